@@ -1,0 +1,40 @@
+#pragma once
+// Shared plumbing of velmoran-cli commands: global options, exit codes and
+// output in text or JSON.
+
+#include "common/json.hpp"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmoran::cli {
+
+enum Exit { kOk = 0, kDataError = 1, kUsage = 2 };
+
+/// Options every command understands, plus the remaining positional words.
+struct Context {
+    int productType = VELMORAN_BUILD_PRODUCT_TYPE;
+    std::filesystem::path appDir;
+    bool json = false;
+    std::vector<std::string> args;                            ///< positional arguments after the command
+    std::vector<std::pair<std::string, std::string>> options; ///< other --name value pairs
+
+    /// Value of --name, if given.
+    std::optional<std::string> option(const std::string &name) const;
+};
+
+/// Usage error: message on stderr, exit code 2.
+int usage(const std::string &message);
+/// Data error: message on stdout (or a JSON object with "error"), exit code 1.
+int dataError(const Context &ctx, const std::string &message);
+/// Prints a JSON document followed by a newline.
+void printJson(const json::Value &v);
+
+using Command = int (*)(Context &);
+
+int cmdProfile(Context &ctx);
+
+} // namespace velmoran::cli

@@ -1,0 +1,115 @@
+#include "common/files.hpp"
+
+#include "common/text.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmoran::files {
+
+namespace fs = std::filesystem;
+
+FileError::FileError(fs::path file, std::string reason)
+    : std::runtime_error(toUtf8(file) + ": " + reason)
+    , m_file(std::move(file))
+    , m_reason(std::move(reason)) {}
+
+fs::path u8path(std::string_view s) {
+    return fs::path(std::u8string(s.begin(), s.end()));
+}
+
+std::string toUtf8(const fs::path &p) {
+    auto u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+std::string readFile(const fs::path &file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(file, std::strerror(errno));
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            ::close(fd);
+            throw FileError(file, std::strerror(err));
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+void writeFileAtomic(const fs::path &file, std::string_view bytes) {
+    fs::path dir = file.parent_path();
+    if (dir.empty())
+        dir = ".";
+    std::random_device rd;
+    fs::path tmp = dir / (file.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw FileError(file, std::strerror(errno));
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw FileError(file, std::strerror(err));
+    };
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        throw FileError(file, std::strerror(err));
+    }
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        throw FileError(file, std::strerror(err));
+    }
+}
+
+bool isSinglePathComponent(std::string_view name) {
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos)
+        return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            return false;
+    // A drive prefix such as "C:" would leave the folder on Windows.
+    if (name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z'))
+        return false;
+    return true;
+}
+
+fs::path findEntryIgnoreCase(const fs::path &dir, std::string_view name) {
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(dir, ec)) {
+        if (text::equalsIgnoreCase(toUtf8(entry.path().filename()), name))
+            return entry.path();
+    }
+    return {};
+}
+
+} // namespace velmoran::files

@@ -1,0 +1,47 @@
+#pragma once
+// File-system helpers: platform failures as exceptions naming the file,
+// atomic replacement of files, and the single-path-component rule for names
+// that come from users or files.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velmoran::files {
+
+/// A platform failure (unreadable file, failed write, malformed XML): carries
+/// the file and the reason so the front end can say both.
+class FileError : public std::runtime_error {
+public:
+    FileError(std::filesystem::path file, std::string reason);
+    const std::filesystem::path &file() const { return m_file; }
+    const std::string &reason() const { return m_reason; }
+
+private:
+    std::filesystem::path m_file;
+    std::string m_reason;
+};
+
+/// Whole file as bytes; throws FileError when it cannot be read.
+std::string readFile(const std::filesystem::path &file);
+
+/// Writes a temporary file in the target's folder, flushes and syncs it, then
+/// renames it over the target, so readers see the old or the new file, never a
+/// truncated one. Keeps the old file's permissions. Throws FileError.
+void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes);
+
+/// True when a user- or file-supplied name is one path component: not empty,
+/// no separator, no "..", no drive prefix, no control characters.
+bool isSinglePathComponent(std::string_view name);
+
+/// Path from a UTF-8 text.
+std::filesystem::path u8path(std::string_view s);
+/// UTF-8 text of a path.
+std::string toUtf8(const std::filesystem::path &p);
+
+/// Sub-folder of dir whose name equals name ignoring ASCII letter case (file
+/// systems on the device's home platform compare names that way); empty when none.
+std::filesystem::path findEntryIgnoreCase(const std::filesystem::path &dir, std::string_view name);
+
+} // namespace velmoran::files

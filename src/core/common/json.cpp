@@ -1,0 +1,144 @@
+#include "common/json.hpp"
+
+#include "common/text.hpp"
+
+#include <cstdio>
+
+namespace velmoran::json {
+
+Value &Value::add(std::string key, Value v) {
+    auto &o = std::get<Object>(m_v);
+    o.emplace_back(std::move(key), std::move(v));
+    return o.back().second;
+}
+
+Value &Value::push(Value v) {
+    auto &a = std::get<Array>(m_v);
+    a.push_back(std::move(v));
+    return a.back();
+}
+
+bool isNumber(std::string_view s) {
+    std::size_t i = 0;
+    auto digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+    if (i < s.size() && s[i] == '-')
+        ++i;
+    if (!digit(i))
+        return false;
+    if (s[i] == '0')
+        ++i;
+    else
+        while (digit(i))
+            ++i;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == s.size();
+}
+
+namespace {
+void appendEscape(std::string &out, unsigned unit) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\u%04X", unit);
+    out += buf;
+}
+} // namespace
+
+std::string quote(std::string_view utf8) {
+    std::string out = "\"";
+    for (char32_t cp : text::toCodePoints(utf8)) {
+        switch (cp) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            out += "\\/";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (cp < 0x20 || (cp > 0x7E && cp < 0x10000)) {
+                appendEscape(out, unsigned(cp));
+            } else if (cp >= 0x10000) {
+                char32_t v = cp - 0x10000;
+                appendEscape(out, unsigned(0xD800 + (v >> 10)));
+                appendEscape(out, unsigned(0xDC00 + (v & 0x3FF)));
+            } else {
+                out.push_back(char(cp));
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void Value::dumpTo(std::string &out, const std::string &path) const {
+    if (std::holds_alternative<Null>(m_v)) {
+        out += "null";
+    } else if (auto b = std::get_if<bool>(&m_v)) {
+        out += *b ? "true" : "false";
+    } else if (auto n = std::get_if<Number>(&m_v)) {
+        if (!isNumber(n->text))
+            throw NumberError(path, n->text);
+        out += n->text;
+    } else if (auto s = std::get_if<std::string>(&m_v)) {
+        out += quote(*s);
+    } else if (auto a = std::get_if<Array>(&m_v)) {
+        out += '[';
+        for (std::size_t i = 0; i < a->size(); ++i) {
+            if (i)
+                out += ',';
+            (*a)[i].dumpTo(out, path + "[" + std::to_string(i) + "]");
+        }
+        out += ']';
+    } else if (auto o = std::get_if<Object>(&m_v)) {
+        out += '{';
+        bool first = true;
+        for (const auto &[k, v] : *o) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += quote(k);
+            out += ':';
+            v.dumpTo(out, path.empty() ? k : path + "." + k);
+        }
+        out += '}';
+    }
+}
+
+std::string Value::dump() const {
+    std::string out;
+    dumpTo(out, "");
+    return out;
+}
+
+} // namespace velmoran::json

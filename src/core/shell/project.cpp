@@ -1,0 +1,114 @@
+#include "shell/project.hpp"
+
+#include "common/files.hpp"
+#include "common/text.hpp"
+#include "common/xml.hpp"
+
+namespace velmoran::shell {
+
+namespace fs = std::filesystem;
+
+AppFolders AppFolders::forApp(const fs::path &appDir, int productType) {
+    AppFolders f;
+    f.app = appDir;
+    f.masters = appDir / "MASTER";
+    f.projects = appDir / "PROJECTS";
+    f.language = appDir / "LANGUAGE";
+    if (productType == 27)
+        f.catalog = appDir / "PROFINET_Catalog";
+    if (productType == 300)
+        f.keys = appDir / "SSH_Keygen";
+    return f;
+}
+
+void AppFolders::create() const {
+    for (const auto *p : {&masters, &projects, &language, &catalog, &keys}) {
+        std::error_code ec;
+        if (!p->empty())
+            fs::create_directories(*p, ec);
+    }
+}
+
+ProjectFiles ProjectFiles::in(const fs::path &d) {
+    ProjectFiles f;
+    f.parGen = d / "ParGen.xml";
+    f.mqttBroker = d / "MQTTBroker.xml";
+    f.mqttSetTopic = d / "MQTT_Set_Topic.xml";
+    f.mqttBridges = d / "MQTT_Bridges.xml";
+    f.profinetMasterNetwork = d / "PROFINET_Master_Network.xml";
+    f.modbusTcpMasterAccess = d / "ModbusTCPM_SetAccess.xml";
+    f.httpRestServer = d / "HTTP_REST_Server.xml";
+    f.bacnetSlave = d / "BACnet_Slave.xml";
+    f.httpRestClient = d / "HTTP_REST_Client.xml";
+    f.mBus = d / "M_Bus.xml";
+    f.ftpClient = d / "FTP_Client.xml";
+    f.modbusMasterAccess = d / "ModbusM_SetAccess.xml";
+    return f;
+}
+
+CheckResult createProject(const fs::path &projectsFolder, const std::string &name) {
+    if (name.empty())
+        return Message::text(107);
+    // The name becomes one folder under PROJECTS, never a path leading elsewhere.
+    if (!files::isSinglePathComponent(name))
+        return Message::text(105);
+    // Folder names compare without letter case on the device's home platform;
+    // a case-sensitive file system must not let "plant" sit beside "Plant".
+    if (!files::findEntryIgnoreCase(projectsFolder, name).empty())
+        return Message::text(106);
+    fs::path folder = projectsFolder / files::u8path(name);
+    std::error_code ec;
+    if (!fs::create_directory(folder, ec) || ec)
+        return Message::text(105);
+    fs::create_directory(folder / kBinFolder, ec);
+    return std::nullopt;
+}
+
+std::vector<std::string> listProjects(const fs::path &projectsFolder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(projectsFolder, ec)) {
+        std::error_code dec;
+        if (e.is_directory(dec))
+            names.push_back(files::toUtf8(e.path().filename()));
+    }
+    return names;
+}
+
+int preselectProject(const std::vector<std::string> &names, const std::string &current) {
+    if (names.empty())
+        return -1;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (text::upper(names[i]) == text::upper(current))
+            return int(i);
+    return 0;
+}
+
+std::optional<std::string> readProductCode(const fs::path &parGenFile) {
+    std::error_code ec;
+    if (!fs::exists(parGenFile, ec))
+        return std::nullopt;
+    try {
+        auto doc = xml::loadFile(parGenFile);
+        auto n = xml::root(doc).child("Select_Product_Code");
+        if (!n)
+            return std::nullopt;
+        return std::string(n.child_value());
+    } catch (const files::FileError &) {
+        return std::nullopt;
+    }
+}
+
+std::string readProtocolName(const fs::path &parGenFile) {
+    std::error_code ec;
+    if (!fs::exists(parGenFile, ec))
+        return {};
+    try {
+        auto doc = xml::loadFile(parGenFile);
+        return xml::childText(xml::root(doc), "Select_Protocol_Name");
+    } catch (const files::FileError &) {
+        return {};
+    }
+}
+
+} // namespace velmoran::shell

@@ -1,0 +1,72 @@
+#pragma once
+// Projects: the application folders, the project folder with its fixed file
+// set, creating and listing projects, and the two small readers other
+// subsystems use to look into a project's communication settings.
+
+#include "common/message.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmoran::shell {
+
+/// Folders next to the executable. Value type.
+struct AppFolders {
+    std::filesystem::path app;
+    std::filesystem::path masters;
+    std::filesystem::path projects;
+    std::filesystem::path language;
+    std::filesystem::path catalog; ///< product type 27 only, else empty
+    std::filesystem::path keys;    ///< product type 300 only, else empty
+
+    static AppFolders forApp(const std::filesystem::path &appDir, int productType);
+    /// Creates the folders that do not exist; failures are ignored (later file
+    /// operations in them report their own errors).
+    void create() const;
+};
+
+/// The twelve files of a project, recomputed whenever the folder changes.
+struct ProjectFiles {
+    std::filesystem::path parGen;
+    std::filesystem::path mqttBroker;
+    std::filesystem::path mqttSetTopic;
+    std::filesystem::path mqttBridges;
+    std::filesystem::path profinetMasterNetwork;
+    std::filesystem::path modbusTcpMasterAccess;
+    std::filesystem::path httpRestServer;
+    std::filesystem::path bacnetSlave;
+    std::filesystem::path httpRestClient;
+    std::filesystem::path mBus;
+    std::filesystem::path ftpClient;
+    std::filesystem::path modbusMasterAccess;
+
+    static ProjectFiles in(const std::filesystem::path &projectFolder);
+};
+
+/// Sub-folders of the project folder.
+inline constexpr const char *kBinFolder = "bin";
+inline constexpr const char *kCertificatesFolder = "Certificates";
+inline constexpr const char *kGsdmlFolder = "GSDML";
+
+/// Creates projects/name and its bin folder. Returns the message to show when
+/// the name is refused: 107 empty, 105 not a single folder name or not
+/// creatable, 106 an entry of that name exists (letter case ignored).
+CheckResult createProject(const std::filesystem::path &projectsFolder, const std::string &name);
+
+/// Names of the sub-folders of the projects folder, in enumeration order.
+std::vector<std::string> listProjects(const std::filesystem::path &projectsFolder);
+
+/// Entry of names equal to current ignoring ASCII case; else 0 (first entry);
+/// -1 for an empty list.
+int preselectProject(const std::vector<std::string> &names, const std::string &current);
+
+/// Text of Select_Protocol_Name under the root of ParGen.xml; empty when the
+/// file does not exist or the element cannot be read.
+std::string readProtocolName(const std::filesystem::path &parGenFile);
+/// Text of Select_Product_Code under the root; nullopt when the file or the
+/// element is missing or unreadable.
+std::optional<std::string> readProductCode(const std::filesystem::path &parGenFile);
+
+} // namespace velmoran::shell

@@ -1,0 +1,79 @@
+#include "shell/TFNew_Project.h"
+
+#include "shell/AppContext.h"
+#include "widgets/TitlePanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmoran::gui {
+
+TFNew_Project::TFNew_Project(AppContext &ctx, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx) {
+    setObjectName("TFNew_Project");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 8);
+    m_title = new TitlePanel(this);
+    m_title->setCode(QString::fromStdString(ctx.profile.softwareCode));
+    v->addWidget(m_title);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 4, 12, 0);
+    m_label = new QLabel(this);
+    E_New_Proj = new QLineEdit(this);
+    E_New_Proj->setObjectName("E_New_Proj");
+    body->addWidget(m_label);
+    body->addWidget(E_New_Proj);
+    v->addLayout(body);
+    v->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 0, 12, 0);
+    buttons->addStretch(1);
+    Btn_OK = new QPushButton(this);
+    Btn_OK->setObjectName("Btn_OK");
+    Btn_OK->setDefault(true);
+    Btn_Cancel = new QPushButton(this);
+    Btn_Cancel->setObjectName("Btn_Cancel");
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+    v->addLayout(buttons);
+    setFixedSize(331, 162);
+
+    connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OK_Click);
+    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OK_Click);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Set_Lang();
+}
+
+void TFNew_Project::Set_Lang() {
+    setWindowTitle(m_ctx.tr(100));
+    m_title->setSubtitle(m_ctx.tr(101));
+    m_label->setText(m_ctx.tr(102));
+    Btn_OK->setText(m_ctx.tr(103));
+    Btn_Cancel->setText(m_ctx.tr(104));
+    E_New_Proj->setToolTip(m_ctx.tr(108));
+    Btn_OK->setToolTip(m_ctx.tr(109));
+    Btn_Cancel->setToolTip(m_ctx.tr(110));
+}
+
+void TFNew_Project::showEvent(QShowEvent *e) {
+    E_New_Proj->clear();
+    E_New_Proj->setFocus();
+    QDialog::showEvent(e);
+}
+
+void TFNew_Project::Btn_OK_Click() {
+    std::string name = E_New_Proj->text().toStdString();
+    if (auto refused = shell::createProject(m_ctx.folders.projects, name)) {
+        m_ctx.show(*refused);
+        return;
+    }
+    m_ctx.openProject(name);
+    accept();
+}
+
+} // namespace velmoran::gui

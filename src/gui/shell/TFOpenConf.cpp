@@ -1,0 +1,87 @@
+#include "shell/TFOpenConf.h"
+
+#include "common/files.hpp"
+#include "shell/AppContext.h"
+#include "widgets/TitlePanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmoran::gui {
+
+TFOpenConf::TFOpenConf(AppContext &ctx, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx) {
+    setObjectName("TFOpenConf");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 8);
+    m_title = new TitlePanel(this);
+    m_title->setCode(QString::fromStdString(ctx.profile.softwareCode));
+    v->addWidget(m_title);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 4, 12, 0);
+    m_label = new QLabel(this);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName("ListBox1");
+    body->addWidget(m_label);
+    body->addWidget(ListBox1, 1);
+    v->addLayout(body, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 0, 12, 0);
+    buttons->addStretch(1);
+    Btn_OK = new QPushButton(this);
+    Btn_OK->setObjectName("Btn_OK");
+    Btn_OK->setDefault(true);
+    Btn_Cancel = new QPushButton(this);
+    Btn_Cancel->setObjectName("Btn_Cancel");
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+    v->addLayout(buttons);
+    setFixedSize(377, 351);
+
+    connect(ListBox1, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { Name_Conf = item->text().toStdString(); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { accept(); });
+    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Set_Lang();
+}
+
+void TFOpenConf::Set_Lang() {
+    setWindowTitle(m_ctx.tr(200));
+    m_title->setSubtitle(m_ctx.tr(201));
+    m_label->setText(m_ctx.tr(202));
+    Btn_OK->setText(m_ctx.tr(203));
+    Btn_Cancel->setText(m_ctx.tr(204));
+    ListBox1->setToolTip(m_ctx.tr(205));
+    Btn_OK->setToolTip(m_ctx.tr(206));
+    Btn_Cancel->setToolTip(m_ctx.tr(207));
+}
+
+void TFOpenConf::fillList() {
+    ListBox1->clear();
+    Name_Conf.clear();
+    auto names = shell::listProjects(m_ctx.folders.projects);
+    for (const auto &n : names)
+        ListBox1->addItem(QString::fromStdString(n));
+    // The open project is the part of the project folder after the projects folder.
+    std::string current = m_ctx.hasProject()
+                              ? files::toUtf8(m_ctx.projectFolder.lexically_relative(m_ctx.folders.projects))
+                              : "";
+    int sel = shell::preselectProject(names, current);
+    if (sel >= 0) {
+        ListBox1->setCurrentRow(sel);
+        Name_Conf = names[sel];
+    }
+}
+
+void TFOpenConf::showEvent(QShowEvent *e) {
+    fillList();
+    QDialog::showEvent(e);
+}
+
+} // namespace velmoran::gui

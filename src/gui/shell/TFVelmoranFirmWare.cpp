@@ -1,0 +1,485 @@
+#include "shell/TFVelmoranFirmWare.h"
+
+#include "common/files.hpp"
+#include "shell/TFNew_Project.h"
+#include "shell/TFOpenConf.h"
+#include "widgets/TitlePanel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmoran::gui {
+
+using shell::StepButton;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr StepButton kAllButtons[] = {
+    StepButton::NewConfiguration, StepButton::OpenConfiguration, StepButton::SetCommunication,
+    StepButton::SetMqttBroker,    StepButton::MqttSetTopic,      StepButton::MqttSetBridges,
+    StepButton::ProfinetXml,      StepButton::ProfinetAccess,    StepButton::ModbusSetAccess,
+    StepButton::SetBacnetAccess,  StepButton::BacnetEdeFile,     StepButton::SetHttpRest,
+    StepButton::ReceiveFrames,    StepButton::SendFrames,        StepButton::SetSdoServer,
+    StepButton::SetSdoClient,     StepButton::SetPdoAccess,      StepButton::EdsFile,
+    StepButton::DaliAccess,       StepButton::DeviceNetNetwork,  StepButton::DefineOffset,
+    StepButton::DmxDefaultValue,  StepButton::KnxAccess,         StepButton::ProfibusGsd,
+    StepButton::SnmpManager,      StepButton::SetSnmpAccess,     StepButton::SnmpMib,
+    StepButton::SetFtpClient,     StepButton::MBusAccess,        StepButton::ScanDecode,
+    StepButton::Update,           StepButton::UserPassword,
+};
+
+QStyle::StandardPixmap iconOf(StepButton b) {
+    switch (b) {
+    case StepButton::NewConfiguration:
+        return QStyle::SP_FileDialogNewFolder;
+    case StepButton::OpenConfiguration:
+        return QStyle::SP_DirOpenIcon;
+    case StepButton::SetCommunication:
+        return QStyle::SP_DriveNetIcon;
+    case StepButton::Update:
+        return QStyle::SP_ArrowUp;
+    case StepButton::UserPassword:
+        return QStyle::SP_DialogYesButton;
+    case StepButton::ProfinetXml:
+    case StepButton::BacnetEdeFile:
+    case StepButton::EdsFile:
+    case StepButton::ProfibusGsd:
+    case StepButton::SnmpMib:
+        return QStyle::SP_FileIcon;
+    case StepButton::ScanDecode:
+        return QStyle::SP_BrowserReload;
+    default:
+        return QStyle::SP_FileDialogDetailedView;
+    }
+}
+
+QFrame *separator(QWidget *parent) {
+    auto *f = new QFrame(parent);
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    return f;
+}
+
+} // namespace
+
+QString TFVelmoranFirmWare::buttonObjectName(StepButton b) {
+    QString name;
+    bool gap = false;
+    for (QChar c : QString::fromUtf8(shell::buttonName(b).data(), int(shell::buttonName(b).size()))) {
+        if (c.isLetterOrNumber()) {
+            if (gap && !name.isEmpty())
+                name += '_';
+            name += c;
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    return "Btn_" + name;
+}
+
+TFVelmoranFirmWare::TFVelmoranFirmWare(AppContext &ctx, QWidget *parent)
+    : QWidget(parent)
+    , m_ctx(ctx) {
+    setObjectName("TFVelmoranFirmWare");
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    FormCreate();
+}
+
+TFVelmoranFirmWare::~TFVelmoranFirmWare() = default;
+
+void TFVelmoranFirmWare::FormCreate() {
+    // Fixed controls: title panel with its three buttons, the configuration box.
+    auto *v = new QVBoxLayout(this);
+    v->setSizeConstraint(QLayout::SetFixedSize);
+    v->setContentsMargins(0, 0, 0, 10);
+    m_title = new TitlePanel(this);
+    LL_Update = new QLabel(this);
+    LL_Update->setObjectName("LL_Update");
+    LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->setOpenExternalLinks(false);
+    LL_Update->hide();
+    connect(LL_Update, &QLabel::linkActivated, this,
+            [](const QString &link) { QDesktopServices::openUrl(QUrl(link)); });
+    m_title->rightArea()->addWidget(LL_Update);
+    auto titleButton = [&](const char *name, QStyle::StandardPixmap icon) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(icon));
+        b->setIconSize(QSize(24, 24));
+        b->setFixedSize(36, 36);
+        b->setFlat(true);
+        m_title->rightArea()->addWidget(b);
+        return b;
+    };
+    Btn_Info = titleButton("Btn_Info", QStyle::SP_MessageBoxInformation);
+    Btn_Opz = titleButton("Btn_Opz", QStyle::SP_FileDialogContentsView);
+    Btn_Close = titleButton("Btn_Close", QStyle::SP_DialogCloseButton);
+    connect(Btn_Close, &QPushButton::clicked, this, &QWidget::close);
+    connect(Btn_Info, &QPushButton::clicked, this, [this] { notAvailable(StepButton::UserPassword); });
+    connect(Btn_Opz, &QPushButton::clicked, this, [this] { notAvailable(StepButton::UserPassword); });
+    v->addWidget(m_title);
+
+    auto *top = new QGridLayout;
+    top->setContentsMargins(14, 4, 14, 4);
+    L_Begin = new QLabel(this);
+    L_Begin->setObjectName("L_Begin");
+    QFont bold = L_Begin->font();
+    bold.setBold(true);
+    L_Begin->setFont(bold);
+    Shape2 = new QFrame(this);
+    Shape2->setObjectName("Shape2");
+    Shape2->setFrameShape(QFrame::StyledPanel);
+    Shape2->setStyleSheet("#Shape2 { border: 1px solid #9aa7b8; border-radius: 6px; background: #f4f7fb; }");
+    auto *box = new QVBoxLayout(Shape2);
+    L_Name_Conf = new QLabel(Shape2);
+    L_Name_Conf->setObjectName("L_Name_Conf");
+    L_Name_Conf_L2 = new QLabel(Shape2);
+    L_Name_Conf_L2->setObjectName("L_Name_Conf_L2");
+    L_Name_Conf_L2->setFont(bold);
+    box->addWidget(L_Name_Conf);
+    box->addWidget(L_Name_Conf_L2);
+    Shape2->setMinimumWidth(360);
+    ILoadCat = new QLabel(this);
+    ILoadCat->setObjectName("ILoadCat");
+    ILoadCat->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(20, 20));
+    LLoadCat = new QLabel("Loading Catalog...", this);
+    LLoadCat->setObjectName("LLoadCat");
+    top->addWidget(L_Begin, 0, 0, 1, 3);
+    top->addWidget(Shape2, 1, 0);
+    top->addWidget(ILoadCat, 1, 1);
+    top->addWidget(LLoadCat, 1, 2);
+    top->setColumnStretch(0, 1);
+    v->addLayout(top);
+
+    // Step buttons, labels, separators and tools row; placed by applyLayout.
+    m_grid = new QGridLayout;
+    m_grid->setContentsMargins(14, 6, 14, 0);
+    m_grid->setHorizontalSpacing(12);
+    m_grid->setVerticalSpacing(6);
+    v->addLayout(m_grid);
+    for (int i = 0; i < 8; ++i) {
+        m_stepLabels[i] = new QLabel(this);
+        m_stepLabels[i]->setObjectName(QString("L_Step%1").arg(i + 1));
+        m_stepLabels[i]->setFont(bold);
+        m_stepLabels[i]->hide();
+    }
+    for (StepButton b : kAllButtons) {
+        auto *btn = new QPushButton(this);
+        btn->setObjectName(buttonObjectName(b));
+        btn->setIcon(style()->standardIcon(iconOf(b)));
+        btn->setIconSize(QSize(22, 22));
+        btn->setMinimumSize(200, 34);
+        btn->setStyleSheet("text-align: left; padding-left: 8px;");
+        btn->hide();
+        connect(btn, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+        m_buttons[b] = btn;
+    }
+    // Scan && Decode has its fixed place right of the configuration box.
+    top->addWidget(m_buttons[StepButton::ScanDecode], 1, 4);
+    L_Tools = new QLabel("Tools", this);
+    L_Tools->setObjectName("L_Tools");
+    L_Tools->setFont(bold);
+    m_sep1 = separator(this);
+    m_sep2 = separator(this);
+    L_WebSite = new QLabel(this);
+    L_WebSite->setObjectName("L_WebSite");
+    L_WebSite->setText(
+        QString("<a href=\"#\">%1</a>")
+            .arg(QString::fromUtf8(shell::kMakerDomain.data(), int(shell::kMakerDomain.size()))));
+    L_WebSite->setCursor(Qt::PointingHandCursor);
+    connect(L_WebSite, &QLabel::linkActivated, this, [this] { openWebSite(); });
+
+    // Start-up sequence.
+    HideBtn();
+    applyLayout(shell::stepLayout(m_ctx.productType, std::nullopt));
+    m_ctx.folders.create();
+    m_ctx.projectName.clear();
+    m_ctx.readBack = true;
+    m_ctx.settings = shell::AppSettings::read(m_ctx.folders.app / shell::AppSettings::kFileName);
+    setWindowTitle(QString::fromStdString(m_ctx.profile.windowTitle));
+    m_title->setCode(QString::fromStdString(m_ctx.profile.softwareCode));
+    m_title->setSubtitle(QString::fromStdString(m_ctx.profile.descriptionLine));
+    m_ctx.lang.resetToBuiltin();
+    m_ctx.projectName = m_ctx.settings.projectName;
+    std::error_code ec;
+    if (!m_ctx.projectName.empty() && files::isSinglePathComponent(m_ctx.projectName) &&
+        fs::is_directory(m_ctx.folders.projects / files::u8path(m_ctx.projectName), ec))
+        m_ctx.projectFolder = m_ctx.folders.projects / files::u8path(m_ctx.projectName);
+    Set_Lang();
+    m_ctx.Set_Files();
+    m_ctx.rowClipboard.clear();
+}
+
+void TFVelmoranFirmWare::createDialogs() {
+    m_newProject = new TFNew_Project(m_ctx, this);
+    m_openConf = new TFOpenConf(m_ctx, this);
+}
+
+QPushButton *TFVelmoranFirmWare::button(StepButton b) const {
+    return m_buttons.at(b);
+}
+
+void TFVelmoranFirmWare::HideBtn() {
+    for (auto &[b, btn] : m_buttons)
+        if (b != StepButton::NewConfiguration && b != StepButton::OpenConfiguration &&
+            b != StepButton::SetCommunication && b != StepButton::Update)
+            btn->hide();
+    for (QLabel *l : m_stepLabels)
+        l->hide();
+    L_Tools->hide();
+    m_sep2->hide();
+}
+
+void TFVelmoranFirmWare::applyLayout(const shell::StepLayout &layout) {
+    // Take everything out of the grid, then place what this layout shows.
+    while (m_grid->count() > 0)
+        m_grid->takeAt(0);
+    for (auto &[b, btn] : m_buttons)
+        if (b != StepButton::ScanDecode)
+            btn->hide();
+    for (QLabel *l : m_stepLabels)
+        l->hide();
+    for (QWidget *w : {static_cast<QWidget *>(L_Tools), static_cast<QWidget *>(m_sep1),
+                       static_cast<QWidget *>(m_sep2), static_cast<QWidget *>(L_WebSite)})
+        w->hide();
+
+    int row = 0;
+    for (std::size_t r = 0; r < layout.rows.size(); ++r, ++row) {
+        if (int(r) < layout.stepLabels && r < 8) {
+            m_grid->addWidget(m_stepLabels[r], row, 0);
+            m_stepLabels[r]->show();
+        }
+        int col = 1;
+        for (StepButton b : layout.rows[r]) {
+            m_grid->addWidget(m_buttons[b], row, col++);
+            m_buttons[b]->show();
+        }
+        if (layout.rows[r].empty())
+            m_grid->setRowMinimumHeight(row, 34);
+    }
+    if (layout.toolsRow) {
+        m_grid->addWidget(L_WebSite, layout.stepLabels - 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+        L_WebSite->show();
+        m_grid->addWidget(m_sep1, row++, 0, 1, 3);
+        m_grid->addWidget(L_Tools, row, 0);
+        m_grid->addWidget(m_buttons[StepButton::UserPassword], row++, 1);
+        m_grid->addWidget(m_sep2, row++, 0, 1, 3);
+        for (QWidget *w :
+             {static_cast<QWidget *>(L_Tools), static_cast<QWidget *>(m_sep1), static_cast<QWidget *>(m_sep2),
+              static_cast<QWidget *>(m_buttons[StepButton::UserPassword])})
+            w->show();
+    }
+    m_buttons[StepButton::ScanDecode]->setVisible(layout.scanDecodeShown);
+    adjustSize();
+}
+
+void TFVelmoranFirmWare::CheckConfBtn() {
+    if (m_ctx.productType != 300)
+        return;
+    HideBtn();
+    std::error_code ec;
+    shell::ProtocolState protocol;
+    if (m_ctx.hasProject() && fs::exists(m_ctx.files.parGen, ec))
+        protocol = shell::readProtocolName(m_ctx.files.parGen);
+    applyLayout(shell::stepLayout(300, protocol));
+}
+
+void TFVelmoranFirmWare::showConfigurationBox() {
+    if (!m_ctx.projectName.empty()) {
+        L_Name_Conf->setText(m_ctx.tr(11));
+        L_Name_Conf_L2->setText(QString::fromStdString(m_ctx.projectName));
+    } else {
+        L_Name_Conf->setText(m_ctx.tr(9));
+        L_Name_Conf_L2->setText(m_ctx.tr(10));
+    }
+}
+
+void TFVelmoranFirmWare::Set_Lang() {
+    L_Begin->setText(m_ctx.tr(0));
+    for (int i = 0; i < 8; ++i)
+        m_stepLabels[i]->setText(m_ctx.tr(i + 1));
+    Btn_Info->setToolTip(m_ctx.tr(12));
+    Btn_Opz->setToolTip(m_ctx.tr(13));
+    Btn_Close->setToolTip(m_ctx.tr(14));
+    showConfigurationBox();
+
+    struct Texts {
+        StepButton b;
+        int caption; ///< -1 keeps the built-in caption
+        int hint;
+    };
+    int rxHint = 31, txHint = 32;
+    if (shell::inGroup(shell::Group::J1939, m_ctx.productType)) {
+        rxHint = 33;
+        txHint = 34;
+    } else if (shell::inGroup(shell::Group::Nmea2000, m_ctx.productType)) {
+        rxHint = 35;
+        txHint = 36;
+    }
+    const Texts texts[] = {
+        {StepButton::NewConfiguration, 15, 22},
+        {StepButton::OpenConfiguration, 16, 23},
+        {StepButton::Update, 17, 26},
+        {StepButton::SetCommunication, 20, 24},
+        {StepButton::SetMqttBroker, 21, 25},
+        {StepButton::ModbusSetAccess, 27, 28},
+        {StepButton::ReceiveFrames, 29, rxHint},
+        {StepButton::SendFrames, 30, txHint},
+        {StepButton::SetSdoServer, 37, 38},
+        {StepButton::SetSdoClient, 39, 40},
+        {StepButton::SetPdoAccess, 41, 42},
+        {StepButton::EdsFile, 43, 44},
+        {StepButton::DeviceNetNetwork, 45, 46},
+        {StepButton::DefineOffset, 47, 48},
+        {StepButton::DmxDefaultValue, 49, 50},
+        {StepButton::KnxAccess, 51, 52},
+        {StepButton::MqttSetTopic, 53, 54},
+        {StepButton::ProfinetXml, 55, 56},
+        {StepButton::SetSnmpAccess, 57, 58},
+        {StepButton::SnmpMib, 59, 60},
+        {StepButton::SnmpManager, 61, 62},
+        {StepButton::SetBacnetAccess, 63, 64},
+        {StepButton::BacnetEdeFile, 65, 66},
+        {StepButton::SetHttpRest, 67, 68},
+        {StepButton::ProfibusGsd, 69, 70},
+        {StepButton::ScanDecode, 71, 72},
+        {StepButton::MBusAccess, 73, 74},
+        {StepButton::SetFtpClient, 75, 76},
+    };
+    for (auto &[b, btn] : m_buttons) {
+        btn->setText(QString::fromUtf8(shell::buttonName(b).data(), int(shell::buttonName(b).size())));
+        btn->setToolTip({});
+    }
+    for (const auto &t : texts) {
+        m_buttons[t.b]->setText(m_ctx.tr(t.caption));
+        m_buttons[t.b]->setToolTip(m_ctx.tr(t.hint));
+    }
+}
+
+void TFVelmoranFirmWare::Change_Language() {
+    Set_Lang();
+    if (m_newProject)
+        m_newProject->Set_Lang();
+    if (m_openConf)
+        m_openConf->Set_Lang();
+}
+
+void TFVelmoranFirmWare::Create_New_Project() {
+    if (!m_newProject || m_newProject->exec() != QDialog::Accepted)
+        return;
+    showConfigurationBox();
+    CheckConfBtn();
+}
+
+void TFVelmoranFirmWare::Open_Project() {
+    if (!m_openConf || m_openConf->exec() != QDialog::Accepted)
+        return;
+    if (!m_openConf->Name_Conf.empty())
+        m_ctx.openProject(m_openConf->Name_Conf);
+    else
+        m_ctx.closeProject();
+    showConfigurationBox();
+    CheckConfBtn();
+}
+
+void TFVelmoranFirmWare::Save_Setting() {
+    m_ctx.settings.projectName = m_ctx.projectName;
+    fs::path file = m_ctx.folders.app / shell::AppSettings::kFileName;
+    try {
+        m_ctx.settings.write(file);
+    } catch (const files::FileError &e) {
+        m_ctx.prompts.error("Could not save the settings file " + files::toUtf8(e.file()) + ": " +
+                            e.reason());
+    }
+}
+
+void TFVelmoranFirmWare::notAvailable(StepButton) {
+    // Steps whose windows are not part of this version yet.
+    m_ctx.prompts.info("This step is not available in this version.");
+}
+
+void TFVelmoranFirmWare::Update_Device() {
+    notAvailable(StepButton::Update);
+}
+
+void TFVelmoranFirmWare::Btn_Click(StepButton b) {
+    if (b == StepButton::NewConfiguration) {
+        Create_New_Project();
+        return;
+    }
+    if (b == StepButton::OpenConfiguration) {
+        Open_Project();
+        return;
+    }
+    if (!m_ctx.hasProject()) {
+        m_ctx.show(Message::text(18));
+        return;
+    }
+    switch (b) {
+    case StepButton::Update:
+        Update_Device();
+        return;
+    case StepButton::SetCommunication:
+        notAvailable(b);
+        CheckConfBtn();
+        return;
+    case StepButton::SetBacnetAccess:
+        if (m_ctx.productType == 9 || m_ctx.productType == 106)
+            notAvailable(b);
+        return;
+    case StepButton::ReceiveFrames:
+    case StepButton::SendFrames:
+    case StepButton::SetSdoServer:
+    case StepButton::SetSdoClient:
+    case StepButton::SetPdoAccess:
+    case StepButton::EdsFile:
+    case StepButton::DaliAccess:
+    case StepButton::DeviceNetNetwork:
+    case StepButton::DefineOffset:
+    case StepButton::DmxDefaultValue:
+    case StepButton::KnxAccess:
+    case StepButton::ProfibusGsd:
+    case StepButton::SetSnmpAccess:
+    case StepButton::SnmpMib:
+    case StepButton::SnmpManager:
+        return; // these models have no editor for this step
+    default:
+        notAvailable(b);
+        return;
+    }
+}
+
+void TFVelmoranFirmWare::openWebSite() {
+    QDesktopServices::openUrl(QUrl(
+        QString::fromStdString(shell::makerUrl("/HOME/default.asp?frompg=" + m_ctx.profile.softwareCode))));
+}
+
+void TFVelmoranFirmWare::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // No catalog loader runs in this version: the indicator ends at once.
+        ILoadCat->hide();
+        LLoadCat->hide();
+        CheckConfBtn();
+    }
+}
+
+void TFVelmoranFirmWare::closeEvent(QCloseEvent *e) {
+    Save_Setting();
+    QWidget::closeEvent(e);
+}
+
+} // namespace velmoran::gui

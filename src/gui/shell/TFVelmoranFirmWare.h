@@ -1,0 +1,89 @@
+#pragma once
+// The main window: title panel, active configuration, the numbered step
+// buttons of the product type and the tools row. It owns the run's state and
+// opens every editor as a modal dialog.
+
+#include "shell/AppContext.h"
+#include "shell/profile.hpp"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+namespace velmoran::gui {
+
+class TFNew_Project;
+class TFOpenConf;
+class TitlePanel;
+
+class TFVelmoranFirmWare : public QWidget {
+    Q_OBJECT
+public:
+    /// Runs the start-up sequence for the application folder in ctx.
+    explicit TFVelmoranFirmWare(AppContext &ctx, QWidget *parent = nullptr);
+    ~TFVelmoranFirmWare() override;
+
+    /// Creates every dialog once, in start-up order.
+    void createDialogs();
+
+    void Set_Lang();
+    void Change_Language();
+    void HideBtn();
+    void CheckConfBtn();
+    void Create_New_Project();
+    void Open_Project();
+    void Save_Setting();
+    void Update_Device();
+    /// The one click handler of all step and tool buttons.
+    void Btn_Click(shell::StepButton b);
+
+    AppContext &context() { return m_ctx; }
+    QPushButton *button(shell::StepButton b) const;
+    TFNew_Project *newProjectDialog() const { return m_newProject; }
+    TFOpenConf *openConfDialog() const { return m_openConf; }
+    /// Object name of a step button ("Btn_Set_MQTT_Broker").
+    static QString buttonObjectName(shell::StepButton b);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void FormCreate();
+    void applyLayout(const shell::StepLayout &layout);
+    void showConfigurationBox();
+    void notAvailable(shell::StepButton b);
+    void openWebSite();
+
+    AppContext &m_ctx;
+    TitlePanel *m_title = nullptr;
+    QPushButton *Btn_Info = nullptr;
+    QPushButton *Btn_Opz = nullptr;
+    QPushButton *Btn_Close = nullptr;
+    QLabel *LL_Update = nullptr;
+    QLabel *L_Begin = nullptr;
+    QFrame *Shape2 = nullptr;
+    QLabel *L_Name_Conf = nullptr;
+    QLabel *L_Name_Conf_L2 = nullptr;
+    QLabel *ILoadCat = nullptr;
+    QLabel *LLoadCat = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QLabel *m_stepLabels[8] = {};
+    QLabel *L_Tools = nullptr;
+    QFrame *m_sep1 = nullptr;
+    QFrame *m_sep2 = nullptr;
+    QLabel *L_WebSite = nullptr;
+    std::map<shell::StepButton, QPushButton *> m_buttons;
+    bool m_shownOnce = false;
+
+    TFNew_Project *m_newProject = nullptr;
+    TFOpenConf *m_openConf = nullptr;
+};
+
+} // namespace velmoran::gui

@@ -1,0 +1,29 @@
+#pragma once
+// Prompts shown with Qt message boxes and file dialogs.
+
+#include "common/prompts.hpp"
+
+class QWidget;
+
+namespace velmoran::gui {
+
+/// The program's prompts; boxes are parented to the active window.
+class QtPrompts : public Prompts {
+public:
+    explicit QtPrompts(QWidget *fallbackParent = nullptr)
+        : m_parent(fallbackParent) {}
+    void message(Icon icon, const std::string &text) override;
+    bool confirm(const std::string &text, Icon icon) override;
+    Answer askYesNoCancel(const std::string &text, Icon icon) override;
+    std::optional<std::string> openFile(const std::string &caption, const std::string &dir,
+                                        const std::string &filter) override;
+    std::optional<std::string> saveFile(const std::string &caption, const std::string &dir,
+                                        const std::string &filter) override;
+    std::optional<std::string> pickFolder(const std::string &caption, const std::string &dir) override;
+
+private:
+    QWidget *parent() const;
+    QWidget *m_parent;
+};
+
+} // namespace velmoran::gui

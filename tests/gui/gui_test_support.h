@@ -1,0 +1,50 @@
+#pragma once
+// Shared pieces of the form tests: a temporary application folder with
+// scripted prompts, driving modal dialogs, and optional screenshots.
+
+#include "shell/AppContext.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace velmoran::gui::test {
+
+/// A fresh application folder with its context; prompts are scripted.
+struct TempApp {
+    explicit TempApp(int productType = 23)
+        : ctx(std::make_unique<AppContext>(productType, dir.path().toStdString(), prompts)) {}
+    std::filesystem::path path() const { return dir.path().toStdString(); }
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<AppContext> ctx;
+};
+
+/// Runs action on the next modal dialog as soon as it is shown.
+inline void onNextModal(std::function<void(QDialog *)> action, int attempts = 200) {
+    QTimer::singleShot(10, [action, attempts] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            action(d);
+        } else if (attempts > 0) {
+            onNextModal(action, attempts - 1);
+        }
+    });
+}
+
+/// Saves a picture of w into $VELMORAN_SCREENSHOTS when that is set.
+inline void screenshot(QWidget *w, const QString &name) {
+    QByteArray dir = qgetenv("VELMORAN_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    w->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+} // namespace velmoran::gui::test

@@ -1,0 +1,208 @@
+#include "gui_test_support.h"
+#include "shell/TFNew_Project.h"
+#include "shell/TFOpenConf.h"
+#include "shell/TFVelmoranFirmWare.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace velmoran;
+using namespace velmoran::gui;
+using shell::StepButton;
+namespace fs = std::filesystem;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    static QString confLine2(TFVelmoranFirmWare &w) {
+        return w.findChild<QLabel *>("L_Name_Conf_L2")->text();
+    }
+
+    // Types the name into the new-project dialog and presses OK; cancels when
+    // the dialog stays open after a refusal.
+    static void createProject(TFVelmoranFirmWare &w, const QString &name) {
+        test::onNextModal([name](QDialog *d) {
+            d->findChild<QLineEdit *>("E_New_Proj")->setText(name);
+            d->findChild<QPushButton *>("Btn_OK")->click();
+            if (d->isVisible())
+                d->reject();
+        });
+        w.Btn_Click(StepButton::NewConfiguration);
+    }
+
+private slots:
+    void guardedButtonsRefuseWithoutProject() {
+        test::TempApp app;
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        const StepButton guarded[] = {StepButton::SetCommunication, StepButton::SetMqttBroker,
+                                      StepButton::MqttSetTopic,     StepButton::MqttSetBridges,
+                                      StepButton::ProfinetXml,      StepButton::Update,
+                                      StepButton::UserPassword,     StepButton::ReceiveFrames};
+        for (StepButton b : guarded) {
+            app.prompts.records.clear();
+            w.Btn_Click(b);
+            QCOMPARE(app.prompts.records.size(), size_t(1));
+            QCOMPARE(app.prompts.lastText(), std::string("Error! Project not Valid"));
+            QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
+        }
+    }
+
+    void layoutOfType23() {
+        test::TempApp app;
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        w.show();
+        for (StepButton b :
+             {StepButton::NewConfiguration, StepButton::OpenConfiguration, StepButton::SetCommunication,
+              StepButton::SetMqttBroker, StepButton::MqttSetTopic, StepButton::MqttSetBridges,
+              StepButton::ProfinetXml, StepButton::Update, StepButton::UserPassword})
+            QVERIFY2(w.button(b)->isVisible(), qPrintable(TFVelmoranFirmWare::buttonObjectName(b)));
+        QVERIFY(!w.button(StepButton::ScanDecode)->isVisible());
+        QVERIFY(!w.button(StepButton::SetHttpRest)->isVisible());
+        QVERIFY(w.findChild<QLabel *>("L_Step7")->isVisible());
+        QVERIFY(!w.findChild<QLabel *>("L_Step8")->isVisible());
+        QVERIFY(w.findChild<QLabel *>("L_Tools")->isVisible());
+        QVERIFY(w.findChild<QLabel *>("L_WebSite")->isVisible());
+        // Rows run top to bottom in the layout's order.
+        QVERIFY(w.button(StepButton::SetMqttBroker)->y() < w.button(StepButton::ProfinetXml)->y());
+        QVERIFY(w.button(StepButton::ProfinetXml)->y() < w.button(StepButton::Update)->y());
+        QCOMPARE(w.windowTitle(),
+                 QString("www.trevik.example - Configurator QM48C23 - PROFINET / MQTT Broker "));
+        QCOMPARE(w.findChild<QLabel *>("L_SW_Code")->text(), QString("QM48C23"));
+        QCOMPARE(w.findChild<QLabel *>("L_Name_Conf")->text(), QString("None Configuration Opened "));
+        test::screenshot(&w, "main_window_23");
+    }
+
+    void programmableUnitFollowsProtocol() {
+        test::TempApp app(300);
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        w.show();
+        QVERIFY(w.button(StepButton::Update)->isVisible());
+        QVERIFY(!w.button(StepButton::SetMqttBroker)->isVisible());
+        createProject(w, "Unit");
+        {
+            QFile f(QString::fromStdString((app.path() / "PROJECTS" / "Unit" / "ParGen.xml").string()));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<ParGen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name></ParGen>");
+        }
+        w.CheckConfBtn();
+        QVERIFY(w.button(StepButton::SetMqttBroker)->isVisible());
+        QVERIFY(w.button(StepButton::MqttSetBridges)->isVisible());
+        QVERIFY(!w.button(StepButton::MqttSetTopic)->isVisible());
+        QVERIFY(w.findChild<QLabel *>("L_Step5")->isVisible());
+        QVERIFY(!w.findChild<QLabel *>("L_Step6")->isVisible());
+    }
+
+    void newProjectCreatesFoldersAndShowsName() {
+        test::TempApp app;
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        createProject(w, "Plant A");
+        QVERIFY(fs::is_directory(app.path() / "PROJECTS" / "Plant A" / "bin"));
+        QCOMPARE(confLine2(w), QString("Plant A"));
+        QCOMPARE(w.findChild<QLabel *>("L_Name_Conf")->text(),
+                 QString("Opened Configuration of the Converter : "));
+        QVERIFY(app.ctx->hasProject());
+        QCOMPARE(app.ctx->files.parGen, app.path() / "PROJECTS" / "Plant A" / "ParGen.xml");
+        // With a project the guard lets the step through.
+        app.prompts.records.clear();
+        w.Btn_Click(StepButton::SetMqttBroker);
+        QVERIFY(app.prompts.lastText() != "Error! Project not Valid");
+    }
+
+    void refusedNamesCreateNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << ""
+                               << "Error! Name Project is not valid";
+        QTest::newRow("other letter case")
+            << "plant a"
+            << "Error! Name project is not valid because directory already exists";
+        QTest::newRow("separator") << "a/b"
+                                   << "Error! Name project is not valid";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "Error! Name project is not valid";
+        QTest::newRow("parent") << ".."
+                                << "Error! Name project is not valid";
+        QTest::newRow("drive") << "C:x"
+                               << "Error! Name project is not valid";
+    }
+    void refusedNamesCreateNothing() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        test::TempApp app;
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        fs::create_directories(app.path() / "PROJECTS" / "Plant A");
+        auto before = shell::listProjects(app.path() / "PROJECTS");
+        createProject(w, name);
+        QCOMPARE(app.prompts.lastText(), message.toStdString());
+        QCOMPARE(shell::listProjects(app.path() / "PROJECTS"), before);
+        QVERIFY(!fs::exists(app.path() / "a"));
+        QVERIFY(!app.ctx->hasProject());
+    }
+
+    void openPreselectsActiveProjectIgnoringCase() {
+        test::TempApp app;
+        fs::create_directories(app.path() / "PROJECTS" / "Alpha");
+        fs::create_directories(app.path() / "PROJECTS" / "Boiler");
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        // The active folder spelled in another letter case still finds its entry.
+        app.ctx->projectName = "BOILER";
+        app.ctx->projectFolder = app.path() / "PROJECTS" / "BOILER";
+        w.openConfDialog()->fillList();
+        QCOMPARE(w.openConfDialog()->Name_Conf, std::string("Boiler"));
+        QCOMPARE(w.openConfDialog()->findChild<QListWidget *>("ListBox1")->currentItem()->text(),
+                 QString("Boiler"));
+        test::screenshot(w.openConfDialog(), "open_configuration");
+    }
+
+    void openWithEmptyFolderLeavesNoProject() {
+        test::TempApp app;
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        app.ctx->openProject("Gone");
+        test::onNextModal([](QDialog *d) { d->accept(); });
+        w.Btn_Click(StepButton::OpenConfiguration);
+        QVERIFY(!app.ctx->hasProject());
+        QCOMPARE(confLine2(w), QString("Use Step1 to open or create new configuration"));
+        app.prompts.records.clear();
+        w.Btn_Click(StepButton::Update);
+        QCOMPARE(app.prompts.lastText(), std::string("Error! Project not Valid"));
+    }
+
+    void startupReopensLastProjectAndCloseSavesIt() {
+        test::TempApp app;
+        fs::create_directories(app.path() / "PROJECTS" / "Line 2");
+        {
+            shell::AppSettings s;
+            s.projectName = "Line 2";
+            s.write(app.path() / "Velmoran.xml");
+        }
+        {
+            TFVelmoranFirmWare w(*app.ctx);
+            QVERIFY(app.ctx->hasProject());
+            QCOMPARE(confLine2(w), QString("Line 2"));
+            app.ctx->projectName = "Other";
+            w.close();
+        }
+        QCOMPARE(shell::AppSettings::read(app.path() / "Velmoran.xml").projectName, std::string("Other"));
+    }
+
+    void newProjectDialogScreenshot() {
+        test::TempApp app;
+        TFNew_Project d(*app.ctx);
+        d.show();
+        QCOMPARE(d.size(), QSize(331, 162));
+        test::screenshot(&d, "new_configuration");
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
