@@ -3,6 +3,7 @@
 // output in text or JSON.
 
 #include "common/json.hpp"
+#include "common/message.hpp"
 
 #include <filesystem>
 #include <iostream>
@@ -36,5 +37,6 @@ void printJson(const json::Value &v);
 using Command = int (*)(Context &);
 
 int cmdProfile(Context &ctx);
+int cmdCheck(Context &ctx);
 
 } // namespace velmoran::cli
