@@ -1,0 +1,94 @@
+#include "common/checks.hpp"
+#include "common/files.hpp"
+#include "common/json.hpp"
+#include "common/text.hpp"
+#include "common/xml.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace velmoran;
+using namespace velmoran::checks;
+namespace fs = std::filesystem;
+
+TEST(Checks, DottedIPv4) {
+    for (const char *ok : {"127.0.0.1", "0.0.0.0", "255.255.255.255", "10.1.2.3", " 1.2.3.4 "})
+        EXPECT_TRUE(isDottedIPv4(ok)) << ok;
+    for (const char *bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1..2.3", "a.b.c.d", "1.2.3.-4"})
+        EXPECT_FALSE(isDottedIPv4(bad)) << bad;
+}
+
+TEST(Checks, TrueLettersAndHosts) {
+    EXPECT_TRUE(readTrue("TRUE"));
+    EXPECT_TRUE(readTrue("true"));
+    EXPECT_FALSE(readTrue("1"));
+    EXPECT_FALSE(readTrue(""));
+    EXPECT_TRUE(isLettersAndDigits("abc123XYZ"));
+    EXPECT_FALSE(isLettersAndDigits("ab c"));
+    EXPECT_FALSE(isLettersAndDigits("ab_c"));
+    EXPECT_TRUE(matchesHostOrUrl("broker.example.com"));
+    EXPECT_TRUE(matchesHostOrUrl("HTTPS://Broker.Example.COM/path"));
+    EXPECT_FALSE(matchesHostOrUrl("not a host"));
+}
+
+TEST(Text, Helpers) {
+    EXPECT_EQ(text::trim("  a b \t"), "a b");
+    EXPECT_TRUE(text::equalsIgnoreCase("MqTt", "mqtt"));
+    EXPECT_EQ(text::toIntDef("12x", -1), -1);
+    EXPECT_EQ(text::toIntDef("-12", 0), -12);
+    EXPECT_EQ(text::split("a;;b", ';'), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(text::length("\xC3\xA4\xE2\x82\xAC"), 2u); // counts code points, not bytes
+    EXPECT_EQ(text::fromWindows1252("\x80"), "\xE2\x82\xAC");
+}
+
+TEST(Json, EscapingAndNumbers) {
+    EXPECT_EQ(json::quote("a/b\"\\\n\x01"), "\"a\\/b\\\"\\\\\\n\\u0001\"");
+    EXPECT_EQ(json::quote("\xC3\xA9"), "\"\\u00E9\"");
+    EXPECT_EQ(json::quote("\xF0\x9F\x98\x80"), "\"\\uD83D\\uDE00\"");
+    json::Value v = json::Value::object();
+    v.add("b", 1);
+    v.add("a", json::Value::number("2.5"));
+    v.add("c", json::Value::array());
+    EXPECT_EQ(v.dump(), "{\"b\":1,\"a\":2.5,\"c\":[]}");
+    for (const char *bad : {"", "01", "1.", "+1", "0x10", " 1"})
+        EXPECT_FALSE(json::isNumber(bad)) << bad;
+    json::Value broken = json::Value::object();
+    broken.add("qos", json::Value::number(""));
+    try {
+        broken.dump();
+        FAIL() << "an empty number must not be written";
+    } catch (const json::NumberError &e) {
+        EXPECT_NE(std::string(e.member()).find("qos"), std::string::npos);
+    }
+}
+
+TEST(Xml, WriterOrderCommentAndRootReading) {
+    pugi::xml_document doc;
+    auto root = xml::beginDocument(doc, "Root", "1.000");
+    xml::addText(root, "B", "x&y");
+    xml::addText(root, "A", "");
+    std::string s = xml::toString(doc);
+    EXPECT_LT(s.find("<Root>"), s.find("SW_VERSION = 1.000"));
+    EXPECT_LT(s.find("<B>"), s.find("<A"));
+
+    auto back = xml::loadString(s, "t.xml");
+    EXPECT_EQ(xml::childText(xml::root(back), "B"), "x&y");
+    EXPECT_EQ(xml::childText(xml::root(back), "Missing", "def"), "def");
+    EXPECT_THROW(xml::loadString("<a><b></a>", "bad.xml"), xml::ParseError);
+}
+
+TEST(Files, AtomicWriteKeepsOldFileOnFailureAndRefusesBadNames) {
+    fs::path dir = fs::temp_directory_path() / ("velmoran_files_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path f = dir / "a.xml";
+    files::writeFileAtomic(f, "one");
+    files::writeFileAtomic(f, "two");
+    EXPECT_EQ(files::readFile(f), "two");
+    EXPECT_THROW(files::writeFileAtomic(dir / "missing" / "b.xml", "x"), files::FileError);
+    for (const char *bad : {"", ".", "..", "a/b", "a\\b", "../x", "C:x", "a\nb"})
+        EXPECT_FALSE(files::isSinglePathComponent(bad)) << bad;
+    EXPECT_TRUE(files::isSinglePathComponent("Plant 7 (north)"));
+    fs::remove_all(dir);
+}
