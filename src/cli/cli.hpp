@@ -38,5 +38,7 @@ using Command = int (*)(Context &);
 
 int cmdProfile(Context &ctx);
 int cmdCheck(Context &ctx);
+int cmdText(Context &ctx);
+int cmdLang(Context &ctx);
 
 } // namespace velmoran::cli
