@@ -1,0 +1,529 @@
+#include "settings/pargen.hpp"
+
+#include "common/text.hpp"
+#include "common/xml.hpp"
+#include "settings/product_codes.hpp"
+#include "shell/profile.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+
+namespace velmoran::settings {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using List = std::span<const std::string_view>;
+
+constexpr std::string_view kInterfaceConfigs[] = {kSeparateInterfaces, kSingleInterface};
+constexpr std::string_view kEthernetPorts[] = {"Ethernet 0", "Ethernet 1"};
+constexpr std::string_view kBrokerInterfaces[] = {"All", "Ethernet 0", "Ethernet 1"};
+constexpr std::string_view kHttpProtocols[] = {"HTTPS", "HTTP + HTTPS"};
+constexpr std::string_view kNetworkModes[] = {"All", "4G Only"};
+constexpr std::string_view kSerialLines[] = {"RS232", "RS485"};
+constexpr std::string_view kModbusBauds[] = {"1200",  "2400",  "4800",  "9600",
+                                             "19200", "38400", "57600", "115200"};
+constexpr std::string_view kParities[] = {"NONE", "ODD", "EVEN"};
+constexpr std::string_view kStopBits[] = {"1 Stop Bits", "2 Stop Bits"};
+constexpr std::string_view kBacnetBauds[] = {"9600", "19200", "38400", "57600", "76800", "115200"};
+constexpr std::string_view kProtocols[] = {kProtocolNone, kProtocolProfinetSlave, kProtocolMqttBroker};
+constexpr std::string_view kMeterBauds[] = {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
+
+/// Builds the element table once; names made up of a prefix and a suffix
+/// live in a deque for the whole run so the string_views stay valid.
+class TableBuilder {
+public:
+    std::vector<ElementDef> defs;
+
+    void group(ElementGroup g) { m_group = g; }
+    void add(std::string_view name, Format f, std::string_view def,
+             std::optional<std::string_view> noFile = std::nullopt) {
+        defs.push_back(
+            {keep(name), f, m_group, {}, keep(def), noFile ? std::optional(keep(*noFile)) : noFile});
+    }
+    void choice(std::string_view name, Format f, List choices, std::string_view def,
+                std::optional<std::string_view> noFile = std::nullopt) {
+        add(name, f, def, noFile);
+        defs.back().choices = choices;
+    }
+    /// name1..name4 holding the bytes of a dotted address.
+    void octets(std::string_view name, std::string_view dotted,
+                std::optional<std::string_view> noFileDotted = std::nullopt) {
+        auto bytes = text::split(dotted, '.');
+        auto noFile = noFileDotted ? text::split(*noFileDotted, '.') : std::vector<std::string>{};
+        for (int i = 0; i < 4; ++i) {
+            std::optional<std::string_view> nf;
+            if (noFileDotted)
+                nf = keep(noFile[i]);
+            add(std::string(name) + char('1' + i), Format::Octet, bytes[i], nf);
+        }
+    }
+    /// IP, SM and GAT quartets and the gateway flag of a field-side address.
+    void fieldAddress(std::string_view prefix, std::string_view ip, std::string_view gateway,
+                      std::string_view gatewayFlag) {
+        std::string p(prefix);
+        octets(p + "IP", ip);
+        octets(p + "SM", "255.255.255.0");
+        octets(p + "GAT", gateway);
+        add(p + std::string(gatewayFlag), Format::Flag, "0");
+    }
+    void broker(std::string_view prefix) {
+        std::string p(prefix);
+        add(p + "Port", Format::Number, "1883");
+        choice(p + "Associated_Interface", Format::ChoiceText, kBrokerInterfaces, "All");
+        add(p + "Client_Certificate", Format::FileName, "");
+        add(p + "Client_Key", Format::FileName, "");
+        add(p + "CA_Certificate", Format::FileName, "");
+        add(p + "Client_Persistence", Format::Number, "10000");
+    }
+    void interface(int n, std::string_view ip, std::string_view noFileIp) {
+        std::string p = "Ethernet_Interfaces_Eth" + std::to_string(n) + "_";
+        add(p + "En_DHCP", Format::Flag, "0");
+        octets(p + "IP", ip, noFileIp);
+        octets(p + "SM", "255.255.255.0");
+        octets(p + "GAT", "192.168.0.1", "192.168.2.1");
+        add(p + "En_GAT", Format::Flag, "0");
+        octets(p + "DNS", "8.8.8.8");
+        add(p + "En_DNS", Format::Flag, "0");
+        add(p + "HostName", Format::Text, "Host_Eth" + std::to_string(n));
+    }
+    /// Serial line, baud rate, parity and stop bits of a Modbus group.
+    void modbusSerial(std::string_view prefix) {
+        std::string p(prefix);
+        choice(p + "SERIAL", Format::ChoiceIndex, kSerialLines, "0");
+        choice(p + "BAUDRATE", Format::ChoiceIndex, kModbusBauds, "7");
+        choice(p + "PARITY", Format::ChoiceIndex, kParities, "0");
+        choice(p + "STOPBITS", Format::ChoiceIndex, kStopBits, "0");
+    }
+
+private:
+    std::string_view keep(std::string_view s) {
+        static std::deque<std::string> names;
+        return names.emplace_back(s);
+    }
+    ElementGroup m_group = ElementGroup::Interfaces;
+};
+
+std::vector<ElementDef> buildTable() {
+    TableBuilder b;
+    using G = ElementGroup;
+    using F = Format;
+
+    b.group(G::Interfaces);
+    b.add("Select_Product_Code", F::ChoiceText, "");
+    b.choice("Ethernet_Interfaces_Configuration", F::ChoiceText, kInterfaceConfigs, kSeparateInterfaces,
+             kSingleInterface);
+    b.choice("Ethernet_Interfaces_Internet", F::ChoiceText, kEthernetPorts, "Ethernet 0");
+    b.interface(0, "192.168.0.10", "192.168.2.206");
+    b.interface(1, "192.168.0.11", "192.168.2.207");
+
+    b.group(G::Broker);
+    b.broker("MQTT_Broker_");
+
+    b.group(G::HttpRestServer);
+    b.add("HTTP_REST_En_User_Pass", F::Flag, "0");
+    b.add("HTTP_REST_Username", F::Text, "");
+    b.add("HTTP_REST_Password", F::Text, "");
+    b.choice("HTTP_REST_Protocol", F::ChoiceText, kHttpProtocols, "HTTPS");
+    b.add("HTTP_REST_Use_Custom_Cert", F::Flag, "0");
+    b.add("HTTP_REST_TLS_Certificate", F::FileName, "");
+    b.add("HTTP_REST_TLS_Key", F::FileName, "");
+
+    b.group(G::HttpRestClient);
+    b.add("HTTP_REST_Client_En_Diagnostic", F::Flag, "0");
+    b.add("HTTP_REST_Client_Diagnostic", F::Number, "");
+
+    b.group(G::SandBox);
+    b.add("SandBox_Public_SSH_Key", F::Text, "");
+    b.add("SandBox_Init_Script", F::Flag, "0");
+
+    b.group(G::Internet);
+    b.add("NTP_Server_URL", F::Text, "pool.ntp.org");
+    for (std::string_view sim : {"", "E_SIM_"}) {
+        std::string p = "GSM_GPRS_" + std::string(sim);
+        b.add(sim.empty() ? "GSM_GPRS_ENABLE_PHYSICAL_SIM" : "GSM_GPRS_ENABLE_E_SIM", F::Flag, "0");
+        for (const char *field : {"PIN", "APN", "USERNAME", "PASSWORD"})
+            b.add(p + field, F::Text, "");
+        b.choice(p + "NETWORK_MODE", F::ChoiceText, kNetworkModes, "All");
+    }
+    b.add("VPN_Enable", F::Flag, "0");
+    b.choice("VPN_Associated_Interface", F::ChoiceText, kEthernetPorts, "Ethernet 0");
+
+    b.group(G::EthernetConnection);
+    b.add("Eth_Conn_Device_Name", F::Text, "");
+    b.add("Eth_Conn_DHCP_Cable", F::Flag, "0");
+    b.add("Eth_Conn_DHCP_WiFi", F::Flag, "0");
+    b.add("Eth_Conn_Enable_DNS", F::Flag, "0");
+    b.octets("Eth_Conn_Primary_DNS", "8.8.8.8");
+    b.octets("Eth_Conn_Secondary_DNS", "8.8.8.8", "8.8.4.4");
+
+    b.group(G::ModbusMaster);
+    b.modbusSerial("ModbusM_");
+    b.add("ModbusM_TIMEOUT", F::Number, "1000");
+    b.add("ModbusM_CYCLIC", F::Number, "100");
+
+    b.group(G::ModbusSlave);
+    b.modbusSerial("MODBUS_SLAVE_");
+    b.add("MODBUS_SLAVE_IDDEVICE", F::Number, "10");
+    b.add("MODBUS_SLAVE_READ_INPUT_REGISTER", F::Flag, "1");
+    b.add("MODBUS_SLAVE_READ_END_LINE_RES", F::Flag, "1");
+
+    b.group(G::ModbusTcpMaster);
+    b.fieldAddress("Modbus_TCP_Master_", "192.168.0.5", "192.168.0.1", "EN_GAT");
+    b.add("Modbus_TCP_Master_TimeOut", F::Number, "1000");
+    b.add("Modbus_TCP_Master_Cyclic", F::Number, "100");
+
+    b.group(G::ModbusTcpSlave);
+    b.fieldAddress("Modbus_TCP_Slave_", "192.168.0.5", "192.168.0.1", "EN_GAT");
+    b.add("Modbus_TCP_Slave_Port", F::Number, "502");
+    b.add("Modbus_TCP_Slave_Read_Input_Register", F::Flag, "0");
+
+    b.group(G::Bacnet);
+    b.fieldAddress("BACnet_", "192.168.0.5", "192.168.0.1", "EN_GAT");
+    b.add("BACnet_PORT", F::Number, "47808");
+    b.add("BACnet_NAME_STA", F::Text, "devicename1");
+    b.add("BACnet_DEV_IDE", F::Number, "1");
+    b.choice("BACnet_Ser_Baudrate", F::ChoiceIndex, kBacnetBauds, "3");
+    b.choice("BACnet_Ser_Parity", F::ChoiceIndex, kParities, "0");
+    b.add("BACnet_Ser_ID", F::Number, "0");
+    b.add("BACnet_Ser_NAME_STA", F::Text, "devicename1");
+    b.add("BACnet_Ser_Max_Master", F::Number, "1");
+    b.add("BACnet_Ser_Max_Info_Frames", F::Number, "1");
+    b.add("BACnet_Ser_DEV_IDE", F::Number, "1");
+    b.add("BACnet_Ser_Network", F::Number, "1");
+    b.add("BACnet_Desc_Chars_Limit", F::Flag, "0");
+
+    b.group(G::Profinet);
+    b.fieldAddress("PROFINET_", "192.168.0.5", "192.168.0.1", "EN_GAT");
+    b.add("PROFINET_PORT", F::Number, "2000");
+    b.add("PROFINET_NAME_STA", F::Text, "devicename1");
+    b.add("PROFINET_NB_IN", F::Number, "1438");
+    b.add("PROFINET_NB_OUT", F::Number, "1438");
+    b.add("PROFINET_ENABLE_DIAGNOSTIC", F::Flag, "0");
+    b.add("PROFINET_DIAGNOSTIC_ADDRESS", F::Number, "0");
+
+    b.group(G::ProfinetMaster);
+    b.fieldAddress("PROFINET_Master_", "192.168.0.10", "192.168.0.1", "EN_GAT");
+    b.add("PROFINET_Master_NAME_STA", F::Text, "devicename1");
+
+    b.group(G::Protocol);
+    b.choice("Select_Protocol_Name", F::ChoiceText, kProtocols, kProtocolNone);
+
+    b.group(G::Broker2);
+    b.broker("MQTT_Broker2_");
+
+    b.group(G::Ethernet);
+    b.fieldAddress("Ethernet_", "192.168.0.10", "192.168.0.1", "EN_GAT");
+
+    b.group(G::Meter);
+    b.choice("Meter_Baud", F::ChoiceIndex, kMeterBauds, "0");
+    b.choice("Meter_Par", F::ChoiceIndex, kParities, "2");
+    b.add("Meter_Req_Delay", F::Number, "100");
+    b.add("Meter_NS_Error_Code", F::Number, "0");
+    b.add("Meter_Extention_TimeOut", F::Number, "0");
+    return std::move(b.defs);
+}
+
+const std::vector<ElementDef> &table() {
+    static const std::vector<ElementDef> t = buildTable();
+    return t;
+}
+
+bool anyOf(int t, std::initializer_list<int> types) {
+    return std::find(types.begin(), types.end(), t) != types.end();
+}
+
+/// True when the group can belong to the type under some protocol.
+bool groupPossible(ElementGroup g, int productType) {
+    for (std::string_view p : kProtocols)
+        if (groupPresent(g, productType, p))
+            return true;
+    return false;
+}
+
+std::string listDefault(const ElementDef &def, int productType, bool noFile) {
+    if (noFile && def.noFileDefault)
+        return std::string(*def.noFileDefault);
+    if (def.format == Format::ChoiceText && def.missingDefault.empty()) {
+        auto list = choicesOf(def, productType);
+        return list.empty() ? std::string() : list.front();
+    }
+    return std::string(def.missingDefault);
+}
+
+[[noreturn]] void unknownElement(std::string_view name, int productType) {
+    throw std::invalid_argument("ParGen.xml of product type " + std::to_string(productType) +
+                                " has no element " + std::string(name));
+}
+
+} // namespace
+
+std::span<const ElementDef> allElements() {
+    return table();
+}
+
+const ElementDef *findElement(std::string_view name) {
+    for (const ElementDef &d : table())
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+std::vector<std::string> choicesOf(const ElementDef &def, int productType) {
+    if (def.name == "Select_Product_Code")
+        return productCodes(productType);
+    return {def.choices.begin(), def.choices.end()};
+}
+
+bool groupPresent(ElementGroup g, int t, std::string_view protocol) {
+    auto family = shell::familyOf(t);
+    switch (g) {
+    case ElementGroup::Interfaces:
+    case ElementGroup::Internet:
+        return true;
+    case ElementGroup::Broker:
+        return family == shell::Family::Broker;
+    case ElementGroup::HttpRestServer:
+        return family == shell::Family::Server;
+    case ElementGroup::HttpRestClient:
+        return family == shell::Family::Client;
+    case ElementGroup::SandBox:
+    case ElementGroup::Protocol:
+        return t == 300;
+    case ElementGroup::EthernetConnection:
+        return t == 300 ? protocol == kProtocolProfinetSlave : !anyOf(t, {4, 5});
+    case ElementGroup::ModbusMaster:
+        return anyOf(t, {4, 101, 201});
+    case ElementGroup::ModbusSlave:
+        return anyOf(t, {5, 102, 202});
+    case ElementGroup::ModbusTcpMaster:
+        return anyOf(t, {6, 103});
+    case ElementGroup::ModbusTcpSlave:
+        return anyOf(t, {7, 104});
+    case ElementGroup::Bacnet:
+        return anyOf(t, {9, 106});
+    case ElementGroup::Profinet:
+        return anyOf(t, {23, 122, 222}) || (t == 300 && protocol == kProtocolProfinetSlave);
+    case ElementGroup::ProfinetMaster:
+        return anyOf(t, {27, 121});
+    case ElementGroup::Broker2:
+        return t == 300 && protocol == kProtocolMqttBroker;
+    case ElementGroup::Ethernet:
+    case ElementGroup::Meter:
+        return t == 400;
+    }
+    return false;
+}
+
+// ---- ParGen ---------------------------------------------------------------
+
+ParGen::ParGen(int productType)
+    : m_type(productType) {
+    std::string protocol = m_type == 300 ? std::string(kProtocolNone) : std::string();
+    for (const ElementDef &d : table()) {
+        if (!groupPossible(d.group, m_type))
+            continue;
+        // Groups a protocol opens start from their missing-element values: a
+        // new project has no protocol yet.
+        bool noFile = groupPresent(d.group, m_type, protocol);
+        m_values.emplace(std::string(d.name), listDefault(d, m_type, noFile));
+    }
+}
+
+const ElementDef &ParGen::own(std::string_view name) const {
+    const ElementDef *d = findElement(name);
+    if (!d || !groupPossible(d->group, m_type))
+        unknownElement(name, m_type);
+    return *d;
+}
+
+const std::string &ParGen::text(std::string_view name) const {
+    auto it = m_values.find(name);
+    if (it != m_values.end())
+        return it->second;
+    const ElementDef *d = findElement(name);
+    if (!d)
+        unknownElement(name, m_type);
+    // Elements of other product types: their defaults, kept for the run.
+    static std::map<std::string, std::string, std::less<>> foreign;
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    return foreign.try_emplace(std::string(name), listDefault(*d, m_type, false)).first->second;
+}
+
+bool ParGen::flag(std::string_view name) const {
+    return text(name) == "1";
+}
+
+int ParGen::number(std::string_view name) const {
+    return text::toIntDef(text(name), -1);
+}
+
+int ParGen::choiceIndex(std::string_view name) const {
+    const ElementDef *d = findElement(name);
+    if (!d)
+        unknownElement(name, m_type);
+    if (d->format == Format::ChoiceIndex)
+        return number(name);
+    auto list = choicesOf(*d, m_type);
+    auto it = std::find(list.begin(), list.end(), text(name));
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+
+std::string ParGen::choiceText(std::string_view name) const {
+    const ElementDef *d = findElement(name);
+    if (!d)
+        unknownElement(name, m_type);
+    if (d->format == Format::ChoiceText)
+        return text(name);
+    int i = number(name);
+    return i >= 0 && i < int(d->choices.size()) ? std::string(d->choices[i]) : std::string();
+}
+
+std::array<int, 4> ParGen::address(std::string_view prefix) const {
+    std::array<int, 4> a{};
+    for (int i = 0; i < 4; ++i)
+        a[i] = number(std::string(prefix) + char('1' + i));
+    return a;
+}
+
+void ParGen::set(std::string_view name, std::string_view value) {
+    const ElementDef &d = own(name);
+    std::string &v = m_values[std::string(name)];
+    switch (d.format) {
+    case Format::Flag:
+        v = value == "1" ? "1" : "0";
+        return;
+    case Format::ChoiceText: {
+        auto list = choicesOf(d, m_type);
+        if (std::find(list.begin(), list.end(), value) != list.end())
+            v = std::string(value);
+        else
+            v = list.empty() ? std::string() : list.front();
+        return;
+    }
+    case Format::ChoiceIndex: {
+        if (!text::isInteger(value)) {
+            v = std::string(d.missingDefault);
+            return;
+        }
+        int i = text::toIntDef(value, -1);
+        v = std::to_string(i >= 0 && i < int(d.choices.size()) ? i : -1);
+        return;
+    }
+    case Format::Octet:
+    case Format::Number:
+    case Format::Text:
+    case Format::FileName:
+        v = std::string(value);
+        return;
+    }
+}
+
+void ParGen::setFlag(std::string_view name, bool on) {
+    set(name, on ? "1" : "0");
+}
+
+void ParGen::setChoice(std::string_view name, int index) {
+    const ElementDef &d = own(name);
+    if (d.format == Format::ChoiceIndex) {
+        set(name, std::to_string(index));
+        return;
+    }
+    auto list = choicesOf(d, m_type);
+    set(name, index >= 0 && index < int(list.size()) ? list[index] : std::string());
+}
+
+std::string ParGen::protocol() const {
+    return m_type == 300 ? text("Select_Protocol_Name") : std::string();
+}
+
+bool ParGen::separateInterfaces() const {
+    return text("Ethernet_Interfaces_Configuration") == kSeparateInterfaces;
+}
+
+bool ParGen::present(std::string_view name) const {
+    const ElementDef *d = findElement(name);
+    return d && groupPresent(d->group, m_type, protocol());
+}
+
+std::vector<const ElementDef *> ParGen::elements() const {
+    std::vector<const ElementDef *> out;
+    std::string p = protocol();
+    for (const ElementDef &d : table())
+        if (groupPresent(d.group, m_type, p))
+            out.push_back(&d);
+    return out;
+}
+
+// ---- file ------------------------------------------------------------------
+
+namespace {
+
+ParGen fromDocument(const pugi::xml_document &doc, int productType) {
+    ParGen s(productType);
+    pugi::xml_node root = xml::root(doc);
+    if (std::string_view(root.name()) != "Par_Gen")
+        root = pugi::xml_node(); // read as if every element were missing
+    // Start from the missing-element values, not the new-project ones.
+    std::string protocol;
+    if (productType == 300) {
+        pugi::xml_node p = root.child("Select_Protocol_Name");
+        s.set("Select_Protocol_Name", p ? p.child_value() : std::string(kProtocolNone));
+        protocol = s.protocol();
+    }
+    for (const ElementDef &d : allElements()) {
+        if (!groupPossible(d.group, productType) || d.name == "Select_Protocol_Name")
+            continue;
+        pugi::xml_node n = groupPresent(d.group, productType, protocol)
+                               ? root.child(std::string(d.name).c_str())
+                               : pugi::xml_node();
+        if (n)
+            s.set(d.name, n.child_value());
+        else
+            s.set(d.name, listDefault(d, productType, false));
+    }
+    // The editor always clears the Wi-Fi DHCP box when it shows the file.
+    if (groupPossible(ElementGroup::EthernetConnection, productType))
+        s.setFlag("Eth_Conn_DHCP_WiFi", false);
+    return s;
+}
+
+} // namespace
+
+ParGen parseParGen(std::string_view xmlText, int productType, const fs::path &nameForErrors) {
+    return fromDocument(xml::loadString(xmlText, nameForErrors), productType);
+}
+
+ParGen readParGen(const fs::path &file, int productType) {
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return ParGen(productType);
+    return fromDocument(xml::loadFile(file), productType);
+}
+
+namespace {
+
+pugi::xml_document toDocument(const ParGen &s) {
+    pugi::xml_document doc;
+    auto profile = shell::profileFor(s.productType());
+    pugi::xml_node root = xml::beginDocument(doc, "Par_Gen", profile ? profile->softwareVersion : "1.000");
+    for (const ElementDef *d : s.elements())
+        xml::addText(root, std::string(d->name).c_str(), s.text(d->name));
+    return doc;
+}
+
+} // namespace
+
+std::string formatParGen(const ParGen &s) {
+    return xml::toString(toDocument(s));
+}
+
+void writeParGen(const ParGen &s, const fs::path &file) {
+    xml::saveAtomic(toDocument(s), file);
+}
+
+} // namespace velmoran::settings

@@ -1,0 +1,272 @@
+// The checks made on the communication settings before they are written.
+
+#include "common/checks.hpp"
+#include "common/files.hpp"
+#include "common/text.hpp"
+#include "settings/pargen.hpp"
+#include "settings/product_codes.hpp"
+#include "shell/profile.hpp"
+
+#include <algorithm>
+
+namespace velmoran::settings {
+
+namespace {
+
+constexpr int kMaxProfinetBytes = 1438;
+
+bool inRange(int n, int lo, int hi) {
+    return n >= lo && n <= hi;
+}
+
+/// The four octets of prefix1..prefix4; the first one out of 0..255 is
+/// reported with firstText + its position.
+CheckResult octets(const ParGen &s, const std::string &prefix, int firstText) {
+    auto a = s.address(prefix);
+    for (int i = 0; i < 4; ++i)
+        if (!inRange(a[i], 0, 255))
+            return Message::text(firstText + i);
+    return std::nullopt;
+}
+
+/// The field-side address must differ from both interface addresses; the
+/// second interface counts as 255.255.255.255 while it is not in use.
+bool clashesWithInterfaces(const ParGen &s, const std::string &prefix) {
+    auto a = s.address(prefix);
+    auto eth1 =
+        s.separateInterfaces() ? s.address("Ethernet_Interfaces_Eth1_IP") : std::array{255, 255, 255, 255};
+    return a == s.address("Ethernet_Interfaces_Eth0_IP") || a == eth1;
+}
+
+/// Address, mask and (when EN_GAT is set) gateway of a field-side group,
+/// whose texts follow each other in blocks of four. With a clashText the
+/// address must also differ from the interface addresses.
+CheckResult fieldAddress(const ParGen &s, const std::string &prefix, int addressText, int maskText,
+                         int gatewayText, int clashText = 0) {
+    if (auto r = octets(s, prefix + "IP", addressText))
+        return r;
+    if (clashText && clashesWithInterfaces(s, prefix + "IP"))
+        return Message::text(clashText);
+    if (auto r = octets(s, prefix + "SM", maskText))
+        return r;
+    if (s.flag(prefix + "EN_GAT"))
+        return octets(s, prefix + "GAT", gatewayText);
+    return std::nullopt;
+}
+
+/// One Ethernet interface; texts start at base (address), then mask +4,
+/// gateway +8, DNS +12, host name +16.
+CheckResult interface(const ParGen &s, int n, int base, int subnetText) {
+    std::string p = "Ethernet_Interfaces_Eth" + std::to_string(n) + "_";
+    if (auto r = octets(s, p + "IP", base))
+        return r;
+    if (auto r = octets(s, p + "SM", base + 4))
+        return r;
+    if (s.flag(p + "En_DHCP")) {
+        if (text::trim(s.text(p + "HostName")).empty())
+            return Message::text(base + 16);
+        return std::nullopt;
+    }
+    if (s.flag(p + "En_GAT")) {
+        if (auto r = octets(s, p + "GAT", base + 8))
+            return r;
+        auto ip = s.address(p + "IP"), sm = s.address(p + "SM"), gat = s.address(p + "GAT");
+        for (int i = 0; i < 4; ++i)
+            if ((ip[i] & sm[i]) != (gat[i] & sm[i]))
+                return Message::text(subnetText);
+    }
+    if (s.flag(p + "En_DNS"))
+        return octets(s, p + "DNS", base + 12);
+    return std::nullopt;
+}
+
+CheckResult broker(const ParGen &s, const std::string &p) {
+    if (!inRange(s.number(p + "Port"), 0, 65535))
+        return Message::text(523);
+    bool cert = !text::trim(s.text(p + "Client_Certificate")).empty();
+    bool key = !text::trim(s.text(p + "Client_Key")).empty();
+    if (cert != key)
+        return Message::text(765);
+    if (!inRange(s.number(p + "Client_Persistence"), 0, 2000000000))
+        return Message::text(524);
+    return std::nullopt;
+}
+
+CheckResult stopBits(const ParGen &s, const std::string &p, int textIndex) {
+    if (s.choiceIndex(p + "STOPBITS") == 1 && s.choiceIndex(p + "PARITY") != 0)
+        return Message::text(textIndex);
+    return std::nullopt;
+}
+
+bool validProfinetStationName(const std::string &name) {
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '.';
+    });
+}
+
+CheckResult bacnet(const ParGen &s) {
+    if (isBacnetIpCode(s.text("Select_Product_Code"))) {
+        if (auto r = fieldAddress(s, "BACnet_", 846, 850, 854))
+            return r;
+        int port = s.number("BACnet_PORT");
+        if (!inRange(port, 0, 65535) || port == 10000 || port == 10001)
+            return Message::text(858);
+        if (!checks::isLettersAndDigits(s.text("BACnet_NAME_STA")))
+            return Message::text(859);
+        if (!inRange(s.number("BACnet_DEV_IDE"), 0, 4194303))
+            return Message::text(860);
+        return std::nullopt;
+    }
+    if (!checks::isLettersAndDigits(s.text("BACnet_Ser_NAME_STA")))
+        return Message::text(861);
+    struct Range {
+        const char *name;
+        int lo, hi, textIndex;
+    };
+    for (const Range &r :
+         {Range{"BACnet_Ser_ID", 0, 127, 862}, Range{"BACnet_Ser_Max_Master", 1, 127, 863},
+          Range{"BACnet_Ser_Max_Info_Frames", 1, 100, 864}, Range{"BACnet_Ser_DEV_IDE", 0, 4194303, 865},
+          Range{"BACnet_Ser_Network", 1, 65534, 866}})
+        if (!inRange(s.number(r.name), r.lo, r.hi))
+            return Message::text(r.textIndex);
+    return std::nullopt;
+}
+
+CheckResult profinet(const ParGen &s, const ShownFields &shown) {
+    if (auto r = fieldAddress(s, "PROFINET_", 749, 753, 757, 868))
+        return r;
+    if (shown.profinetTunnelingPort) {
+        // 5000 is taken on the device too, although the message does not say so.
+        int port = s.number("PROFINET_PORT");
+        constexpr int kTaken[] = {5000, 10000, 10001, 34962, 34963, 34964};
+        if (!inRange(port, 1, 65535) ||
+            std::find(std::begin(kTaken), std::end(kTaken), port) != std::end(kTaken))
+            return Message::text(761);
+    }
+    const std::string max = std::to_string(kMaxProfinetBytes);
+    if (!inRange(s.number("PROFINET_NB_IN"), 0, kMaxProfinetBytes))
+        return Message::text(762, {max});
+    int out = s.number("PROFINET_NB_OUT");
+    if (!inRange(out, 0, kMaxProfinetBytes))
+        return Message::text(763, {max});
+    if (shown.profinetDiagnostic && s.flag("PROFINET_ENABLE_DIAGNOSTIC") &&
+        !inRange(s.number("PROFINET_DIAGNOSTIC_ADDRESS"), 0, out - 8))
+        return Message::text(764, {std::to_string(out - 8)});
+    return std::nullopt;
+}
+
+/// Certificate and key names are joined to the project's Certificates
+/// folder by every reader; a name that would lead elsewhere is refused.
+CheckResult certificateNames(const ParGen &s) {
+    for (const ElementDef *d : s.elements()) {
+        if (d->format != Format::FileName)
+            continue;
+        const std::string &name = s.text(d->name);
+        if (!name.empty() && !files::isSinglePathComponent(name)) {
+            Message m = Message::lit("Error Certificates!! \"%s\" (%s) must be the name of a file in the "
+                                     "Certificates folder");
+            m.args = {name, std::string(d->name)};
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ShownFields shownFields(int) {
+    return {};
+}
+
+CheckResult validateParGen(const ParGen &s, const ShownFields &shown) {
+    const int t = s.productType();
+    auto has = [&](ElementGroup g) { return groupPresent(g, t, s.protocol()); };
+
+    if (auto r = interface(s, 0, 489, 766))
+        return r;
+    if (s.separateInterfaces())
+        if (auto r = interface(s, 1, 506, 767))
+            return r;
+    if (has(ElementGroup::Broker))
+        if (auto r = broker(s, "MQTT_Broker_"))
+            return r;
+    if (has(ElementGroup::HttpRestServer)) {
+        if (s.flag("HTTP_REST_En_User_Pass")) {
+            if (s.text("HTTP_REST_Username").empty())
+                return Message::text(842);
+            if (s.text("HTTP_REST_Password").empty())
+                return Message::text(843);
+        }
+        if (s.flag("HTTP_REST_Use_Custom_Cert")) {
+            if (s.text("HTTP_REST_TLS_Certificate").empty())
+                return Message::text(844);
+            if (s.text("HTTP_REST_TLS_Key").empty())
+                return Message::text(845);
+        }
+    }
+    if (has(ElementGroup::HttpRestClient) && s.flag("HTTP_REST_Client_En_Diagnostic") &&
+        !inRange(s.number("HTTP_REST_Client_Diagnostic"), 0, kMaxProfinetBytes))
+        return Message::text(873, {std::to_string(kMaxProfinetBytes)});
+    if (has(ElementGroup::SandBox) && text::trim(s.text("SandBox_Public_SSH_Key")).empty())
+        return Message::text(903);
+    if (has(ElementGroup::ModbusMaster)) {
+        if (auto r = stopBits(s, "ModbusM_", 962))
+            return r;
+        if (!inRange(s.number("ModbusM_TIMEOUT"), 0, 100000))
+            return Message::text(963);
+        if (!inRange(s.number("ModbusM_CYCLIC"), 0, 10000))
+            return Message::text(964);
+    }
+    if (has(ElementGroup::ModbusSlave)) {
+        if (auto r = stopBits(s, "MODBUS_SLAVE_", 947))
+            return r;
+        if (!inRange(s.number("MODBUS_SLAVE_IDDEVICE"), 1, 247))
+            return Message::text(948);
+    }
+    if (has(ElementGroup::ModbusTcpMaster)) {
+        if (auto r = fieldAddress(s, "Modbus_TCP_Master_", 811, 815, 819))
+            return r;
+        if (!inRange(s.number("Modbus_TCP_Master_TimeOut"), 0, 100000))
+            return Message::text(823);
+        if (!inRange(s.number("Modbus_TCP_Master_Cyclic"), 0, 10000))
+            return Message::text(824);
+    }
+    if (has(ElementGroup::ModbusTcpSlave)) {
+        if (auto r = fieldAddress(s, "Modbus_TCP_Slave_", 546, 550, 554, 768))
+            return r;
+        int port = s.number("Modbus_TCP_Slave_Port");
+        if (!inRange(port, 0, 65535) || port == 10000)
+            return Message::text(558);
+    }
+    if (has(ElementGroup::Bacnet))
+        if (auto r = bacnet(s))
+            return r;
+    if (has(ElementGroup::Profinet))
+        if (auto r = profinet(s, shown))
+            return r;
+    if (has(ElementGroup::ProfinetMaster)) {
+        if (auto r = fieldAddress(s, "PROFINET_Master_", 776, 780, 784))
+            return r;
+        const std::string &name = s.text("PROFINET_Master_NAME_STA");
+        if (name.empty())
+            return Message::text(788);
+        if (!validProfinetStationName(name))
+            return Message::text(789);
+    }
+    if (has(ElementGroup::Broker2))
+        if (auto r = broker(s, "MQTT_Broker2_"))
+            return r;
+    if (has(ElementGroup::Ethernet)) {
+        if (auto r = fieldAddress(s, "Ethernet_", 917, 921, 925))
+            return r;
+        if (!inRange(s.number("Meter_Req_Delay"), 0, 65535))
+            return Message::text(931);
+        if (!inRange(s.number("Meter_NS_Error_Code"), 0, 255))
+            return Message::text(932);
+        if (!inRange(s.number("Meter_Extention_TimeOut"), 0, 5000))
+            return Message::text(933);
+    }
+    return certificateNames(s);
+}
+
+} // namespace velmoran::settings
