@@ -14,17 +14,25 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velmoran::gui::test {
 
 /// A fresh application folder with its context; prompts are scripted.
 struct TempApp {
     explicit TempApp(int productType = 23)
-        : ctx(std::make_unique<AppContext>(productType, dir.path().toStdString(), prompts)) {}
+        : ctx(std::make_unique<AppContext>(productType, dir.path().toStdString(), prompts)) {
+        // Tests never reach the maker's host: links are recorded, the version service answers here.
+        ctx->openUrl = [this](const std::string &url) { openedUrls.push_back(url); };
+        ctx->versionCheck = [this] { return newerVersion; };
+    }
     std::filesystem::path path() const { return dir.path().toStdString(); }
     QTemporaryDir dir;
     ScriptedPrompts prompts;
     std::unique_ptr<AppContext> ctx;
+    std::vector<std::string> openedUrls;
+    bool newerVersion = false;
 };
 
 /// Runs action on the next modal dialog as soon as it is shown.

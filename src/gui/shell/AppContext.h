@@ -9,9 +9,11 @@
 #include "shell/project.hpp"
 #include "shell/settings.hpp"
 
+#include <QPointer>
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,27 @@ struct AppContext {
     void Set_Files() { files = shell::ProjectFiles::in(projectFolder); }
     /// Shows an error box with a rendered message.
     void show(const Message &m);
+
+    /// Opens a link with the system's default handler (tests replace it).
+    std::function<void(const std::string &url)> openUrl;
+    /// Asks the maker's version service; true when a newer version exists (tests replace it).
+    std::function<bool()> versionCheck;
+    /// Re-applies the texts of every window (set by the main window).
+    std::function<void()> changeLanguage;
+
+    /// A window that re-applies its texts on a language change. `form` is its
+    /// form name, which fixes its place in the order of the change.
+    void registerLanguageWindow(const std::string &form, QObject *owner, std::function<void()> setLang);
+    /// Calls the registered windows' text updates in the program's fixed order.
+    void applyLanguageToWindows();
+
+private:
+    struct LanguageWindow {
+        std::string form;
+        QPointer<QObject> owner;
+        std::function<void()> setLang;
+    };
+    std::vector<LanguageWindow> m_languageWindows;
 };
 
 } // namespace velmoran::gui

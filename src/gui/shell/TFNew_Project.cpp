@@ -46,6 +46,7 @@ TFNew_Project::TFNew_Project(AppContext &ctx, QWidget *parent)
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OK_Click);
     connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OK_Click);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ctx.registerLanguageWindow("TFNew_Project", this, [this] { Set_Lang(); });
     Set_Lang();
 }
 

@@ -48,6 +48,7 @@ TFOpenConf::TFOpenConf(AppContext &ctx, QWidget *parent)
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { accept(); });
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ctx.registerLanguageWindow("TFOpenConf", this, [this] { Set_Lang(); });
     Set_Lang();
 }
 

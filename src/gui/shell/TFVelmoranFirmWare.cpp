@@ -1,20 +1,22 @@
 #include "shell/TFVelmoranFirmWare.h"
 
 #include "common/files.hpp"
+#include "options/TFAbout.h"
+#include "options/TFSoftOptions.h"
 #include "shell/TFNew_Project.h"
 #include "shell/TFOpenConf.h"
+#include "shell/language_file.hpp"
 #include "widgets/TitlePanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QUrl>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmoran::gui {
@@ -111,7 +113,7 @@ void TFVelmoranFirmWare::FormCreate() {
     LL_Update->setOpenExternalLinks(false);
     LL_Update->hide();
     connect(LL_Update, &QLabel::linkActivated, this,
-            [](const QString &link) { QDesktopServices::openUrl(QUrl(link)); });
+            [this](const QString &link) { m_ctx.openUrl(link.toStdString()); });
     m_title->rightArea()->addWidget(LL_Update);
     auto titleButton = [&](const char *name, QStyle::StandardPixmap icon) {
         auto *b = new QPushButton(this);
@@ -127,8 +129,11 @@ void TFVelmoranFirmWare::FormCreate() {
     Btn_Opz = titleButton("Btn_Opz", QStyle::SP_FileDialogContentsView);
     Btn_Close = titleButton("Btn_Close", QStyle::SP_DialogCloseButton);
     connect(Btn_Close, &QPushButton::clicked, this, &QWidget::close);
-    connect(Btn_Info, &QPushButton::clicked, this, [this] { notAvailable(StepButton::UserPassword); });
-    connect(Btn_Opz, &QPushButton::clicked, this, [this] { notAvailable(StepButton::UserPassword); });
+    connect(Btn_Info, &QPushButton::clicked, this, [this] {
+        if (m_about)
+            m_about->exec();
+    });
+    connect(Btn_Opz, &QPushButton::clicked, this, &TFVelmoranFirmWare::Show_Options);
     v->addWidget(m_title);
 
     auto *top = new QGridLayout;
@@ -208,10 +213,20 @@ void TFVelmoranFirmWare::FormCreate() {
     m_ctx.projectName.clear();
     m_ctx.readBack = true;
     m_ctx.settings = shell::AppSettings::read(m_ctx.folders.app / shell::AppSettings::kFileName);
+    Timer_Update = new QTimer(this);
+    Timer_Update->setInterval(60000);
+    connect(Timer_Update, &QTimer::timeout, this, &TFVelmoranFirmWare::Timer_UpdateTimer);
+    switchUpdateTimer();
+    m_ctx.changeLanguage = [this] { Change_Language(); };
     setWindowTitle(QString::fromStdString(m_ctx.profile.windowTitle));
     m_title->setCode(QString::fromStdString(m_ctx.profile.softwareCode));
     m_title->setSubtitle(QString::fromStdString(m_ctx.profile.descriptionLine));
-    m_ctx.lang.resetToBuiltin();
+    auto load = shell::loadLanguage(m_ctx.lang, m_ctx.folders.language, m_ctx.settings.language);
+    m_ctx.settings.language = load.language;
+    if (load.unreadable)
+        m_languageProblem =
+            QString::fromStdString("The language file " + *load.unreadable + " could not be read (" +
+                                   load.unreadableReason + "). The configurator shows its English texts.");
     m_ctx.projectName = m_ctx.settings.projectName;
     std::error_code ec;
     if (!m_ctx.projectName.empty() && files::isSinglePathComponent(m_ctx.projectName) &&
@@ -225,6 +240,41 @@ void TFVelmoranFirmWare::FormCreate() {
 void TFVelmoranFirmWare::createDialogs() {
     m_newProject = new TFNew_Project(m_ctx, this);
     m_openConf = new TFOpenConf(m_ctx, this);
+    m_options = new TFSoftOptions(m_ctx, this);
+    m_about = new TFAbout(m_ctx, this);
+}
+
+void TFVelmoranFirmWare::switchUpdateTimer() {
+    if (m_ctx.settings.internet && m_ctx.settings.update) {
+        if (!Timer_Update->isActive()) {
+            Timer_Update->setInterval(60000);
+            Timer_Update->start();
+        }
+    } else {
+        Timer_Update->stop();
+    }
+}
+
+void TFVelmoranFirmWare::Show_Options() {
+    if (!m_options || m_options->exec() != QDialog::Accepted)
+        return;
+    Save_Setting();
+    switchUpdateTimer();
+}
+
+void TFVelmoranFirmWare::Timer_UpdateTimer() {
+    Timer_Update->stop();
+    if (m_ctx.versionCheck && m_ctx.versionCheck()) {
+        std::string url = shell::makerUrl("/Home/download/download.asp#" + m_ctx.profile.hardwareCode);
+        LL_Update->setText(
+            QString("<a href=\"%1\">%2</a>")
+                .arg(QString::fromStdString(url).toHtmlEscaped(), m_ctx.tr(19).toHtmlEscaped()));
+        LL_Update->show();
+    } else {
+        LL_Update->hide();
+    }
+    Timer_Update->setInterval(7200000);
+    Timer_Update->start();
 }
 
 QPushButton *TFVelmoranFirmWare::button(StepButton b) const {
@@ -370,10 +420,7 @@ void TFVelmoranFirmWare::Set_Lang() {
 
 void TFVelmoranFirmWare::Change_Language() {
     Set_Lang();
-    if (m_newProject)
-        m_newProject->Set_Lang();
-    if (m_openConf)
-        m_openConf->Set_Lang();
+    m_ctx.applyLanguageToWindows();
 }
 
 void TFVelmoranFirmWare::Create_New_Project() {
@@ -462,8 +509,7 @@ void TFVelmoranFirmWare::Btn_Click(StepButton b) {
 }
 
 void TFVelmoranFirmWare::openWebSite() {
-    QDesktopServices::openUrl(QUrl(
-        QString::fromStdString(shell::makerUrl("/HOME/default.asp?frompg=" + m_ctx.profile.softwareCode))));
+    m_ctx.openUrl(shell::makerUrl("/HOME/default.asp?frompg=" + m_ctx.profile.softwareCode));
 }
 
 void TFVelmoranFirmWare::showEvent(QShowEvent *e) {
@@ -474,6 +520,8 @@ void TFVelmoranFirmWare::showEvent(QShowEvent *e) {
         ILoadCat->hide();
         LLoadCat->hide();
         CheckConfBtn();
+        if (!m_languageProblem.isEmpty())
+            QTimer::singleShot(0, this, [this] { m_ctx.prompts.error(m_languageProblem.toStdString()); });
     }
 }
 

@@ -15,11 +15,14 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace velmoran::gui {
 
+class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
+class TFSoftOptions;
 class TitlePanel;
 
 class TFVelmoranFirmWare : public QWidget {
@@ -47,6 +50,14 @@ public:
     QPushButton *button(shell::StepButton b) const;
     TFNew_Project *newProjectDialog() const { return m_newProject; }
     TFOpenConf *openConfDialog() const { return m_openConf; }
+    TFSoftOptions *optionsDialog() const { return m_options; }
+    TFAbout *aboutDialog() const { return m_about; }
+    QTimer *updateTimer() const { return Timer_Update; }
+    QLabel *updateLink() const { return LL_Update; }
+    /// Options button: the dialog, then on OK the settings are saved and the timer switched.
+    void Show_Options();
+    /// One tick of the update timer: asks the version service, shows or hides the link.
+    void Timer_UpdateTimer();
     /// Object name of a step button ("Btn_Set_MQTT_Broker").
     static QString buttonObjectName(shell::StepButton b);
 
@@ -60,6 +71,8 @@ private:
     void showConfigurationBox();
     void notAvailable(shell::StepButton b);
     void openWebSite();
+    /// The update timer runs exactly when the internet and update flags are both on.
+    void switchUpdateTimer();
 
     AppContext &m_ctx;
     TitlePanel *m_title = nullptr;
@@ -84,6 +97,10 @@ private:
 
     TFNew_Project *m_newProject = nullptr;
     TFOpenConf *m_openConf = nullptr;
+    TFSoftOptions *m_options = nullptr;
+    TFAbout *m_about = nullptr;
+    QTimer *Timer_Update = nullptr;
+    QString m_languageProblem; ///< shown once the window is up
 };
 
 } // namespace velmoran::gui

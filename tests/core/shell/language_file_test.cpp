@@ -108,11 +108,11 @@ TEST(LanguageFile, LoadingFallsBackToEnglishAndListsLanguages) {
 
     EXPECT_EQ(listLanguages(dir), (std::vector<std::string>{"Deutsch", "English", "italiano"}));
 
-    if (::geteuid() != 0) {
-        fs::permissions(dir / "italiano.lng", fs::perms::none);
-        r = loadLanguage(t, dir, "italiano");
-        ASSERT_TRUE(r.unreadable);
-        EXPECT_EQ(t.text(18), LanguageTable::builtin(18));
-    }
+    // A file that exists but cannot be read (a link to a file whose reads fail, even for root).
+    fs::remove(dir / "italiano.lng");
+    fs::create_symlink("/proc/self/mem", dir / "italiano.lng");
+    r = loadLanguage(t, dir, "italiano");
+    ASSERT_TRUE(r.unreadable);
+    EXPECT_EQ(t.text(18), LanguageTable::builtin(18));
     fs::remove_all(dir);
 }
