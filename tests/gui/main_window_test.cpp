@@ -1,3 +1,4 @@
+#include "common/files.hpp"
 #include "gui_test_support.h"
 #include "shell/TFNew_Project.h"
 #include "shell/TFOpenConf.h"
@@ -8,6 +9,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace velmoran;
 using namespace velmoran::gui;
@@ -193,6 +197,28 @@ private slots:
             w.close();
         }
         QCOMPARE(shell::AppSettings::read(app.path() / "Velmoran.xml").projectName, std::string("Other"));
+    }
+
+    void failedSettingsSaveIsShownAndKeepsTheOldFile() {
+        test::TempApp app;
+        fs::path file = app.path() / "Velmoran.xml";
+        TFVelmoranFirmWare w(*app.ctx);
+        w.Save_Setting();
+        std::string before = files::readFile(file);
+        app.ctx->projectName = "Line 3";
+        // A file-size limit makes every write fail, also for root.
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = old;
+        tiny.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        w.Save_Setting();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
+        QVERIFY(app.prompts.lastText().find("Velmoran.xml") != std::string::npos);
+        QCOMPARE(files::readFile(file), before);
     }
 
     void newProjectDialogScreenshot() {
