@@ -1,0 +1,120 @@
+#include "settings/sandbox_keys.hpp"
+
+#include "common/files.hpp"
+#include "common/text.hpp"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace velmoran::settings {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isExecutableFile(const fs::path &p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
+/// Runs program with args (no shell), its own process group, standard
+/// streams on /dev/null; waits at most limit, then stops it. False when it
+/// could not be started.
+bool runHidden(const fs::path &program, const std::vector<std::string> &args,
+               std::chrono::milliseconds limit) {
+    std::vector<std::string> argv0 = {program.string()};
+    argv0.insert(argv0.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &a : argv0)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0)
+        return false;
+
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+} // namespace
+
+fs::path findKeyGenerator(const fs::path &keysFolder, std::string_view searchPath) {
+    if (!keysFolder.empty())
+        for (const char *name : {"ssh-keygen", "ssh-keygen.exe"})
+            if (isExecutableFile(keysFolder / name))
+                return keysFolder / name;
+#ifndef _WIN32
+    for (const std::string &dir : text::split(searchPath, ':'))
+        if (!dir.empty() && isExecutableFile(fs::path(dir) / "ssh-keygen"))
+            return fs::path(dir) / "ssh-keygen";
+#else
+    (void)searchPath;
+#endif
+    return {};
+}
+
+std::vector<std::string> keyGeneratorArguments(const fs::path &folder) {
+    return {"-t", "ed25519", "-C", "sandbox", "-f", (folder / "id_rsa").string(), "-N", "", "-b", "256"};
+}
+
+std::optional<std::string> generateSandboxKeys(Prompts &prompts,
+                                               const std::function<std::string(int)> &textOf,
+                                               const std::string &currentKey, const fs::path &generator,
+                                               const KeygenTiming &timing) {
+    if (!text::trim(currentKey).empty() && prompts.askYesNoCancel(textOf(901)) != Prompts::Answer::Yes)
+        return std::nullopt;
+    auto picked = prompts.pickFolder({}, {});
+    if (!picked || generator.empty())
+        return std::nullopt;
+    const fs::path folder = files::u8path(*picked);
+    const fs::path privateKey = folder / "id_rsa", publicKey = folder / "id_rsa.pub";
+    std::error_code ec;
+    if (fs::exists(privateKey, ec) || fs::exists(publicKey, ec)) {
+        if (!prompts.confirm(textOf(902)))
+            return std::nullopt;
+        fs::remove(privateKey, ec);
+        fs::remove(publicKey, ec);
+    }
+    if (!runHidden(generator, keyGeneratorArguments(folder), timing.runLimit))
+        return std::nullopt;
+    for (int i = 0; i < timing.polls; ++i) {
+        if (fs::exists(publicKey, ec)) {
+            try {
+                return files::readFile(publicKey);
+            } catch (const files::FileError &) {
+                return std::nullopt;
+            }
+        }
+        std::this_thread::sleep_for(timing.pollStep);
+    }
+    return std::nullopt;
+}
+
+} // namespace velmoran::settings
