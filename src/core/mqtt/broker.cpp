@@ -1,0 +1,272 @@
+#include "mqtt/broker.hpp"
+
+#include "common/files.hpp"
+#include "common/text.hpp"
+#include "common/xml.hpp"
+
+#include <algorithm>
+
+namespace velmoran::mqtt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *kRoot = "MQTT_Users_Topics";
+const char *kUsers = "MQTT_Users";
+const char *kUser = "MQTT_User";
+const char *kTopics = "MQTT_Topics";
+const char *kTopic = "MQTT_Topic";
+
+const char *flag(bool on) {
+    return on ? "TRUE" : "FALSE";
+}
+
+// One attribute, escaped so that the reader gets back exactly this text
+// (line breaks and tabs included, which XML would otherwise turn into blanks).
+void appendAttribute(std::string &out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    for (char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "&#";
+                out += std::to_string(int(c));
+                out += ';';
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+bool readFlag(std::string_view s) {
+    return text::upper(s) == "TRUE";
+}
+
+// Writer's order of attributes; the reader insists on all of them, since a
+// file without one was not written by this program.
+constexpr const char *kUserAttributes[] = {"Enable", "UserName", "Password", "Mnemonic"};
+constexpr const char *kTopicAttributes[] = {"Enable", "Topic", "AccessType", "Mnemonic"};
+
+class Reader {
+public:
+    explicit Reader(const fs::path &file)
+        : m_file(file) {}
+
+    std::vector<TUser> read() {
+        pugi::xml_document doc = xml::loadFile(m_file);
+        pugi::xml_node root = doc.child(kRoot);
+        if (!root)
+            fail(std::string("the element ") + kRoot + " is missing");
+        pugi::xml_node users = root.child(kUsers);
+        if (!users)
+            fail(std::string("the element ") + kUsers + " is missing");
+        std::vector<TUser> list(1);
+        int position = 0;
+        // Users are taken by position: the first child always stands for the
+        // anonymous user, whatever its attributes say.
+        for (pugi::xml_node u : users.children()) {
+            if (u.type() != pugi::node_element)
+                continue;
+            ++position;
+            std::string where = std::string(kUser) + " " + std::to_string(position);
+            requireAttributes(u, kUserAttributes, where);
+            TUser *user = &list.front();
+            if (position > 1) {
+                user = &list.emplace_back();
+                user->fEnable = readFlag(u.attribute("Enable").value());
+                user->fUserName = u.attribute("UserName").value();
+                user->fPassword = u.attribute("Password").value();
+                user->fMnemonic = u.attribute("Mnemonic").value();
+            }
+            readTopics(u, where, user->TopicList);
+        }
+        if (position == 0)
+            fail(std::string("the element ") + kUsers + " holds no " + kUser);
+        return list;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string &reason) const { throw files::FileError(m_file, reason); }
+
+    template <std::size_t N>
+    void requireAttributes(pugi::xml_node n, const char *const (&names)[N], const std::string &where) const {
+        for (const char *a : names)
+            if (!n.attribute(a))
+                fail(where + " has no attribute " + a);
+    }
+
+    void readTopics(pugi::xml_node user, const std::string &where, std::vector<TTopic> &out) const {
+        pugi::xml_node topics = user.child(kTopics);
+        if (!topics)
+            fail(where + " has no element " + kTopics);
+        int position = 0;
+        for (pugi::xml_node t : topics.children()) {
+            if (t.type() != pugi::node_element)
+                continue;
+            ++position;
+            requireAttributes(t, kTopicAttributes,
+                              std::string(kTopic) + " " + std::to_string(position) + " of " + where);
+            TTopic &topic = out.emplace_back();
+            topic.fEnable = readFlag(t.attribute("Enable").value());
+            topic.fTopic = t.attribute("Topic").value();
+            topic.fAccessType = t.attribute("AccessType").value();
+            topic.fMnemonic = t.attribute("Mnemonic").value();
+        }
+        // The rights table has a fixed number of rows; more rights could not
+        // be shown and would be lost on the next save.
+        if (position > kMaxTopicRights)
+            fail(where + " has " + std::to_string(position) + " topic rights, more than the " +
+                 std::to_string(kMaxTopicRights) + " the editor can hold");
+    }
+
+    fs::path m_file;
+};
+
+} // namespace
+
+bool Error_In_Topic_Template(std::string_view topic) {
+    return std::count(topic.begin(), topic.end(), '$') % 2 != 0;
+}
+
+void BrokerUsers::Insert_AnonymousUser() {
+    m_users.assign(1, TUser{});
+}
+
+void BrokerUsers::setEnable(int index, bool on) {
+    if (index >= 1 && index < count())
+        m_users[std::size_t(index)].fEnable = on;
+}
+
+void BrokerUsers::setMnemonic(int index, std::string mnemonic) {
+    if (index >= 1 && index < count())
+        m_users[std::size_t(index)].fMnemonic = std::move(mnemonic);
+}
+
+bool BrokerUsers::CheckUserPass(const std::string &user, const std::string &, int index) const {
+    for (int i = 1; i < count(); ++i)
+        if (i != index - 1 && m_users[std::size_t(i)].fUserName == user)
+            return false;
+    return true;
+}
+
+CheckResult BrokerUsers::AddUser(std::string_view name, std::string_view password) {
+    std::string n = text::trim(name), p = text::trim(password);
+    if (n.empty() || p.empty())
+        return Message::text(1443);
+    if (!CheckUserPass(n, p, -1))
+        return Message::text(1442);
+    TUser &u = m_users.emplace_back();
+    u.fUserName = std::move(n);
+    u.fPassword = std::move(p);
+    return std::nullopt;
+}
+
+CheckResult BrokerUsers::ModifyUser(int row, std::string_view name, std::string_view password) {
+    if (row < 2 || row > count())
+        return Message::text(1446);
+    std::string n = text::trim(name), p = text::trim(password);
+    if (n.empty() || p.empty())
+        return Message::text(1445);
+    if (!CheckUserPass(n, p, row))
+        return Message::text(1444);
+    TUser &u = m_users[std::size_t(row - 1)];
+    u.fUserName = std::move(n);
+    u.fPassword = std::move(p);
+    return std::nullopt;
+}
+
+CheckResult BrokerUsers::DeleteUser(int row) {
+    if (row == 1)
+        return Message::text(1447);
+    if (row < 2 || row > count())
+        return Message::text(1448);
+    m_users.erase(m_users.begin() + (row - 1));
+    return std::nullopt;
+}
+
+CheckResult BrokerUsers::Check_data() const {
+    for (const TUser &u : m_users) {
+        if (!u.fEnable)
+            continue;
+        int p = 0;
+        for (const TTopic &t : u.TopicList) {
+            ++p;
+            if (!t.fEnable)
+                continue;
+            if (Error_In_Topic_Template(t.fTopic))
+                return Message::text(1449, {u.fUserName, std::to_string(p)});
+            if (text::trim(t.fAccessType).empty())
+                return Message::text(1450, {u.fUserName, std::to_string(p)});
+        }
+    }
+    return std::nullopt;
+}
+
+void BrokerUsers::Load_Configuration(const fs::path &file) {
+    Insert_AnonymousUser();
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return;
+    m_users = Reader(file).read();
+}
+
+std::string BrokerUsers::toXml(int productType) const {
+    // Written as a stream rather than through a DOM: a full file (100 users
+    // of 512 rights) is several megabytes and must save without a pause.
+    std::string out;
+    std::size_t rights = 0;
+    for (const TUser &u : m_users)
+        rights += u.TopicList.size();
+    out.reserve(256 + m_users.size() * 160 + rights * 128);
+    out += "<MQTT_Users_Topics>\n  <MQTT_Users>\n";
+    for (std::size_t i = 0; i < m_users.size(); ++i) {
+        const TUser &u = m_users[i];
+        bool anonymous = i == 0;
+        out += "    <MQTT_User";
+        appendAttribute(out, "Enable", flag(anonymous || u.fEnable));
+        appendAttribute(out, "UserName", anonymous ? "" : u.fUserName);
+        appendAttribute(out, "Password", anonymous ? "" : u.fPassword);
+        appendAttribute(out, "Mnemonic", anonymous ? "" : u.fMnemonic);
+        if (u.TopicList.empty()) {
+            out += ">\n      <MQTT_Topics />\n    </MQTT_User>\n";
+            continue;
+        }
+        out += ">\n      <MQTT_Topics>\n";
+        for (const TTopic &t : u.TopicList) {
+            out += "        <MQTT_Topic";
+            appendAttribute(out, "Enable", flag(t.fEnable));
+            appendAttribute(out, "Topic", t.fTopic);
+            appendAttribute(out, "AccessType", t.fAccessType);
+            appendAttribute(out, "Mnemonic", t.fMnemonic);
+            out += " />\n";
+        }
+        out += "      </MQTT_Topics>\n    </MQTT_User>\n";
+    }
+    out += "  </MQTT_Users>\n</MQTT_Users_Topics>\n<!--SW_VERSION = ";
+    out += (productType == 4 || productType == 7) ? "1.001" : "1.000";
+    out += "-->\n";
+    return out;
+}
+
+void BrokerUsers::Save_Configuration(const fs::path &file, int productType) const {
+    files::writeFileAtomic(file, toXml(productType));
+}
+
+} // namespace velmoran::mqtt
