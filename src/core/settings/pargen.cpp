@@ -236,14 +236,6 @@ bool anyOf(int t, std::initializer_list<int> types) {
     return std::find(types.begin(), types.end(), t) != types.end();
 }
 
-/// True when the group can belong to the type under some protocol.
-bool groupPossible(ElementGroup g, int productType) {
-    for (std::string_view p : kProtocols)
-        if (groupPresent(g, productType, p))
-            return true;
-    return false;
-}
-
 std::string listDefault(const ElementDef &def, int productType, bool noFile) {
     if (noFile && def.noFileDefault)
         return std::string(*def.noFileDefault);
@@ -315,6 +307,13 @@ bool groupPresent(ElementGroup g, int t, std::string_view protocol) {
     case ElementGroup::Meter:
         return t == 400;
     }
+    return false;
+}
+
+bool groupPossible(ElementGroup g, int productType) {
+    for (std::string_view p : kProtocols)
+        if (groupPresent(g, productType, p))
+            return true;
     return false;
 }
 
@@ -461,9 +460,11 @@ std::vector<const ElementDef *> ParGen::elements() const {
 
 // ---- file ------------------------------------------------------------------
 
-namespace {
+struct ParGenReader {
+    static ParGen fromDocument(const pugi::xml_document &doc, int productType);
+};
 
-ParGen fromDocument(const pugi::xml_document &doc, int productType) {
+ParGen ParGenReader::fromDocument(const pugi::xml_document &doc, int productType) {
     ParGen s(productType);
     pugi::xml_node root = xml::root(doc);
     if (std::string_view(root.name()) != "Par_Gen")
@@ -473,6 +474,8 @@ ParGen fromDocument(const pugi::xml_document &doc, int productType) {
     if (productType == 300) {
         pugi::xml_node p = root.child("Select_Protocol_Name");
         s.set("Select_Protocol_Name", p ? p.child_value() : std::string(kProtocolNone));
+        if (p)
+            s.m_stored.emplace("Select_Protocol_Name");
         protocol = s.protocol();
     }
     for (const ElementDef &d : allElements()) {
@@ -481,9 +484,10 @@ ParGen fromDocument(const pugi::xml_document &doc, int productType) {
         pugi::xml_node n = groupPresent(d.group, productType, protocol)
                                ? root.child(std::string(d.name).c_str())
                                : pugi::xml_node();
-        if (n)
+        if (n) {
             s.set(d.name, n.child_value());
-        else
+            s.m_stored.emplace(d.name);
+        } else
             s.set(d.name, listDefault(d, productType, false));
     }
     // The editor always clears the Wi-Fi DHCP box when it shows the file.
@@ -492,17 +496,15 @@ ParGen fromDocument(const pugi::xml_document &doc, int productType) {
     return s;
 }
 
-} // namespace
-
 ParGen parseParGen(std::string_view xmlText, int productType, const fs::path &nameForErrors) {
-    return fromDocument(xml::loadString(xmlText, nameForErrors), productType);
+    return ParGenReader::fromDocument(xml::loadString(xmlText, nameForErrors), productType);
 }
 
 ParGen readParGen(const fs::path &file, int productType) {
     std::error_code ec;
     if (!fs::exists(file, ec))
         return ParGen(productType);
-    return fromDocument(xml::loadFile(file), productType);
+    return ParGenReader::fromDocument(xml::loadFile(file), productType);
 }
 
 namespace {

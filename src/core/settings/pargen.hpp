@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,8 @@ std::vector<std::string> choicesOf(const ElementDef &def, int productType);
 /// True when the group belongs in the file of the product type; protocol
 /// (Select_Protocol_Name) only matters for type 300.
 bool groupPresent(ElementGroup group, int productType, std::string_view protocol);
+/// True when the group belongs to the product type under some protocol.
+bool groupPossible(ElementGroup group, int productType);
 
 /// Settings of one project for one product type. Holds the text of every
 /// element the type can have (all protocols of type 300 included), already
@@ -131,13 +134,20 @@ public:
     bool present(std::string_view name) const;
     /// Elements this settings' file holds, in file order.
     std::vector<const ElementDef *> elements() const;
+    /// True when the element's text was read from the file, false when it
+    /// holds a default (no file, element missing, or group not in force).
+    /// Lets readers with fallbacks of their own tell the two apart.
+    bool stored(std::string_view name) const { return m_stored.contains(name); }
 
-    bool operator==(const ParGen &) const = default;
+    /// Where the texts came from does not make two settings differ.
+    bool operator==(const ParGen &o) const { return m_type == o.m_type && m_values == o.m_values; }
 
 private:
+    friend struct ParGenReader;
     const ElementDef &own(std::string_view name) const;
     int m_type;
     std::map<std::string, std::string, std::less<>> m_values;
+    std::set<std::string, std::less<>> m_stored;
 };
 
 /// Reads ParGen.xml for a product type. A file that does not exist gives the
