@@ -1,0 +1,130 @@
+#include "image/compiler.hpp"
+
+#include "common/files.hpp"
+#include "common/xml.hpp"
+#include "image/network.hpp"
+
+namespace velmoran::image {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+SectionResult writeFailed(const fs::path &file, const std::string &reason) {
+    return Message::lit("The device image could not be written: " + files::toUtf8(file) + " (" + reason +
+                        ")");
+}
+
+SectionResult networkSection(CompileContext &ctx) {
+    TNetwork n = readNetwork(ctx.parGen);
+    if (auto r = writeDocument(ctx, "network.json", networkJson(n)))
+        return r;
+    return writeDocument(ctx, "vpn.json", vpnJson(n));
+}
+
+// Reset and fill the record, checksum, bank 1; then bank 2 when a table section filled it.
+SectionResult recordSection(CompileContext &ctx) {
+    ctx.record.reset();
+    fillRecord(ctx.record, ctx.parGen, ctx.productType);
+    ctx.record.storeChecksum();
+    const auto &bytes = ctx.record.bytes();
+    if (auto r = writeBankFile(ctx, "bank1.bin", bytes.data(), bytes.size()))
+        return r;
+    if (!ctx.bank2.empty())
+        return writeBankFile(ctx, "bank2.bin", ctx.bank2.data(), ctx.bank2.size());
+    return std::nullopt;
+}
+
+Step network() {
+    return {"network", networkSection};
+}
+Step record() {
+    return {"record", recordSection};
+}
+
+} // namespace
+
+std::vector<Step> compileSteps(int type, const std::string &protocol) {
+    (void)protocol; // the programmable unit's broker section joins its steps with the MQTT documents
+    switch (type) {
+    case 0:
+        return {network()};
+    case 4:
+    case 5:
+    case 7:
+    case 9:
+    case 23:
+    case 103:
+    case 122:
+    case 222:
+    case 300:
+    case 400:
+        return {network(), record()};
+    default:
+        return {};
+    }
+}
+
+SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc) {
+    std::string text;
+    try {
+        text = doc.dump() + "\r\n";
+    } catch (const json::NumberError &e) {
+        return Message::lit("Error in " + fileName + ": the member \"" + e.member() +
+                            "\" must be a number, but its text is \"" + e.text() + "\".");
+    }
+    fs::path file = ctx.bin / fileName;
+    try {
+        files::writeFileAtomic(file, text);
+    } catch (const files::FileError &e) {
+        return writeFailed(file, e.reason());
+    }
+    ctx.written.push_back(file);
+    return std::nullopt;
+}
+
+SectionResult writeBankFile(CompileContext &ctx, const std::string &fileName, const std::uint8_t *data,
+                            std::size_t count) {
+    fs::path file = ctx.bin / fileName;
+    try {
+        files::writeFileAtomic(file, std::string_view(reinterpret_cast<const char *>(data), count));
+    } catch (const files::FileError &e) {
+        return writeFailed(file, e.reason());
+    }
+    ctx.written.push_back(file);
+    return std::nullopt;
+}
+
+CompileResult compileDeviceImage(const fs::path &projectFolder, int productType) {
+    CompileResult result;
+    CompileContext ctx;
+    ctx.productType = productType;
+    ctx.projectFolder = projectFolder;
+    ctx.files = shell::ProjectFiles::in(projectFolder);
+    ctx.bin = projectFolder / shell::kBinFolder;
+    try {
+        ctx.parGen = settings::readParGenTexts(ctx.files.parGen);
+    } catch (const files::FileError &e) {
+        result.error =
+            Message::lit("The communication settings could not be read: " + files::toUtf8(e.file()) + " (" +
+                         e.reason() + ")");
+        return result;
+    }
+    auto steps = compileSteps(productType, ctx.parGen.text("Select_Protocol_Name"));
+    if (steps.empty())
+        return result;
+    std::error_code ec;
+    fs::create_directories(ctx.bin, ec); // a failure shows up as the first write's error
+    for (const auto &step : steps) {
+        if (auto failed = step.run(ctx)) {
+            result.error = failed;
+            result.written = ctx.written;
+            return result;
+        }
+    }
+    result.ok = true;
+    result.written = std::move(ctx.written);
+    return result;
+}
+
+} // namespace velmoran::image

@@ -1,0 +1,66 @@
+#pragma once
+// Compiles a project into the device image in its bin folder: the JSON
+// documents and the bank files, in the order the product type needs them.
+
+#include "common/json.hpp"
+#include "common/message.hpp"
+#include "image/record.hpp"
+#include "settings/pargen_texts.hpp"
+#include "shell/project.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmoran::image {
+
+/// State of one compilation, handed to every section.
+struct CompileContext {
+    int productType = 0;
+    std::filesystem::path projectFolder;
+    shell::ProjectFiles files;
+    std::filesystem::path bin;
+    settings::ParGenTexts parGen;
+    ParameterRecord record;
+    /// Bank 2 content of this compilation (sections append; written only when not empty).
+    std::vector<std::uint8_t> bank2;
+    std::vector<std::filesystem::path> written;
+};
+
+/// A section's result: nullopt on success, else the message to show.
+using SectionResult = CheckResult;
+using Section = std::function<SectionResult(CompileContext &)>;
+
+/// One step of a product type's compilation.
+struct Step {
+    std::string name;
+    Section run;
+};
+
+/// Steps of a product type (protocol: Select_Protocol_Name, used by type 300).
+/// Empty for a type that has no device image.
+std::vector<Step> compileSteps(int productType, const std::string &protocol);
+
+/// Result of a compilation.
+struct CompileResult {
+    bool ok = false;
+    std::optional<Message> error; ///< why it failed; none when the type has no image
+    std::vector<std::filesystem::path> written;
+};
+
+/// "Compile device image": runs the steps of the product type over the
+/// project; stops at the first failing step. Every file is written
+/// atomically, so a failure never leaves a truncated file.
+CompileResult compileDeviceImage(const std::filesystem::path &projectFolder, int productType);
+
+/// Writes a JSON document (compact, CR LF) into bin atomically. A number
+/// member that is not a number fails with a message naming document and member.
+SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc);
+
+/// "Write bank file": the first count bytes of the buffer into bin/fileName, atomically.
+SectionResult writeBankFile(CompileContext &ctx, const std::string &fileName, const std::uint8_t *data,
+                            std::size_t count);
+
+} // namespace velmoran::image

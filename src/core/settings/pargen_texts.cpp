@@ -1,0 +1,44 @@
+#include "settings/pargen_texts.hpp"
+
+#include "common/text.hpp"
+#include "common/xml.hpp"
+
+namespace velmoran::settings {
+
+std::optional<std::string> ParGenTexts::get(std::string_view name) const {
+    auto it = texts.find(name);
+    if (it == texts.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::string ParGenTexts::text(std::string_view name, std::string_view def) const {
+    auto v = get(name);
+    return v ? *v : std::string(def);
+}
+
+long long ParGenTexts::number(std::string_view name, long long def) const {
+    auto v = get(name);
+    return v ? text::toInt64Def(*v, def) : def;
+}
+
+bool ParGenTexts::flag(std::string_view name, bool def) const {
+    auto v = get(name);
+    return v ? *v == "1" : def;
+}
+
+ParGenTexts readParGenTexts(const std::filesystem::path &file) {
+    ParGenTexts t;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return t;
+    pugi::xml_document doc = xml::loadFile(file);
+    t.exists = true;
+    for (pugi::xml_node n : xml::root(doc).children()) {
+        if (n.type() == pugi::node_element)
+            t.texts.emplace(n.name(), n.child_value()); // the first of a repeated name wins
+    }
+    return t;
+}
+
+} // namespace velmoran::settings

@@ -1,0 +1,34 @@
+#pragma once
+// The texts of ParGen.xml exactly as stored, for readers that apply their own
+// defaults and reading rules (the device image compiler) rather than the
+// editor's normalisation.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmoran::settings {
+
+/// Stored element texts of one ParGen.xml. Value type; any thread.
+struct ParGenTexts {
+    bool exists = false; ///< the file was there
+    std::map<std::string, std::string, std::less<>> texts;
+
+    /// Text of an element as stored; nullopt when the element is missing.
+    std::optional<std::string> get(std::string_view name) const;
+    /// Text, or def when missing.
+    std::string text(std::string_view name, std::string_view def = {}) const;
+    /// Decimal integer, or def when missing or not a number.
+    long long number(std::string_view name, long long def) const;
+    /// Exactly "1" (missing: def).
+    bool flag(std::string_view name, bool def = false) const;
+};
+
+/// Reads the children of the root (first element). A missing file gives an
+/// empty set with exists false. Throws files::FileError when the file cannot
+/// be read and xml::ParseError when it is not well-formed.
+ParGenTexts readParGenTexts(const std::filesystem::path &file);
+
+} // namespace velmoran::settings

@@ -1,0 +1,119 @@
+#include "common/files.hpp"
+#include "image/compiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace velmoran;
+using namespace velmoran::image;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Project {
+    fs::path dir;
+    Project() {
+        dir = fs::temp_directory_path() / ("velmoran_image_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "bin");
+    }
+    ~Project() { fs::remove_all(dir); }
+    void parGen(const std::string &elements) {
+        files::writeFileAtomic(dir / "ParGen.xml", "<Par_Gen>" + elements + "</Par_Gen>");
+    }
+    std::string bin(const char *name) const { return files::readFile(dir / "bin" / name); }
+};
+
+std::vector<std::string> names(const CompileResult &r) {
+    std::vector<std::string> out;
+    for (const auto &f : r.written)
+        out.push_back(f.filename().string());
+    return out;
+}
+
+} // namespace
+
+TEST(Compiler, Type23WritesNetworkDocumentsAndBank1) {
+    Project p;
+    p.parGen("<Select_Product_Code>ZR48C23</Select_Product_Code><PROFINET_NB_IN>100</PROFINET_NB_IN>");
+    files::writeFileAtomic(p.dir / "bin" / "bank2.bin", "from another model");
+    CompileResult r = compileDeviceImage(p.dir, 23);
+    ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
+    EXPECT_EQ(names(r), (std::vector<std::string>{"network.json", "vpn.json", "bank1.bin"}));
+    std::string net = p.bin("network.json");
+    EXPECT_EQ(net.substr(net.size() - 2), "\r\n");
+    EXPECT_EQ(net.find('\n'), net.size() - 1) << "compact: one line";
+    std::string bank1 = p.bin("bank1.bin");
+    ASSERT_EQ(bank1.size(), 2048u);
+    EXPECT_EQ(static_cast<unsigned char>(bank1[116]), 100);
+    EXPECT_EQ(p.bin("bank2.bin"), "from another model");
+}
+
+TEST(Compiler, WithoutParGenTheInitialRecordIsWritten) {
+    Project p;
+    CompileResult r = compileDeviceImage(p.dir, 23);
+    ASSERT_TRUE(r.ok);
+    ParameterRecord init;
+    init.storeChecksum();
+    EXPECT_EQ(p.bin("bank1.bin"), std::string(reinterpret_cast<const char *>(init.bytes().data()), 2048));
+}
+
+TEST(Compiler, TypesWithoutImageAndUnreadableSettings) {
+    Project p;
+    CompileResult none = compileDeviceImage(p.dir, 1);
+    EXPECT_FALSE(none.ok);
+    EXPECT_FALSE(none.error);
+    EXPECT_TRUE(none.written.empty());
+
+    files::writeFileAtomic(p.dir / "ParGen.xml", "<Par_Gen><PROFINET_NB_IN>");
+    CompileResult broken = compileDeviceImage(p.dir, 23);
+    EXPECT_FALSE(broken.ok);
+    ASSERT_TRUE(broken.error);
+    EXPECT_NE(broken.error->literal.find("ParGen.xml"), std::string::npos);
+    EXPECT_FALSE(fs::exists(p.dir / "bin" / "bank1.bin"));
+}
+
+TEST(Compiler, AFailedWriteFailsTheCompileAndKeepsEarlierFiles) {
+    Project p;
+    files::writeFileAtomic(p.dir / "bin" / "bank1.bin", "previous bank");
+    fs::create_directories(p.dir / "bin" / "vpn.json"); // cannot be replaced by a file
+    CompileResult r = compileDeviceImage(p.dir, 23);
+    EXPECT_FALSE(r.ok);
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->literal.find("vpn.json"), std::string::npos);
+    EXPECT_EQ(p.bin("bank1.bin"), "previous bank");
+
+    // A write cut short (file-size limit, effective also for root) leaves no truncated file.
+    fs::remove_all(p.dir / "bin" / "vpn.json");
+    std::string network = p.bin("network.json");
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    CompileResult cut = compileDeviceImage(p.dir, 23);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(p.bin("bank1.bin"), "previous bank");
+    EXPECT_EQ(p.bin("network.json"), network);
+    EXPECT_FALSE(fs::exists(p.dir / "bin" / "vpn.json"));
+}
+
+TEST(Compiler, NumberThatIsNotANumberNamesDocumentAndMember) {
+    Project p;
+    CompileContext ctx;
+    ctx.bin = p.dir / "bin";
+    json::Value doc = json::Value::object();
+    json::Value rule = json::Value::object();
+    rule.add("qos", json::Value::number(""));
+    doc.add("rules", json::Value(json::Value::Array{rule}));
+    auto err = writeDocument(ctx, "mqttClientConverter.json", doc);
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->literal.find("mqttClientConverter.json"), std::string::npos);
+    EXPECT_NE(err->literal.find("qos"), std::string::npos);
+    EXPECT_FALSE(fs::exists(ctx.bin / "mqttClientConverter.json"));
+}
