@@ -40,5 +40,6 @@ int cmdProfile(Context &ctx);
 int cmdCheck(Context &ctx);
 int cmdText(Context &ctx);
 int cmdLang(Context &ctx);
+int cmdExportGsdml(Context &ctx);
 
 } // namespace velmoran::cli
