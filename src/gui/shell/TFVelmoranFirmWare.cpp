@@ -3,6 +3,7 @@
 #include "common/files.hpp"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
+#include "settings/TFParGen.h"
 #include "shell/TFNew_Project.h"
 #include "shell/TFOpenConf.h"
 #include "shell/language_file.hpp"
@@ -240,6 +241,7 @@ void TFVelmoranFirmWare::FormCreate() {
 void TFVelmoranFirmWare::createDialogs() {
     m_newProject = new TFNew_Project(m_ctx, this);
     m_openConf = new TFOpenConf(m_ctx, this);
+    m_parGen = new TFParGen(m_ctx, this);
     m_options = new TFSoftOptions(m_ctx, this);
     m_about = new TFAbout(m_ctx, this);
 }
@@ -479,7 +481,8 @@ void TFVelmoranFirmWare::Btn_Click(StepButton b) {
         Update_Device();
         return;
     case StepButton::SetCommunication:
-        notAvailable(b);
+        if (m_parGen)
+            m_parGen->exec();
         CheckConfBtn();
         return;
     case StepButton::SetBacnetAccess:

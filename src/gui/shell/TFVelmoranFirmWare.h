@@ -22,6 +22,7 @@ namespace velmoran::gui {
 class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
+class TFParGen;
 class TFSoftOptions;
 class TitlePanel;
 
@@ -50,6 +51,7 @@ public:
     QPushButton *button(shell::StepButton b) const;
     TFNew_Project *newProjectDialog() const { return m_newProject; }
     TFOpenConf *openConfDialog() const { return m_openConf; }
+    TFParGen *parGenDialog() const { return m_parGen; }
     TFSoftOptions *optionsDialog() const { return m_options; }
     TFAbout *aboutDialog() const { return m_about; }
     QTimer *updateTimer() const { return Timer_Update; }
@@ -97,6 +99,7 @@ private:
 
     TFNew_Project *m_newProject = nullptr;
     TFOpenConf *m_openConf = nullptr;
+    TFParGen *m_parGen = nullptr;
     TFSoftOptions *m_options = nullptr;
     TFAbout *m_about = nullptr;
     QTimer *Timer_Update = nullptr;

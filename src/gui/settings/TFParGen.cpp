@@ -1,0 +1,724 @@
+#include "settings/TFParGen.h"
+
+#include "settings/CategoryPanel.h"
+#include "settings/certificates.hpp"
+#include "settings/product_codes.hpp"
+#include "settings/sandbox_keys.hpp"
+#include "shell/AppContext.h"
+#include "widgets/DamagedFile.h"
+#include "widgets/TitlePanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmoran::gui {
+
+using settings::Panel;
+
+namespace {
+
+constexpr int kClientWidth = 460;
+constexpr int kClientHeight = 700;
+
+const std::initializer_list<Panel> kGeneralPanels = {Panel::Select_Product_Code,
+                                                     Panel::Ethernet_Interfaces,
+                                                     Panel::MQTT_Broker,
+                                                     Panel::HTTP_REST,
+                                                     Panel::HTTP_REST_Client,
+                                                     Panel::SandBox,
+                                                     Panel::NTP,
+                                                     Panel::GSM_GPRS,
+                                                     Panel::VPN};
+// Created in this order so that the keyboard's tab order follows the stacks
+// of every product type.
+const std::initializer_list<Panel> kFieldPanels = {Panel::Select_Protocol,
+                                                   Panel::Ethernet_Connection,
+                                                   Panel::PROFINET,
+                                                   Panel::PROFINET_Master,
+                                                   Panel::Modbus_TCP_Slave,
+                                                   Panel::Modbus_TCP_Master,
+                                                   Panel::Modbus_Slave,
+                                                   Panel::Modbus_Master,
+                                                   Panel::BACnet_Slave,
+                                                   Panel::Ethernet,
+                                                   Panel::MBus,
+                                                   Panel::MQTT_Broker2};
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), int(s.size()));
+}
+
+/// A vertical stack of panels inside a scroll area that fills the client area.
+QScrollArea *makeGroup(const char *name, QWidget *parent, QVBoxLayout **stack) {
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(name);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(area);
+    *stack = new QVBoxLayout(content);
+    (*stack)->setContentsMargins(6, 6, 6, 6);
+    (*stack)->setSpacing(6);
+    (*stack)->addStretch(1);
+    area->setWidget(content);
+    return area;
+}
+
+} // namespace
+
+TFParGen::TFParGen(AppContext &ctx, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_type(ctx.productType) {
+    setObjectName("TFParGen");
+    setWindowTitle(ctx.tr(20));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 8);
+    v->setSpacing(4);
+
+    m_title = new TitlePanel(this);
+    m_title->setCode(QString::fromStdString(ctx.profile.softwareCode));
+    m_title->setSubtitle(QString::fromStdString(ctx.profile.descriptionLine));
+    // Designed labels that nothing updates.
+    auto *bytes = new QGridLayout;
+    bytes->setVerticalSpacing(0);
+    const char *texts[2][2] = {{"Num Byte Out :", "0"}, {"Num Byte In   :", "132"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            auto *l = new QLabel(texts[r][c], m_title);
+            l->setStyleSheet("color: #7a7a7a;");
+            bytes->addWidget(l, r, c);
+        }
+    m_title->rightArea()->addLayout(bytes);
+    v->addWidget(m_title);
+
+    CT_BusSelection = new QTabBar(this);
+    CT_BusSelection->setObjectName("CT_BusSelection");
+    CT_BusSelection->setExpanding(false);
+    CT_BusSelection->setDrawBase(true);
+    for (int text : {settings::generalTabText(m_type), settings::fieldTabText(m_type)})
+        CT_BusSelection->addTab(text < 0 ? QString() : m_ctx.tr(text));
+    auto *tabs = new QHBoxLayout;
+    tabs->setContentsMargins(6, 0, 6, 0);
+    tabs->addWidget(CT_BusSelection);
+    tabs->addStretch(1);
+    v->addLayout(tabs);
+
+    CPG_MQTT = makeGroup("CPG_MQTT", this, &m_general);
+    CPG = makeGroup("CPG", this, &m_field);
+    v->addWidget(CPG_MQTT, 1);
+    v->addWidget(CPG, 1);
+    buildGeneralPanels();
+    buildFieldPanels();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 0, 12, 0);
+    buttons->addStretch(1);
+    Btn_OK = new QPushButton("OK", this);
+    Btn_OK->setObjectName("Btn_OK");
+    Btn_OK->setDefault(true);
+    Btn_Cancel = new QPushButton("Cancel", this);
+    Btn_Cancel->setObjectName("Btn_Cancel");
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+    v->addLayout(buttons);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OK_Click);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedWidth(kClientWidth);
+    setMinimumHeight(400);
+    resize(kClientWidth, kClientHeight);
+
+    CT_BusSelection->setCurrentIndex(1);
+    CT_BusSelection->setCurrentIndex(0);
+    for (auto &[p, w] : m_panels)
+        w->hide();
+    Show_Panels();
+    connect(CT_BusSelection, &QTabBar::currentChanged, this, [this] { Show_Panels(); });
+}
+
+// ---- building ---------------------------------------------------------------
+
+CategoryPanel *TFParGen::addPanel(Panel p, QVBoxLayout *group) {
+    auto *panel = new CategoryPanel(qs(settings::panelName(p)), group->parentWidget());
+    group->insertWidget(group->count() - 1, panel);
+    m_panels[p] = panel;
+    return panel;
+}
+
+void TFParGen::buildGeneralPanels() {
+    auto *p = addPanel(Panel::Select_Product_Code, m_general);
+    comboRow(p, "Product Code", "Select_Product_Code", "CB_ProductCode");
+
+    p = addPanel(Panel::Ethernet_Interfaces, m_general);
+    comboRow(p, "Configuration", "Ethernet_Interfaces_Configuration");
+    comboRow(p, "Internet Interface", "Ethernet_Interfaces_Internet");
+    interfaceRows(p, 0);
+    interfaceRows(p, 1);
+
+    brokerRows(addPanel(Panel::MQTT_Broker, m_general), "MQTT_Broker_");
+
+    p = addPanel(Panel::HTTP_REST, m_general);
+    checkRow(p, "Username and Password", "HTTP_REST_En_User_Pass");
+    editRow(p, "Username", "HTTP_REST_Username");
+    editRow(p, "Password", "HTTP_REST_Password", true);
+    comboRow(p, "Protocol", "HTTP_REST_Protocol");
+    checkRow(p, "Custom TLS Certificate", "HTTP_REST_Use_Custom_Cert");
+    fileRow(p, "TLS Certificate", "HTTP_REST_TLS_Certificate");
+    fileRow(p, "TLS Key", "HTTP_REST_TLS_Key");
+
+    p = addPanel(Panel::HTTP_REST_Client, m_general);
+    checkRow(p, "Diagnostic", "HTTP_REST_Client_En_Diagnostic");
+    editRow(p, "Diagnostic Position", "HTTP_REST_Client_Diagnostic");
+
+    p = addPanel(Panel::SandBox, m_general);
+    textBoxRow(p, "Public SSH Key", "SandBox_Public_SSH_Key", 4);
+    auto *generate = new QPushButton("Generate New SSH Keys");
+    generate->setObjectName("Btn_Generate_SSH_Keys");
+    p->addRow(QString(), generate);
+    connect(generate, &QPushButton::clicked, this, &TFParGen::generateKeys);
+    checkRow(p, "Run Init Script at Start", "SandBox_Init_Script");
+
+    p = addPanel(Panel::NTP, m_general);
+    editRow(p, "NTP Server", "NTP_Server_URL");
+
+    p = addPanel(Panel::GSM_GPRS, m_general);
+    checkRow(p, "Physical SIM", "GSM_GPRS_ENABLE_PHYSICAL_SIM");
+    for (std::string sim : {"GSM_GPRS_", "GSM_GPRS_E_SIM_"}) {
+        if (sim != "GSM_GPRS_")
+            checkRow(p, "eSIM", "GSM_GPRS_ENABLE_E_SIM");
+        editRow(p, "PIN", sim + "PIN");
+        editRow(p, "APN", sim + "APN");
+        editRow(p, "Username", sim + "USERNAME");
+        editRow(p, "Password", sim + "PASSWORD", true);
+        comboRow(p, "Network Mode", sim + "NETWORK_MODE");
+    }
+    // The eSIM keeps its own access data in the file, but the device takes
+    // them from the physical-SIM fields; they are never shown.
+    for (const char *f : {"PIN", "APN", "USERNAME", "PASSWORD", "NETWORK_MODE"})
+        setRowVisible(std::string("GSM_GPRS_E_SIM_") + f, false);
+
+    p = addPanel(Panel::VPN, m_general);
+    checkRow(p, "Enable VPN", "VPN_Enable");
+    comboRow(p, "Associated Interface", "VPN_Associated_Interface");
+}
+
+void TFParGen::buildFieldPanels() {
+    auto *p = addPanel(Panel::Select_Protocol, m_field);
+    comboRow(p, "Protocol", "Select_Protocol_Name", "CB_Select_Protocol");
+
+    p = addPanel(Panel::Ethernet_Connection, m_field);
+    editRow(p, "Device Name", "Eth_Conn_Device_Name");
+    checkRow(p, "DHCP (Cable)", "Eth_Conn_DHCP_Cable");
+    checkRow(p, "DHCP (Wi-Fi)", "Eth_Conn_DHCP_WiFi");
+    checkRow(p, "Enable DNS", "Eth_Conn_Enable_DNS");
+    octetRow(p, "Primary DNS", "Eth_Conn_Primary_DNS");
+    octetRow(p, "Secondary DNS", "Eth_Conn_Secondary_DNS");
+
+    p = addPanel(Panel::PROFINET, m_field);
+    addressRows(p, "PROFINET_");
+    editRow(p, "Tunneling Port", "PROFINET_PORT");
+    editRow(p, "Name of Station", "PROFINET_NAME_STA");
+    editRow(p, "Number Bytes Input", "PROFINET_NB_IN");
+    editRow(p, "Number Bytes Output", "PROFINET_NB_OUT");
+    checkRow(p, "Diagnostic", "PROFINET_ENABLE_DIAGNOSTIC");
+    editRow(p, "Diagnostic Address", "PROFINET_DIAGNOSTIC_ADDRESS");
+
+    p = addPanel(Panel::PROFINET_Master, m_field);
+    addressRows(p, "PROFINET_Master_");
+    editRow(p, "Name of Station", "PROFINET_Master_NAME_STA");
+
+    p = addPanel(Panel::Modbus_TCP_Slave, m_field);
+    addressRows(p, "Modbus_TCP_Slave_");
+    editRow(p, "Port", "Modbus_TCP_Slave_Port");
+    checkRow(p, "Read Input Register", "Modbus_TCP_Slave_Read_Input_Register");
+
+    p = addPanel(Panel::Modbus_TCP_Master, m_field);
+    addressRows(p, "Modbus_TCP_Master_");
+    editRow(p, "TimeOut (ms)", "Modbus_TCP_Master_TimeOut");
+    editRow(p, "Cyclic Delay (ms)", "Modbus_TCP_Master_Cyclic");
+
+    p = addPanel(Panel::Modbus_Slave, m_field);
+    modbusSerialRows(p, "MODBUS_SLAVE_");
+    editRow(p, "ID Device", "MODBUS_SLAVE_IDDEVICE");
+    checkRow(p, "Read Input Register", "MODBUS_SLAVE_READ_INPUT_REGISTER");
+    checkRow(p, "End Line Resistor", "MODBUS_SLAVE_READ_END_LINE_RES");
+
+    p = addPanel(Panel::Modbus_Master, m_field);
+    modbusSerialRows(p, "ModbusM_");
+    editRow(p, "TimeOut (ms)", "ModbusM_TIMEOUT");
+    editRow(p, "Cyclic Delay (ms)", "ModbusM_CYCLIC");
+
+    p = addPanel(Panel::BACnet_Slave, m_field);
+    addressRows(p, "BACnet_");
+    editRow(p, "Port", "BACnet_PORT");
+    editRow(p, "Device Name", "BACnet_NAME_STA");
+    editRow(p, "Device Identifier", "BACnet_DEV_IDE");
+    comboRow(p, "Baud Rate", "BACnet_Ser_Baudrate");
+    comboRow(p, "Parity", "BACnet_Ser_Parity");
+    editRow(p, "Device Name", "BACnet_Ser_NAME_STA");
+    editRow(p, "MAC Address", "BACnet_Ser_ID");
+    editRow(p, "Max Master", "BACnet_Ser_Max_Master");
+    editRow(p, "Max Info Frames", "BACnet_Ser_Max_Info_Frames");
+    editRow(p, "Device Instance", "BACnet_Ser_DEV_IDE");
+    editRow(p, "Network", "BACnet_Ser_Network");
+    checkRow(p, "Descriptions up to 32 characters", "BACnet_Desc_Chars_Limit");
+
+    addressRows(addPanel(Panel::Ethernet, m_field), "Ethernet_");
+
+    p = addPanel(Panel::MBus, m_field);
+    comboRow(p, "Baud Rate", "Meter_Baud");
+    comboRow(p, "Parity", "Meter_Par");
+    editRow(p, "Cyclic Delay (s)", "Meter_Req_Delay");
+    editRow(p, "Node State (meter absent)", "Meter_NS_Error_Code");
+    editRow(p, "Extension TimeOut (ms)", "Meter_Extention_TimeOut");
+
+    brokerRows(addPanel(Panel::MQTT_Broker2, m_field), "MQTT_Broker2_");
+}
+
+void TFParGen::interfaceRows(CategoryPanel *p, int n) {
+    const std::string e = "Ethernet_Interfaces_Eth" + std::to_string(n) + "_";
+    (n == 0 ? L_Eth0 : L_Eth1) = p->addHeading(QString("Ethernet %1").arg(n));
+    (n == 0 ? L_Eth0 : L_Eth1)->setObjectName(QString("L_Eth%1").arg(n));
+    checkRow(p, "DHCP", e + "En_DHCP");
+    octetRow(p, "IP Address", e + "IP", &m_ipLabel[n]);
+    octetRow(p, "SubNet Mask", e + "SM", &m_maskLabel[n]);
+    gatewayRow(p, "Gateway", e + "En_GAT", e + "GAT");
+    gatewayRow(p, "DNS", e + "En_DNS", e + "DNS");
+    editRow(p, "Host Name", e + "HostName");
+}
+
+void TFParGen::brokerRows(CategoryPanel *p, const std::string &prefix) {
+    editRow(p, "Port", prefix + "Port");
+    comboRow(p, "Associated Interface", prefix + "Associated_Interface");
+    fileRow(p, "TLS Certificate", prefix + "Client_Certificate");
+    fileRow(p, "TLS Key", prefix + "Client_Key");
+    fileRow(p, "CA Certificate", prefix + "CA_Certificate");
+    editRow(p, "Client Persistence (h)", prefix + "Client_Persistence");
+}
+
+void TFParGen::addressRows(CategoryPanel *p, const std::string &prefix) {
+    octetRow(p, "IP Address", prefix + "IP");
+    octetRow(p, "SubNet Mask", prefix + "SM");
+    gatewayRow(p, "Gateway", prefix + "EN_GAT", prefix + "GAT");
+}
+
+void TFParGen::modbusSerialRows(CategoryPanel *p, const std::string &prefix) {
+    comboRow(p, "Serial", prefix + "SERIAL");
+    comboRow(p, "Baud Rate", prefix + "BAUDRATE");
+    comboRow(p, "Parity", prefix + "PARITY");
+    comboRow(p, "Stop Bits", prefix + "STOPBITS");
+}
+
+QLineEdit *TFParGen::editRow(CategoryPanel *p, const QString &label, const std::string &element,
+                             bool secret) {
+    auto *edit = new QLineEdit;
+    edit->setObjectName(qs("E_" + element));
+    m_controls[element] = edit;
+    connect(edit, &QLineEdit::textEdited, this, [this] { changed(false); });
+    if (!secret) {
+        m_rows[element] = p->addRow(label, edit);
+        return edit;
+    }
+    // Secrets are masked; the button shows them while it is down.
+    auto *box = new QWidget;
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    edit->setEchoMode(QLineEdit::Password);
+    auto *reveal = new QToolButton(box);
+    reveal->setObjectName(qs("Btn_Reveal_" + element));
+    reveal->setText("Show");
+    reveal->setCheckable(true);
+    reveal->setFocusPolicy(Qt::NoFocus);
+    connect(reveal, &QToolButton::toggled, edit,
+            [edit](bool on) { edit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    h->addWidget(edit, 1);
+    h->addWidget(reveal);
+    m_rows[element] = p->addRow(label, box);
+    return edit;
+}
+
+QCheckBox *TFParGen::checkRow(CategoryPanel *p, const QString &text, const std::string &element) {
+    auto *box = new QCheckBox(text);
+    box->setObjectName(qs("CB_" + element));
+    m_controls[element] = box;
+    m_rows[element] = p->addRow(QString(), box);
+    // Boxes whose state changes what else is shown.
+    static const std::vector<std::string> rerun = {"Ethernet_Interfaces_Eth0_En_DHCP",
+                                                   "Ethernet_Interfaces_Eth1_En_DHCP",
+                                                   "VPN_Enable",
+                                                   "HTTP_REST_En_User_Pass",
+                                                   "HTTP_REST_Use_Custom_Cert",
+                                                   "Eth_Conn_DHCP_Cable",
+                                                   "GSM_GPRS_ENABLE_PHYSICAL_SIM",
+                                                   "GSM_GPRS_ENABLE_E_SIM"};
+    bool reruns = std::find(rerun.begin(), rerun.end(), element) != rerun.end();
+    connect(box, &QCheckBox::clicked, this, [this, element, reruns](bool on) {
+        // One SIM at a time.
+        if (on && element == "GSM_GPRS_ENABLE_PHYSICAL_SIM")
+            qobject_cast<QCheckBox *>(control("GSM_GPRS_ENABLE_E_SIM"))->setChecked(false);
+        if (on && element == "GSM_GPRS_ENABLE_E_SIM")
+            qobject_cast<QCheckBox *>(control("GSM_GPRS_ENABLE_PHYSICAL_SIM"))->setChecked(false);
+        changed(reruns);
+    });
+    return box;
+}
+
+QComboBox *TFParGen::comboRow(CategoryPanel *p, const QString &label, const std::string &element,
+                              const char *objectName) {
+    auto *box = new QComboBox;
+    box->setObjectName(objectName ? QString(objectName) : qs("CB_" + element));
+    if (const auto *def = settings::findElement(element))
+        for (const std::string &entry : settings::choicesOf(*def, m_type))
+            box->addItem(QString::fromStdString(entry));
+    m_controls[element] = box;
+    m_rows[element] = p->addRow(label, box);
+    if (element == "Select_Protocol_Name") {
+        connect(box, &QComboBox::currentIndexChanged, this, [this] {
+            if (m_updating)
+                return;
+            for (auto &[panel, w] : m_panels)
+                w->hide();
+            changed(true);
+        });
+    } else {
+        bool reruns = element == "Select_Product_Code" || element == "Ethernet_Interfaces_Configuration";
+        connect(box, &QComboBox::currentIndexChanged, this, [this, reruns] { changed(reruns); });
+    }
+    return box;
+}
+
+QWidget *TFParGen::octetBox(CategoryPanel *p, const std::string &prefix) {
+    auto *box = new QWidget;
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    for (int i = 1; i <= 4; ++i) {
+        auto *e = new QLineEdit(box);
+        std::string name = prefix + std::to_string(i);
+        e->setObjectName(qs("E_" + name));
+        e->setMaxLength(3);
+        e->setFixedWidth(40);
+        e->setAlignment(Qt::AlignCenter);
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textEdited, this, [this] { changed(false); });
+        m_controls[name] = e;
+        m_octets[p].push_back(e);
+        h->addWidget(e);
+        if (i < 4)
+            h->addWidget(new QLabel(".", box));
+    }
+    h->addStretch(1);
+    return box;
+}
+
+void TFParGen::octetRow(CategoryPanel *p, const QString &label, const std::string &prefix,
+                        QLabel **labelOut) {
+    m_rows[prefix] = p->addRow(label, octetBox(p, prefix), labelOut);
+}
+
+void TFParGen::gatewayRow(CategoryPanel *p, const QString &text, const std::string &flag,
+                          const std::string &prefix) {
+    auto *box = new QCheckBox(text);
+    box->setObjectName(qs("CB_" + flag));
+    m_controls[flag] = box;
+    connect(box, &QCheckBox::clicked, this, [this] { changed(false); });
+    m_rows[prefix] = p->addRow(box, octetBox(p, prefix));
+}
+
+void TFParGen::fileRow(CategoryPanel *p, const QString &label, const std::string &element) {
+    auto *box = new QWidget;
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *name = new QPlainTextEdit(box);
+    name->setObjectName(qs("E_" + element));
+    // Only names picked into the Certificates folder belong here.
+    name->setReadOnly(true);
+    name->setFixedHeight(name->fontMetrics().lineSpacing() * 2 + 10);
+    name->setTabChangesFocus(true);
+    auto *pick = new QPushButton("...", box);
+    pick->setObjectName(qs("Btn_" + element));
+    pick->setFixedWidth(32);
+    connect(pick, &QPushButton::clicked, this, [this, element] { pickCertificate(element); });
+    h->addWidget(name, 1);
+    h->addWidget(pick, 0, Qt::AlignTop);
+    m_controls[element] = name;
+    m_rows[element] = p->addRow(label, box);
+}
+
+void TFParGen::textBoxRow(CategoryPanel *p, const QString &label, const std::string &element, int lines) {
+    auto *box = new QPlainTextEdit;
+    box->setObjectName(qs("E_" + element));
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * lines + 10);
+    box->setTabChangesFocus(true);
+    connect(box, &QPlainTextEdit::textChanged, this, [this] { changed(false); });
+    m_controls[element] = box;
+    m_rows[element] = p->addRow(label, box);
+}
+
+// ---- binding ----------------------------------------------------------------
+
+QWidget *TFParGen::control(std::string_view element) const {
+    auto it = m_controls.find(element);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+QComboBox *TFParGen::combo(const std::string &element) const {
+    return qobject_cast<QComboBox *>(control(element));
+}
+
+bool TFParGen::checked(const std::string &element) const {
+    auto *box = qobject_cast<QCheckBox *>(control(element));
+    return box && box->isChecked();
+}
+
+void TFParGen::settingsToControls(const settings::ParGen &s) {
+    m_updating = true;
+    for (const settings::ElementDef &d : settings::allElements()) {
+        if (!settings::groupPossible(d.group, m_type))
+            continue;
+        QWidget *w = control(d.name);
+        QString value = QString::fromStdString(s.text(d.name));
+        if (auto *box = qobject_cast<QCheckBox *>(w))
+            box->setChecked(s.flag(d.name));
+        else if (auto *list = qobject_cast<QComboBox *>(w))
+            list->setCurrentIndex(s.choiceIndex(d.name));
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->setText(value);
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+            text->setPlainText(value);
+    }
+    m_updating = false;
+}
+
+settings::ParGen TFParGen::settingsFromControls() const {
+    settings::ParGen s(m_type);
+    // The protocol first: it decides which groups the file holds.
+    if (m_type == 300)
+        s.setChoice("Select_Protocol_Name", combo("Select_Protocol_Name")->currentIndex());
+    for (const settings::ElementDef &d : settings::allElements()) {
+        if (!settings::groupPossible(d.group, m_type) || d.name == "Select_Protocol_Name")
+            continue;
+        QWidget *w = control(d.name);
+        if (auto *box = qobject_cast<QCheckBox *>(w))
+            s.setFlag(d.name, box->isChecked());
+        else if (auto *list = qobject_cast<QComboBox *>(w))
+            s.setChoice(d.name, list->currentIndex());
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            s.set(d.name, edit->text().toStdString());
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+            s.set(d.name, text->toPlainText().toStdString());
+    }
+    return s;
+}
+
+// ---- showing ----------------------------------------------------------------
+
+bool TFParGen::FormShow() {
+    m_guard.clear();
+    settings::ParGen s(m_type);
+    try {
+        s = settings::readParGen(m_ctx.files.parGen, m_type);
+    } catch (const files::FileError &e) {
+        if (!offerDefaultsForDamaged(m_ctx, e, m_guard))
+            return false;
+    }
+    settingsToControls(s);
+    CT_BusSelection->update();
+    Show_Panels();
+    Is_Change = false;
+    return true;
+}
+
+int TFParGen::exec() {
+    if (!FormShow())
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+void TFParGen::changed(bool rerunPanels) {
+    if (m_updating)
+        return;
+    Is_Change = true;
+    if (rerunPanels)
+        Show_Panels();
+}
+
+void TFParGen::setRowVisible(const std::string &key, bool visible) {
+    auto it = m_rows.find(key);
+    if (it != m_rows.end())
+        it->second->setVisible(visible);
+}
+
+void TFParGen::arrange(QVBoxLayout *group, const std::vector<settings::PanelSlot> &stack,
+                       std::initializer_list<Panel> all) {
+    for (Panel p : all) {
+        m_panels[p]->hide();
+        group->removeWidget(m_panels[p]);
+    }
+    int at = 0;
+    for (const settings::PanelSlot &slot : stack) {
+        CategoryPanel *panel = m_panels[slot.panel];
+        group->insertWidget(at++, panel);
+        panel->setCaption(QString::number(slot.number) + ". " + m_ctx.tr(slot.captionText));
+        panel->setVisible(slot.visible);
+    }
+    for (Panel p : all)
+        if (group->indexOf(m_panels[p]) < 0)
+            group->insertWidget(at++, m_panels[p]);
+}
+
+void TFParGen::Show_Panels() {
+    bool wasUpdating = m_updating;
+    m_updating = true;
+    auto options = settings::productOptions(combo("Select_Product_Code")->currentText().toStdString());
+    std::string protocol = m_type == 300 ? combo("Select_Protocol_Name")->currentText().toStdString() : "";
+    bool fieldTab = CT_BusSelection->currentIndex() == 1;
+    CPG_MQTT->setVisible(!fieldTab);
+    CPG->setVisible(fieldTab);
+    if (fieldTab)
+        arrange(m_field, settings::fieldPanels(m_type, protocol), kFieldPanels);
+    else
+        arrange(m_general, settings::generalPanels(m_type, options), kGeneralPanels);
+    // The rules of both tabs always hold, so that what is saved never
+    // depends on the tab that happened to be open.
+    applyGeneralRules(options);
+    applyFieldRules();
+    m_updating = wasUpdating;
+}
+
+void TFParGen::applyGeneralRules(const settings::ProductOptions &options) {
+    QComboBox *config = combo("Ethernet_Interfaces_Configuration");
+    if (settings::simForcesSingleInterface(options, checked("GSM_GPRS_ENABLE_PHYSICAL_SIM"),
+                                           checked("GSM_GPRS_ENABLE_E_SIM"))) {
+        config->setCurrentIndex(config->findText(qs(settings::kSingleInterface)));
+        config->setEnabled(false);
+    } else {
+        config->setEnabled(true);
+    }
+    const bool single = config->currentText() == qs(settings::kSingleInterface);
+    setRowVisible("Ethernet_Interfaces_Internet", !single);
+    L_Eth0->setText(single ? m_ctx.tr(412) : "Ethernet 0");
+    L_Eth1->setVisible(!single);
+    const int defaultIpText[2] = {416, 445}, defaultMaskText[2] = {422, 451};
+    for (int n = 0; n < 2; ++n) {
+        const std::string e = "Ethernet_Interfaces_Eth" + std::to_string(n) + "_";
+        const bool shown = n == 0 || !single;
+        const bool dhcp = checked(e + "En_DHCP");
+        m_ipLabel[n]->setText(dhcp ? m_ctx.tr(defaultIpText[n]) : "IP Address");
+        m_maskLabel[n]->setText(dhcp ? m_ctx.tr(defaultMaskText[n]) : "SubNet Mask");
+        for (const char *row : {"En_DHCP", "IP", "SM"})
+            setRowVisible(e + row, shown);
+        setRowVisible(e + "GAT", shown && !dhcp);
+        setRowVisible(e + "DNS", shown && !dhcp);
+        setRowVisible(e + "HostName", shown && dhcp);
+    }
+    setRowVisible("MQTT_Broker_Associated_Interface", !single);
+    setRowVisible("MQTT_Broker2_Associated_Interface", !single);
+
+    const bool user = checked("HTTP_REST_En_User_Pass"), tls = checked("HTTP_REST_Use_Custom_Cert");
+    setRowVisible("HTTP_REST_Username", user);
+    setRowVisible("HTTP_REST_Password", user);
+    setRowVisible("HTTP_REST_TLS_Certificate", tls);
+    setRowVisible("HTTP_REST_TLS_Key", tls);
+
+    setRowVisible("GSM_GPRS_ENABLE_E_SIM", options.e);
+    setRowVisible("VPN_Associated_Interface", checked("VPN_Enable") && !single);
+}
+
+void TFParGen::applyFieldRules() {
+    control("Eth_Conn_DHCP_WiFi")->setEnabled(false);
+    const bool cable = checked("Eth_Conn_DHCP_Cable");
+
+    const auto shown = settings::shownFields(m_type);
+    setRowVisible("PROFINET_PORT", shown.profinetTunnelingPort);
+    setRowVisible("PROFINET_ENABLE_DIAGNOSTIC", shown.profinetDiagnostic);
+    setRowVisible("PROFINET_DIAGNOSTIC_ADDRESS", shown.profinetDiagnostic);
+    for (const std::string prefix : {"PROFINET_", "PROFINET_Master_", "Ethernet_"}) {
+        for (const char *kind : {"IP", "SM", "GAT"})
+            for (int i = 1; i <= 4; ++i)
+                control(prefix + kind + std::to_string(i))->setEnabled(!cable);
+        // The controller and the M-Bus gateway also lock their gateway box.
+        if (prefix != "PROFINET_")
+            control(prefix + "EN_GAT")->setEnabled(!cable);
+    }
+
+    const bool ip = settings::isBacnetIpCode(combo("Select_Product_Code")->currentText().toStdString());
+    for (const char *row :
+         {"BACnet_IP", "BACnet_SM", "BACnet_GAT", "BACnet_PORT", "BACnet_NAME_STA", "BACnet_DEV_IDE"})
+        setRowVisible(row, ip);
+    for (const char *row :
+         {"BACnet_Ser_Baudrate", "BACnet_Ser_Parity", "BACnet_Ser_NAME_STA", "BACnet_Ser_ID",
+          "BACnet_Ser_Max_Master", "BACnet_Ser_Max_Info_Frames", "BACnet_Ser_DEV_IDE", "BACnet_Ser_Network"})
+        setRowVisible(row, !ip);
+    setRowVisible("MODBUS_SLAVE_READ_END_LINE_RES", false);
+}
+
+// ---- actions ----------------------------------------------------------------
+
+bool TFParGen::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->text() != ".")
+        return QDialog::eventFilter(watched, event);
+    // "." moves on to the next octet box of the panel and is not typed.
+    for (auto &[panel, boxes] : m_octets) {
+        auto it = std::find(boxes.begin(), boxes.end(), watched);
+        if (it == boxes.end())
+            continue;
+        if (++it != boxes.end() && (*it)->isVisibleTo(this) && (*it)->isEnabled()) {
+            (*it)->setFocus(Qt::TabFocusReason);
+            (*it)->selectAll();
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFParGen::pickCertificate(const std::string &element) {
+    changed(false);
+    auto name = settings::pickCertificate(
+        m_ctx.prompts, [this](int i) { return m_ctx.text(i); }, m_ctx.projectFolder);
+    if (name)
+        qobject_cast<QPlainTextEdit *>(control(element))->setPlainText(QString::fromStdString(*name));
+}
+
+void TFParGen::generateKeys() {
+    changed(false);
+    auto *box = qobject_cast<QPlainTextEdit *>(control("SandBox_Public_SSH_Key"));
+    auto generator = settings::findKeyGenerator(m_ctx.folders.keys, qgetenv("PATH").toStdString());
+    auto key = settings::generateSandboxKeys(
+        m_ctx.prompts, [this](int i) { return m_ctx.text(i); }, box->toPlainText().toStdString(), generator);
+    if (key)
+        box->setPlainText(QString::fromStdString(*key));
+}
+
+void TFParGen::Btn_OK_Click() {
+    settings::ParGen s = settingsFromControls();
+    if (auto error = settings::validateParGen(s)) {
+        m_ctx.show(*error);
+        return;
+    }
+    try {
+        m_guard.beforeSave();
+        settings::writeParGen(s, m_ctx.files.parGen);
+    } catch (const files::FileError &e) {
+        m_ctx.prompts.error("Could not save " + files::toUtf8(e.file()) + ": " + e.reason());
+        return;
+    }
+    accept();
+}
+
+} // namespace velmoran::gui
