@@ -3,6 +3,7 @@
 
 #include "cli.hpp"
 #include "common/files.hpp"
+#include "settings/pargen.hpp"
 #include "shell/language.hpp"
 #include "shell/project.hpp"
 
@@ -20,9 +21,23 @@ struct EditorCheck {
     std::function<CheckResult(const std::filesystem::path &file, int productType)> run;
 };
 
+/// A file that exists but cannot be read is reported like a check failure.
+CheckResult unreadable(const files::FileError &e) {
+    return Message::lit("The file " + files::toUtf8(e.file()) + " cannot be read (" + e.reason() + ")");
+}
+
 // Editors add their check here.
 std::vector<EditorCheck> editorChecks() {
-    return {};
+    return {
+        {"Set Communication", [](const shell::ProjectFiles &f) { return f.parGen; },
+         [](const std::filesystem::path &file, int productType) -> CheckResult {
+             try {
+                 return settings::validateParGen(settings::readParGen(file, productType));
+             } catch (const files::FileError &e) {
+                 return unreadable(e);
+             }
+         }},
+    };
 }
 
 } // namespace
