@@ -19,6 +19,19 @@ bool inRange(int n, int lo, int hi) {
     return n >= lo && n <= hi;
 }
 
+/// A number element that must lie in lo..hi, else textIndex is reported.
+struct Range {
+    const char *name;
+    int lo, hi, textIndex;
+};
+
+CheckResult ranges(const ParGen &s, std::initializer_list<Range> list) {
+    for (const Range &r : list)
+        if (!inRange(s.number(r.name), r.lo, r.hi))
+            return Message::text(r.textIndex);
+    return std::nullopt;
+}
+
 /// The four octets of prefix1..prefix4; the first one out of 0..255 is
 /// reported with firstText + its position.
 CheckResult octets(const ParGen &s, const std::string &prefix, int firstText) {
@@ -113,23 +126,15 @@ CheckResult bacnet(const ParGen &s) {
             return Message::text(858);
         if (!checks::isLettersAndDigits(s.text("BACnet_NAME_STA")))
             return Message::text(859);
-        if (!inRange(s.number("BACnet_DEV_IDE"), 0, 4194303))
-            return Message::text(860);
-        return std::nullopt;
+        return ranges(s, {{"BACnet_DEV_IDE", 0, 4194303, 860}});
     }
     if (!checks::isLettersAndDigits(s.text("BACnet_Ser_NAME_STA")))
         return Message::text(861);
-    struct Range {
-        const char *name;
-        int lo, hi, textIndex;
-    };
-    for (const Range &r :
-         {Range{"BACnet_Ser_ID", 0, 127, 862}, Range{"BACnet_Ser_Max_Master", 1, 127, 863},
-          Range{"BACnet_Ser_Max_Info_Frames", 1, 100, 864}, Range{"BACnet_Ser_DEV_IDE", 0, 4194303, 865},
-          Range{"BACnet_Ser_Network", 1, 65534, 866}})
-        if (!inRange(s.number(r.name), r.lo, r.hi))
-            return Message::text(r.textIndex);
-    return std::nullopt;
+    return ranges(s, {{"BACnet_Ser_ID", 0, 127, 862},
+                      {"BACnet_Ser_Max_Master", 1, 127, 863},
+                      {"BACnet_Ser_Max_Info_Frames", 1, 100, 864},
+                      {"BACnet_Ser_DEV_IDE", 0, 4194303, 865},
+                      {"BACnet_Ser_Network", 1, 65534, 866}});
 }
 
 CheckResult profinet(const ParGen &s, const ShownFields &shown) {
@@ -212,24 +217,21 @@ CheckResult validateParGen(const ParGen &s, const ShownFields &shown) {
     if (has(ElementGroup::ModbusMaster)) {
         if (auto r = stopBits(s, "ModbusM_", 962))
             return r;
-        if (!inRange(s.number("ModbusM_TIMEOUT"), 0, 100000))
-            return Message::text(963);
-        if (!inRange(s.number("ModbusM_CYCLIC"), 0, 10000))
-            return Message::text(964);
+        if (auto r = ranges(s, {{"ModbusM_TIMEOUT", 0, 100000, 963}, {"ModbusM_CYCLIC", 0, 10000, 964}}))
+            return r;
     }
     if (has(ElementGroup::ModbusSlave)) {
         if (auto r = stopBits(s, "MODBUS_SLAVE_", 947))
             return r;
-        if (!inRange(s.number("MODBUS_SLAVE_IDDEVICE"), 1, 247))
-            return Message::text(948);
+        if (auto r = ranges(s, {{"MODBUS_SLAVE_IDDEVICE", 1, 247, 948}}))
+            return r;
     }
     if (has(ElementGroup::ModbusTcpMaster)) {
         if (auto r = fieldAddress(s, "Modbus_TCP_Master_", 811, 815, 819))
             return r;
-        if (!inRange(s.number("Modbus_TCP_Master_TimeOut"), 0, 100000))
-            return Message::text(823);
-        if (!inRange(s.number("Modbus_TCP_Master_Cyclic"), 0, 10000))
-            return Message::text(824);
+        if (auto r = ranges(s, {{"Modbus_TCP_Master_TimeOut", 0, 100000, 823},
+                                {"Modbus_TCP_Master_Cyclic", 0, 10000, 824}}))
+            return r;
     }
     if (has(ElementGroup::ModbusTcpSlave)) {
         if (auto r = fieldAddress(s, "Modbus_TCP_Slave_", 546, 550, 554, 768))
@@ -259,12 +261,10 @@ CheckResult validateParGen(const ParGen &s, const ShownFields &shown) {
     if (has(ElementGroup::Ethernet)) {
         if (auto r = fieldAddress(s, "Ethernet_", 917, 921, 925))
             return r;
-        if (!inRange(s.number("Meter_Req_Delay"), 0, 65535))
-            return Message::text(931);
-        if (!inRange(s.number("Meter_NS_Error_Code"), 0, 255))
-            return Message::text(932);
-        if (!inRange(s.number("Meter_Extention_TimeOut"), 0, 5000))
-            return Message::text(933);
+        if (auto r = ranges(s, {{"Meter_Req_Delay", 0, 65535, 931},
+                                {"Meter_NS_Error_Code", 0, 255, 932},
+                                {"Meter_Extention_TimeOut", 0, 5000, 933}}))
+            return r;
     }
     return certificateNames(s);
 }
