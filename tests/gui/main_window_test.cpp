@@ -113,9 +113,15 @@ private slots:
                  QString("Opened Configuration of the Converter : "));
         QVERIFY(app.ctx->hasProject());
         QCOMPARE(app.ctx->files.parGen, app.path() / "PROJECTS" / "Plant A" / "ParGen.xml");
-        // With a project the guard lets the step through.
+        // With a project the guard lets the step through: its editor opens.
         app.prompts.records.clear();
+        QString opened;
+        test::onNextModal([&](QDialog *d) {
+            opened = d->objectName();
+            d->reject();
+        });
         w.Btn_Click(StepButton::SetMqttBroker);
+        QCOMPARE(opened, QString("TFMQTT_Broker"));
         QVERIFY(app.prompts.lastText() != "Error! Project not Valid");
     }
 

@@ -80,12 +80,12 @@ void ShowUserTopicsTable(const TUser *user, grid::Grid &table) {
         blankTopicRow(table, r);
 }
 
-void SaveTopicsforUser(const grid::Grid &table, TUser &user) {
-    user.TopicList.clear();
+void SaveTopicsforUser(const grid::Grid &table, std::vector<TTopic> &topics) {
+    topics.clear();
     for (int r = 1; r <= table.rows(); ++r) {
         if (table.cell(r, kTopicTopic).empty())
             continue;
-        TTopic &t = user.TopicList.emplace_back();
+        TTopic &t = topics.emplace_back();
         t.fEnable = table.checked(r, kTopicEnable);
         t.fTopic = table.cell(r, kTopicTopic);
         t.fAccessType = table.cell(r, kTopicAccess);

@@ -33,8 +33,8 @@ void ShowUserTopicsTable(const TUser *user, grid::Grid &table);
 /// Blank rights row: its number, Enable set, nothing else, so a topic typed
 /// into it is enabled.
 void blankTopicRow(grid::Grid &table, int row);
-/// The user's rights rebuilt from the rows whose Topic cell is not empty, in
-/// row order: empty rows vanish and gaps close.
-void SaveTopicsforUser(const grid::Grid &table, TUser &user);
+/// A user's rights (TopicList) rebuilt from the rows whose Topic cell is not
+/// empty, in row order: empty rows vanish and gaps close.
+void SaveTopicsforUser(const grid::Grid &table, std::vector<TTopic> &topics);
 
 } // namespace velmoran::mqtt

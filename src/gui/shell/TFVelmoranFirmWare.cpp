@@ -1,6 +1,7 @@
 #include "shell/TFVelmoranFirmWare.h"
 
 #include "common/files.hpp"
+#include "mqtt/TFMQTT_Broker.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "settings/TFParGen.h"
@@ -47,6 +48,10 @@ QStyle::StandardPixmap iconOf(StepButton b) {
         return QStyle::SP_FileDialogNewFolder;
     case StepButton::OpenConfiguration:
         return QStyle::SP_DirOpenIcon;
+    case StepButton::SetMqttBroker:
+        if (m_mqttBroker)
+            m_mqttBroker->exec();
+        return;
     case StepButton::SetCommunication:
         return QStyle::SP_DriveNetIcon;
     case StepButton::Update:
@@ -244,6 +249,7 @@ void TFVelmoranFirmWare::createDialogs() {
     m_parGen = new TFParGen(m_ctx, this);
     m_options = new TFSoftOptions(m_ctx, this);
     m_about = new TFAbout(m_ctx, this);
+    m_mqttBroker = new TFMQTT_Broker(m_ctx, this);
 }
 
 void TFVelmoranFirmWare::switchUpdateTimer() {

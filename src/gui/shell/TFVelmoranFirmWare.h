@@ -20,6 +20,7 @@ class QTimer;
 namespace velmoran::gui {
 
 class TFAbout;
+class TFMQTT_Broker;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
@@ -54,6 +55,7 @@ public:
     TFParGen *parGenDialog() const { return m_parGen; }
     TFSoftOptions *optionsDialog() const { return m_options; }
     TFAbout *aboutDialog() const { return m_about; }
+    TFMQTT_Broker *mqttBrokerDialog() const { return m_mqttBroker; }
     QTimer *updateTimer() const { return Timer_Update; }
     QLabel *updateLink() const { return LL_Update; }
     /// Options button: the dialog, then on OK the settings are saved and the timer switched.
@@ -102,6 +104,7 @@ private:
     TFParGen *m_parGen = nullptr;
     TFSoftOptions *m_options = nullptr;
     TFAbout *m_about = nullptr;
+    TFMQTT_Broker *m_mqttBroker = nullptr;
     QTimer *Timer_Update = nullptr;
     QString m_languageProblem; ///< shown once the window is up
 };

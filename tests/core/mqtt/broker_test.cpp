@@ -298,7 +298,7 @@ TEST(BrokerTables, EmptyTopicRowsCloseUp) {
     // Typed into row 5, row 2's topic cleared: rows 1 and 5 remain, in order.
     g.setCell(5, kTopicTopic, "typed");
     g.setCell(2, kTopicTopic, "");
-    SaveTopicsforUser(g, user);
+    SaveTopicsforUser(g, user.TopicList);
     ASSERT_EQ(user.TopicList.size(), 2u);
     EXPECT_EQ(user.TopicList[0], right("a"));
     EXPECT_EQ(user.TopicList[1], (TTopic{true, "typed", "", ""}));
