@@ -3,6 +3,7 @@
 
 #include "cli.hpp"
 #include "common/files.hpp"
+#include "mqtt/broker.hpp"
 #include "settings/pargen.hpp"
 #include "shell/language.hpp"
 #include "shell/project.hpp"
@@ -33,6 +34,16 @@ std::vector<EditorCheck> editorChecks() {
          [](const std::filesystem::path &file, int productType) -> CheckResult {
              try {
                  return settings::validateParGen(settings::readParGen(file, productType));
+             } catch (const files::FileError &e) {
+                 return unreadable(e);
+             }
+         }},
+        {"Set MQTT Broker", [](const shell::ProjectFiles &f) { return f.mqttBroker; },
+         [](const std::filesystem::path &file, int) -> CheckResult {
+             try {
+                 mqtt::BrokerUsers users;
+                 users.Load_Configuration(file);
+                 return users.Check_data();
              } catch (const files::FileError &e) {
                  return unreadable(e);
              }
