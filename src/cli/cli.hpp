@@ -41,5 +41,6 @@ int cmdCheck(Context &ctx);
 int cmdText(Context &ctx);
 int cmdLang(Context &ctx);
 int cmdExportGsdml(Context &ctx);
+int cmdCompile(Context &ctx);
 
 } // namespace velmoran::cli

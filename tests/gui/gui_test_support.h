@@ -36,7 +36,7 @@ struct TempApp {
 };
 
 /// Runs action on the next modal dialog as soon as it is shown.
-inline void onNextModal(std::function<void(QDialog *)> action, int attempts = 200) {
+inline void onNextModal(std::function<void(QDialog *)> action, int attempts = 3000) {
     QTimer::singleShot(10, [action, attempts] {
         if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             action(d);

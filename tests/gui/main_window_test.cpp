@@ -205,6 +205,27 @@ private slots:
         QCOMPARE(shell::AppSettings::read(app.path() / "Velmoran.xml").projectName, std::string("Other"));
     }
 
+    void updateStepCompilesTheDeviceImage() {
+        test::TempApp app;
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        createProject(w, "Image");
+        app.prompts.records.clear();
+        w.Btn_Click(StepButton::Update);
+        fs::path bin = app.path() / "PROJECTS" / "Image" / "bin";
+        QVERIFY(fs::exists(bin / "network.json"));
+        QCOMPARE(fs::file_size(bin / "bank1.bin"), std::uintmax_t(2048));
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QVERIFY(app.prompts.lastText().find("bank1.bin") != std::string::npos);
+
+        files::writeFileAtomic(app.path() / "PROJECTS" / "Image" / "ParGen.xml", "<Par_Gen><broken>");
+        app.prompts.records.clear();
+        w.Btn_Click(StepButton::Update);
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
+        QVERIFY(app.prompts.lastText().find("ParGen.xml") != std::string::npos);
+    }
+
     void failedSettingsSaveIsShownAndKeepsTheOldFile() {
         test::TempApp app;
         fs::path file = app.path() / "Velmoran.xml";

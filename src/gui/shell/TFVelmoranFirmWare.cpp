@@ -1,6 +1,7 @@
 #include "shell/TFVelmoranFirmWare.h"
 
 #include "common/files.hpp"
+#include "image/compiler.hpp"
 #include "mqtt/TFMQTT_Broker.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
@@ -462,11 +463,25 @@ void TFVelmoranFirmWare::Save_Setting() {
 
 void TFVelmoranFirmWare::notAvailable(StepButton) {
     // Steps whose windows are not part of this version yet.
-    m_ctx.prompts.info("This step is not available in this version.");
+    m_ctx.prompts.info("This step is not avavoid TFVelmoranFirmWare::Update_Device() {
+    if (!shell::inGroup(shell::Group::DeviceImage, m_ctx.productType))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    image::CompileResult r = image::compileDeviceImage(m_ctx.projectFolder, m_ctx.productType);
+    QApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        if (r.error)
+            m_ctx.show(*r.error);
+        return;
+    }
+    // The update dialog takes over from here once it exists; until then the user sees the image.
+    std::string list;
+    for (const auto &f : r.written)
+        list += "\n" + files::toUtf8(f.filename());
+    m_ctx.prompts.info("The device image was written to " +
+                       files::toUtf8(m_ctx.projectFolder / shell::kBinFolder) + ":" + list);
 }
-
-void TFVelmoranFirmWare::Update_Device() {
-    notAvailable(StepButton::Update);
+ilable(StepButton::Update);
 }
 
 void TFVelmoranFirmWare::Btn_Click(StepButton b) {

@@ -1,0 +1,38 @@
+// velmoran-cli compile PROJECT: the device image into PROJECT/bin.
+
+#include "cli.hpp"
+#include "common/files.hpp"
+#include "image/compiler.hpp"
+#include "shell/language.hpp"
+#include "shell/profile.hpp"
+
+namespace velmoran::cli {
+
+int cmdCompile(Context &ctx) {
+    if (ctx.args.size() != 1)
+        return usage("compile needs exactly one PROJECT folder");
+    std::filesystem::path project = files::u8path(ctx.args[0]);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(project, ec))
+        return usage("no project folder " + ctx.args[0]);
+    if (!shell::inGroup(shell::Group::DeviceImage, ctx.productType))
+        return dataError(ctx, "Product type " + std::to_string(ctx.productType) + " has no device image.");
+    image::CompileResult r = image::compileDeviceImage(project, ctx.productType);
+    if (!r.ok) {
+        shell::LanguageTable lang;
+        return dataError(ctx, r.error ? r.error->render([&](int i) { return lang.text(i); })
+                                      : std::string("The device image was not compiled."));
+    }
+    json::Value list = json::Value::array();
+    for (const auto &f : r.written) {
+        if (ctx.json)
+            list.push(json::Value(files::toUtf8(f)));
+        else
+            std::cout << files::toUtf8(f) << "\n";
+    }
+    if (ctx.json)
+        printJson(json::Value(json::Value::Object{{"ok", true}, {"written", list}}));
+    return kOk;
+}
+
+} // namespace velmoran::cli
