@@ -1,5 +1,9 @@
 #include "common/xml.hpp"
 
+#include "common/text.hpp"
+
+#include <algorithm>
+
 #include <sstream>
 
 namespace velmoran::xml {
@@ -65,6 +69,69 @@ pugi::xml_node addText(pugi::xml_node parent, const char *name, std::string_view
     pugi::xml_node n = parent.append_child(name);
     n.text().set(std::string(value).c_str());
     return n;
+}
+
+namespace {
+
+/// True for code points XML 1.0 can carry in a document at all.
+bool xmlChar(char32_t c) {
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return false;
+    return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+void appendEscapedChar(std::string &out, char32_t c) {
+    switch (c) {
+    case '&':
+        out += "&amp;";
+        break;
+    case '<':
+        out += "&lt;";
+        break;
+    case '>':
+        out += "&gt;";
+        break;
+    case '"':
+        out += "&quot;";
+        break;
+    case '\t':
+        out += "&#9;";
+        break;
+    case '\n':
+        out += "&#10;";
+        break;
+    case '\r':
+        out += "&#13;";
+        break;
+    default:
+        if (c < 0x80 && xmlChar(c))
+            out += char(c);
+        else if (xmlChar(c))
+            text::appendUtf8(out, c);
+    }
+}
+
+} // namespace
+
+void appendEscaped(std::string &out, std::string_view value) {
+    // Most values are plain ASCII; only others need decoding.
+    if (std::all_of(value.begin(), value.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (char c : value)
+            appendEscapedChar(out, char32_t(c));
+        return;
+    }
+    for (char32_t c : text::toCodePoints(value))
+        appendEscapedChar(out, c);
+}
+
+std::string escape(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    appendEscaped(out, value);
+    return out;
 }
 
 std::string toString(const pugi::xml_document &doc, bool declaration) {

@@ -45,6 +45,13 @@ pugi::xml_node beginDocument(pugi::xml_document &doc, const char *rootName, std:
 /// Appends <name>value</name> under parent and returns it.
 pugi::xml_node addText(pugi::xml_node parent, const char *name, std::string_view value);
 
+/// Text safe inside a double-quoted attribute value or element text: markup
+/// characters become entities, tab and line breaks character references (so
+/// attribute normalisation keeps them), and characters XML 1.0 cannot carry
+/// are dropped. For writers that stream large files without a DOM.
+std::string escape(std::string_view value);
+void appendEscaped(std::string &out, std::string_view value);
+
 /// Serialises as UTF-8 with indentation, with or without the declaration.
 std::string toString(const pugi::xml_document &doc, bool declaration = false);
 /// Serialises and writes atomically; throws FileError on failure.

@@ -22,36 +22,11 @@ const char *flag(bool on) {
     return on ? "TRUE" : "FALSE";
 }
 
-// One attribute, escaped so that the reader gets back exactly this text
-// (line breaks and tabs included, which XML would otherwise turn into blanks).
 void appendAttribute(std::string &out, std::string_view name, std::string_view value) {
     out += ' ';
     out += name;
     out += "=\"";
-    for (char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "&#";
-                out += std::to_string(int(c));
-                out += ';';
-            } else {
-                out += c;
-            }
-        }
-    }
+    xml::appendEscaped(out, value);
     out += '"';
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/files.hpp"
 #include "common/text.hpp"
+#include "common/xml.hpp"
 #include "settings/pargen.hpp"
 #include "shell/profile.hpp"
 
@@ -30,15 +31,6 @@ constexpr std::array<GsdmlProduct, 4> kProducts{{
 constexpr std::string_view kDeviceProfileNs = "http://www.profibus.com/GSDML/2003/11/DeviceProfile";
 constexpr std::string_view kSchemaInstanceNs = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr std::string_view kSchemaFile = "..\\xsd\\GSDML-DeviceProfile-v2.31.xsd";
-
-/// True for code points XML 1.0 can carry in a document at all.
-bool xmlChar(char32_t c) {
-    if (c < 0x20)
-        return c == 0x09 || c == 0x0A || c == 0x0D;
-    if (c >= 0xD800 && c <= 0xDFFF)
-        return false;
-    return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
-}
 
 using Attrs = std::initializer_list<std::pair<std::string_view, std::string_view>>;
 
@@ -387,38 +379,7 @@ GsdmlInputs readGsdmlInputs(const std::filesystem::path &parGenFile, int product
 }
 
 std::string escapeXml(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char32_t c : text::toCodePoints(value)) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        // References keep these through attribute-value normalisation.
-        case '\t':
-            out += "&#9;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            if (xmlChar(c))
-                text::appendUtf8(out, c);
-        }
-    }
-    return out;
+    return xml::escape(value);
 }
 
 std::string formatGsdml(const GsdmlInputs &inputs, int productType) {
