@@ -127,6 +127,8 @@ TFMQTT_Broker::TFMQTT_Broker(AppContext &ctx, QWidget *parent)
     connect(CB_ShowPasswords, &QCheckBox::toggled, this, &TFMQTT_Broker::setPasswordsShown);
     connect(ACG_Users->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFMQTT_Broker::onUserRowChanged);
+    // A click on the row already selected refills the entry bar too.
+    connect(ACG_Users, &QAbstractItemView::clicked, this, &TFMQTT_Broker::onUserRowChanged);
     connect(ACG_Users, &EditorGrid::cellEdited, this, &TFMQTT_Broker::SaveUsers);
     connect(ACG_Users, &EditorGrid::left, this, &TFMQTT_Broker::SaveUsers);
     connect(ACG_UserTopics, &EditorGrid::cellEdited, this, [this] { m_topicsDirty = true; });
