@@ -49,10 +49,6 @@ QStyle::StandardPixmap iconOf(StepButton b) {
         return QStyle::SP_FileDialogNewFolder;
     case StepButton::OpenConfiguration:
         return QStyle::SP_DirOpenIcon;
-    case StepButton::SetMqttBroker:
-        if (m_mqttBroker)
-            m_mqttBroker->exec();
-        return;
     case StepButton::SetCommunication:
         return QStyle::SP_DriveNetIcon;
     case StepButton::Update:
@@ -463,7 +459,10 @@ void TFVelmoranFirmWare::Save_Setting() {
 
 void TFVelmoranFirmWare::notAvailable(StepButton) {
     // Steps whose windows are not part of this version yet.
-    m_ctx.prompts.info("This step is not avavoid TFVelmoranFirmWare::Update_Device() {
+    m_ctx.prompts.info("This step is not available in this version.");
+}
+
+void TFVelmoranFirmWare::Update_Device() {
     if (!shell::inGroup(shell::Group::DeviceImage, m_ctx.productType))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -480,8 +479,6 @@ void TFVelmoranFirmWare::notAvailable(StepButton) {
         list += "\n" + files::toUtf8(f.filename());
     m_ctx.prompts.info("The device image was written to " +
                        files::toUtf8(m_ctx.projectFolder / shell::kBinFolder) + ":" + list);
-}
-ilable(StepButton::Update);
 }
 
 void TFVelmoranFirmWare::Btn_Click(StepButton b) {
@@ -500,6 +497,10 @@ void TFVelmoranFirmWare::Btn_Click(StepButton b) {
     switch (b) {
     case StepButton::Update:
         Update_Device();
+        return;
+    case StepButton::SetMqttBroker:
+        if (m_mqttBroker)
+            m_mqttBroker->exec();
         return;
     case StepButton::SetCommunication:
         if (m_parGen)
