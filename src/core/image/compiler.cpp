@@ -2,6 +2,7 @@
 
 #include "common/files.hpp"
 #include "common/xml.hpp"
+#include "image/mqtt_documents.hpp"
 #include "image/network.hpp"
 
 namespace velmoran::image {
@@ -35,8 +36,45 @@ SectionResult recordSection(CompileContext &ctx) {
     return std::nullopt;
 }
 
+// The fixed text comes first; the reason follows on its own line so the user knows what to mend.
+Message sectionFailed(const char *text, const std::string &reason) {
+    return Message::lit(std::string(text) + "\n" + reason);
+}
+
+SectionResult brokerSection(CompileContext &ctx) {
+    fs::path certificates = ctx.projectFolder / shell::kCertificatesFolder;
+    json::Value doc;
+    try {
+        TMQTT_ParGen settings = readBrokerSettings(ctx.parGen, ctx.productType, certificates);
+        TMQTT_Broker broker = readBroker(ctx.files.mqttBroker);
+        TMQTT_Bridges bridges = readBridges(ctx.files.mqttBridges, certificates);
+        doc = brokerJson(settings, broker, bridges);
+    } catch (const UnreadableFile &e) {
+        return sectionFailed("Error in MQTT Broker JSon", e.what());
+    } catch (const files::FileError &e) {
+        return sectionFailed("Error in MQTT Broker JSon", files::toUtf8(e.file()) + ": " + e.reason());
+    }
+    return writeDocument(ctx, "mqttBroker.json", doc);
+}
+
+SectionResult clientSection(CompileContext &ctx) {
+    json::Value doc;
+    try {
+        doc = clientJson(readClient(ctx.files.mqttSetTopic));
+    } catch (const UnreadableFile &e) {
+        return sectionFailed("Error in MQTT Client JSon", e.what());
+    }
+    return writeDocument(ctx, "mqttClientConverter.json", doc);
+}
+
 Step network() {
     return {"network", networkSection};
+}
+Step broker() {
+    return {"broker", brokerSection};
+}
+Step client() {
+    return {"client", clientSection};
 }
 Step record() {
     return {"record", recordSection};
@@ -45,19 +83,22 @@ Step record() {
 } // namespace
 
 std::vector<Step> compileSteps(int type, const std::string &protocol) {
-    (void)protocol; // the programmable unit's broker section joins its steps with the MQTT documents
     switch (type) {
     case 0:
-        return {network()};
+        return {network(), broker(), client()};
     case 4:
     case 5:
     case 7:
     case 9:
     case 23:
+        return {network(), broker(), client(), record()};
+    case 300:
+        if (protocol == "MQTT Broker")
+            return {network(), broker(), record()};
+        return {network(), record()};
     case 103:
     case 122:
     case 222:
-    case 300:
     case 400:
         return {network(), record()};
     default:

@@ -42,7 +42,8 @@ TEST(Compiler, Type23WritesNetworkDocumentsAndBank1) {
     files::writeFileAtomic(p.dir / "bin" / "bank2.bin", "from another model");
     CompileResult r = compileDeviceImage(p.dir, 23);
     ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
-    EXPECT_EQ(names(r), (std::vector<std::string>{"network.json", "vpn.json", "bank1.bin"}));
+    EXPECT_EQ(names(r), (std::vector<std::string>{"network.json", "vpn.json", "mqttBroker.json",
+                                                  "mqttClientConverter.json", "bank1.bin"}));
     std::string net = p.bin("network.json");
     EXPECT_EQ(net.substr(net.size() - 2), "\r\n");
     EXPECT_EQ(net.find('\n'), net.size() - 1) << "compact: one line";

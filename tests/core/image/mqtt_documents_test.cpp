@@ -1,0 +1,180 @@
+#include "common/files.hpp"
+#include "image/compiler.hpp"
+#include "image/mqtt_documents.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace velmoran;
+using namespace velmoran::image;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Project {
+    fs::path dir;
+    Project() {
+        dir = fs::temp_directory_path() / ("velmoran_mqtt_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "bin");
+        fs::create_directories(dir / "Certificates");
+    }
+    ~Project() { fs::remove_all(dir); }
+    void write(const char *name, const std::string &content) const {
+        files::writeFileAtomic(dir / name, content);
+    }
+    std::string bin(const char *name) const { return files::readFile(dir / "bin" / name); }
+};
+
+const char *kBroker = R"(<MQTT_Users_Topics><MQTT_Users>
+  <User UserName="ignored" Password="x" Enable="TRUE"><MQTT_Topics>
+    <Topic Topic="public/#" AccessType="Read" Enable="TRUE"/>
+    <Topic Topic="off" AccessType="Write" Enable="FALSE"/>
+  </MQTT_Topics></User>
+  <User UserName="ann" Password="p&quot;w" Enable="true"><MQTT_Topics>
+    <Topic Topic="plant/+" AccessType="ReadWrite" Enable="True"/>
+  </MQTT_Topics></User>
+  <User UserName="bob" Password="b" Enable="TRUE"><MQTT_Topics>
+    <Topic Topic="x" AccessType="Deny" Enable="FALSE"/>
+  </MQTT_Topics></User>
+  <User UserName="carl" Password="c" Enable="FALSE"><MQTT_Topics>
+    <Topic Topic="y" AccessType="Read" Enable="TRUE"/>
+  </MQTT_Topics></User>
+</MQTT_Users></MQTT_Users_Topics>)";
+
+const char *kBridges = R"(<MQTT_Bridges_Topics><MQTT_Bridges>
+  <Bridge Address="cloud.example" Port="8883" Version="MQTTv311" CleanSession=" true " KeepAlive="60"
+          Retain="FALSE" Unsecure="false" EnTLS="TRUE" RemoteIDClient="gw1" User="u" Password="pw"
+          CACert="ca.pem" ClientCert="missing.pem" PrivateKey="">
+    <MQTT_Topics>
+      <Topic LocalTopic="a/" RemoteTopic="b/" Direction="Both" QoS="qos2" Mnemonic="first" Enable="TRUE"/>
+      <Topic LocalTopic="c/" RemoteTopic="d/" Direction="Out" QoS="2" Mnemonic="second" Enable="TRUE"/>
+      <Topic LocalTopic="e/" RemoteTopic="f/" Direction="In" QoS="QoS1" Mnemonic="off" Enable="FALSE"/>
+    </MQTT_Topics>
+  </Bridge>
+  <Bridge Address="idle.example" Port="1883" EnTLS="TRUE"><MQTT_Topics/></Bridge>
+</MQTT_Bridges></MQTT_Bridges_Topics>)";
+
+const char *kTopics = R"(<MQTT_Set_Topic><MQTT_Publish>
+  <Row Topic="t/1" Retained="y" QoS="1" DataType="Float" Dimension="2" Position="10" Template="$VALUE$ C"
+       OnChange="Y" OnCMD="N" OnTimer="Y" Time="500"/>
+  <Row Topic="t/2" QoS="0" DataType="Int" OnTimer="N" Time="900"/>
+  <Row Topic="t/3" QoS="2" DataType="Base64"/>
+</MQTT_Publish><MQTT_Subscribe>
+  <Row Topic="cmd/1" QoS="1" DataType="SINT"/>
+</MQTT_Subscribe></MQTT_Set_Topic>)";
+
+} // namespace
+
+TEST(MqttDocuments, CertificateText) {
+    Project p;
+    files::writeFileAtomic(p.dir / "Certificates" / "ca.pem", "A\r\nB");
+    EXPECT_EQ(certificateText(p.dir / "Certificates", "ca.pem"), "A\\nB\\n");
+    EXPECT_EQ(certificateText(p.dir / "Certificates", "nofile.pem"), "nofile.pem");
+    EXPECT_EQ(certificateText(p.dir / "Certificates", ""), "");
+    // Names that would reach outside the folder are not looked up.
+    files::writeFileAtomic(p.dir / "secret.pem", "S");
+    EXPECT_EQ(certificateText(p.dir / "Certificates", "../secret.pem"), "../secret.pem");
+}
+
+TEST(MqttDocuments, BrokerDocument) {
+    Project p;
+    p.write("MQTTBroker.xml", kBroker);
+    p.write("MQTT_Bridges.xml", kBridges);
+    files::writeFileAtomic(p.dir / "Certificates" / "ca.pem", "A\nB\n");
+    settings::ParGenTexts pg;
+    pg.exists = true;
+    pg.texts = {{"MQTT_Broker_Port", "1884"}, {"MQTT_Broker_Associated_Interface", "ETH1"}};
+    auto doc =
+        brokerJson(readBrokerSettings(pg, 23, p.dir / "Certificates"), readBroker(p.dir / "MQTTBroker.xml"),
+                   readBridges(p.dir / "MQTT_Bridges.xml", p.dir / "Certificates"));
+    EXPECT_EQ(
+        doc.dump(),
+        R"({"listeners":[{"port":1884,"bind_interface":"eth1","cert_file":"","key_file":"","client_ca_file":"",)"
+        R"("anonymous_user_acl":{"topic_list":[{"permission":"read","topic":"public\/#"}]},)"
+        R"("user_list":[{"username":"ann","password":"p\"w","acl":{"topic_list":)"
+        R"([{"permission":"readwrite","topic":"plant\/+"}]}}]}],"persistent_client_expiration_hours":10000,)"
+        R"("bridges":[{"address":"cloud.example","port":8883,"bridge_protocol_version":"mqttv311",)"
+        R"("cleansession":true,"keepalive_interval":60,"remote_clientid":"gw1","remote_username":"u",)"
+        R"("remote_password":"pw","bridge_outgoing_retain":false,"bridge_insecure":false,)"
+        R"("bridge_cafile":"A\\nB\\n","bridge_certfile":"missing.pem","bridge_keyfile":"",)"
+        R"("topic_list":[{"description":"first","topic":"","direction":"both","qos":"2",)"
+        R"("local_prefix":"a\/","remote_prefix":"b\/"},{"description":"second","topic":"",)"
+        R"("direction":"out","qos":"0","local_prefix":"c\/","remote_prefix":"d\/"}]}]})");
+
+    // The editor's "All" and "Ethernet 0" give null; type 300 reads the second broker's elements.
+    pg.texts = {{"MQTT_Broker_Associated_Interface", "Ethernet 0"}, {"MQTT_Broker2_Port", "2883"}};
+    EXPECT_TRUE(readBrokerSettings(pg, 23, p.dir).BindInterface.empty());
+    EXPECT_EQ(readBrokerSettings(pg, 300, p.dir).Port, "2883");
+}
+
+TEST(MqttDocuments, ClientDocument) {
+    Project p;
+    p.write("MQTT_Set_Topic.xml", kTopics);
+    std::string doc = clientJson(readClient(p.dir / "MQTT_Set_Topic.xml")).dump();
+    EXPECT_EQ(
+        doc.substr(0, 331),
+        R"({"clients":[{"client_settings":{"broker_address":"","client_id":"","username":"","password":"",)"
+        R"("keepalive_seconds":30,"clean_session":false,"will":{"topic_name":"test","payload":"test payload",)"
+        R"("retained":false,"qos":0},"tls":{"server_certificate":"","client_certificate":"","client_key":"",)"
+        R"("client_key_password":""}},"publish_rules":[)");
+    EXPECT_NE(doc.find(R"({"topic":"t\/1","retained":true,"qos":1,"data_type":2,"size":2,"position":10,)"
+                       R"("template_string":"$VALUE$ C","send_on_change":true,"send_on_command":false,)"
+                       R"("send_on_timer":500})"),
+              std::string::npos);
+    EXPECT_NE(doc.find(R"({"topic":"t\/2","retained":false,"qos":0,"data_type":0,"size":4,"position":0,)"
+                       R"("template_string":"$VALUE$","send_on_change":false,"send_on_command":false,)"
+                       R"("send_on_timer":0})"),
+              std::string::npos);
+    EXPECT_NE(doc.find(R"("data_type":6)"), std::string::npos);
+    EXPECT_NE(doc.find(R"("subscribe_rules":[{"topic":"cmd\/1","qos":1,"data_type":1,"size":4,"position":0,)"
+                       R"("template_string":"$VALUE$","template_type":"raw"}])"),
+              std::string::npos);
+}
+
+TEST(MqttDocuments, CompileFailures) {
+    Project p;
+    files::writeFileAtomic(p.dir / "bin" / "bank1.bin", "previous");
+    // A broken bridges file stops before the client document and the bank.
+    p.write("MQTT_Bridges.xml", "<MQTT_Bridges_Topics><MQTT_Bridges>");
+    CompileResult r = compileDeviceImage(p.dir, 23);
+    EXPECT_FALSE(r.ok);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->literal.rfind("Error in MQTT Broker JSon\n", 0), 0u);
+    EXPECT_EQ(p.bin("bank1.bin"), "previous");
+    EXPECT_FALSE(fs::exists(p.dir / "bin" / "mqttClientConverter.json"));
+
+    // Bridges lacking their elements are just as unreadable.
+    p.write("MQTT_Bridges.xml", "<Other/>");
+    EXPECT_EQ(compileDeviceImage(p.dir, 23).error->literal.rfind("Error in MQTT Broker JSon", 0), 0u);
+
+    fs::remove(p.dir / "MQTT_Bridges.xml");
+    p.write("MQTT_Set_Topic.xml", "<MQTT_Set_Topic><Nothing/></MQTT_Set_Topic>");
+    r = compileDeviceImage(p.dir, 23);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->literal.rfind("Error in MQTT Client JSon", 0), 0u);
+    EXPECT_EQ(p.bin("bank1.bin"), "previous");
+
+    // An empty QoS cell would make invalid JSON: the compile stops and names document, rule and field.
+    p.write("MQTT_Set_Topic.xml",
+            R"(<MQTT_Set_Topic><MQTT_Publish><Row Topic="a" QoS="1"/><Row Topic="b" QoS=""/>)"
+            R"(</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>)");
+    r = compileDeviceImage(p.dir, 23);
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->literal.find("mqttClientConverter.json"), std::string::npos);
+    EXPECT_NE(r.error->literal.find("publish_rules[1].qos"), std::string::npos);
+    EXPECT_EQ(p.bin("bank1.bin"), "previous");
+
+    // Programmable unit: the broker only with the MQTT Broker protocol.
+    fs::remove(p.dir / "MQTT_Set_Topic.xml");
+    p.write("ParGen.xml", "<Par_Gen><Select_Protocol_Name>PROFINET Slave</Select_Protocol_Name></Par_Gen>");
+    r = compileDeviceImage(p.dir, 300);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.written.size(), 3u);
+    p.write("ParGen.xml", "<Par_Gen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name></Par_Gen>");
+    r = compileDeviceImage(p.dir, 300);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.written[2].filename(), "mqttBroker.json");
+    EXPECT_EQ(r.written.size(), 4u);
+}
