@@ -5,6 +5,7 @@
 #include "mqtt/TFMQTT_Broker.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
+#include "profinet/TFProfinetFileName.h"
 #include "settings/TFParGen.h"
 #include "shell/TFNew_Project.h"
 #include "shell/TFOpenConf.h"
@@ -246,6 +247,7 @@ void TFVelmoranFirmWare::createDialogs() {
     m_parGen = new TFParGen(m_ctx, this);
     m_options = new TFSoftOptions(m_ctx, this);
     m_about = new TFAbout(m_ctx, this);
+    m_profinetFileName = new TFProfinetFileName(m_ctx, this);
     m_mqttBroker = new TFMQTT_Broker(m_ctx, this);
 }
 
@@ -506,6 +508,12 @@ void TFVelmoranFirmWare::Btn_Click(StepButton b) {
         if (m_parGen)
             m_parGen->exec();
         CheckConfBtn();
+        return;
+    case StepButton::ProfinetXml:
+        // Offered to PROFINET devices only; the programmable unit is one while its protocol says so.
+        if (m_profinetFileName && shell::inGroup(shell::Group::ProfinetDevice, m_ctx.productType,
+                                                 shell::readProtocolName(m_ctx.files.parGen)))
+            Export_Profinet_XML(m_ctx, *m_profinetFileName);
         return;
     case StepButton::SetBacnetAccess:
         if (m_ctx.productType == 9 || m_ctx.productType == 106)

@@ -23,6 +23,7 @@ class TFAbout;
 class TFMQTT_Broker;
 class TFNew_Project;
 class TFOpenConf;
+class TFProfinetFileName;
 class TFParGen;
 class TFSoftOptions;
 class TitlePanel;
@@ -55,6 +56,7 @@ public:
     TFParGen *parGenDialog() const { return m_parGen; }
     TFSoftOptions *optionsDialog() const { return m_options; }
     TFAbout *aboutDialog() const { return m_about; }
+    TFProfinetFileName *profinetFileNameDialog() const { return m_profinetFileName; }
     TFMQTT_Broker *mqttBrokerDialog() const { return m_mqttBroker; }
     QTimer *updateTimer() const { return Timer_Update; }
     QLabel *updateLink() const { return LL_Update; }
@@ -104,6 +106,7 @@ private:
     TFParGen *m_parGen = nullptr;
     TFSoftOptions *m_options = nullptr;
     TFAbout *m_about = nullptr;
+    TFProfinetFileName *m_profinetFileName = nullptr;
     TFMQTT_Broker *m_mqttBroker = nullptr;
     QTimer *Timer_Update = nullptr;
     QString m_languageProblem; ///< shown once the window is up

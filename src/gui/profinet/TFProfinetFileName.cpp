@@ -1,0 +1,157 @@
+#include "profinet/TFProfinetFileName.h"
+
+#include "common/files.hpp"
+#include "shell/AppContext.h"
+#include "widgets/TitlePanel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmoran::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QLabel *fixedPart(QWidget *parent, const char *name) {
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setMinimumHeight(24);
+    return l;
+}
+
+} // namespace
+
+TFProfinetFileName::TFProfinetFileName(AppContext &ctx, QWidget *parent, std::chrono::year_month_day date)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_prefix(profinet::gsdmlProduct(ctx.productType).fileNamePrefix)
+    , m_suffix(profinet::gsdmlDateSuffix(date)) {
+    setObjectName("TFProfinetFileName");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 10);
+    m_title = new TitlePanel(this);
+    m_title->setCode(QString::fromStdString(ctx.profile.softwareCode));
+    v->addWidget(m_title);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 4, 12, 0);
+    L_Select = new QLabel(this);
+    L_Select->setObjectName("L_Select");
+    QFont bold = L_Select->font();
+    bold.setBold(true);
+    L_Select->setFont(bold);
+    body->addWidget(L_Select);
+
+    auto *parts = new QGridLayout;
+    parts->setHorizontalSpacing(4);
+    L_Fixed_Prefix = new QLabel(this);
+    L_Fixed_Prefix->setObjectName("L_Fixed_Prefix");
+    L_User = new QLabel(this);
+    L_User->setObjectName("L_User");
+    L_Fixed_Suffix = new QLabel(this);
+    L_Fixed_Suffix->setObjectName("L_Fixed_Suffix");
+    L_Prefix = fixedPart(this, "L_Prefix");
+    L_Prefix->setText(QString::fromStdString(m_prefix));
+    E_XML_User = new QLineEdit(this);
+    E_XML_User->setObjectName("E_XML_User");
+    E_XML_User->setMinimumHeight(24);
+    L_Suffix = fixedPart(this, "L_Suffix");
+    L_Suffix->setText(QString::fromStdString(m_suffix));
+    parts->addWidget(L_Fixed_Prefix, 0, 0);
+    parts->addWidget(L_User, 0, 1);
+    parts->addWidget(L_Fixed_Suffix, 0, 2);
+    parts->addWidget(L_Prefix, 1, 0);
+    parts->addWidget(E_XML_User, 1, 1);
+    parts->addWidget(L_Suffix, 1, 2);
+    parts->setColumnStretch(1, 1);
+    body->addLayout(parts);
+    v->addLayout(body);
+    v->addStretch(1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 0, 12, 0);
+    buttons->addStretch(1);
+    Btn_OK = new QPushButton(this);
+    Btn_OK->setObjectName("Btn_OK");
+    Btn_OK->setDefault(true);
+    Btn_Cancel = new QPushButton(this);
+    Btn_Cancel->setObjectName("Btn_Cancel");
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+    v->addLayout(buttons);
+    setFixedSize(540, 205);
+
+    connect(Btn_OK, &QPushButton::clicked, this, &TFProfinetFileName::Btn_OK_Click);
+    connect(E_XML_User, &QLineEdit::returnPressed, this, &TFProfinetFileName::Btn_OK_Click);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ctx.registerLanguageWindow("TFProfinetFileName", this, [this] { Set_Lang(); });
+    Set_Lang();
+}
+
+void TFProfinetFileName::Set_Lang() {
+    setWindowTitle(m_ctx.tr(2800));
+    m_title->setSubtitle(m_ctx.tr(2801));
+    Btn_OK->setText(m_ctx.tr(2802));
+    Btn_Cancel->setText(m_ctx.tr(2803));
+    L_Select->setText(m_ctx.tr(2804));
+    L_Fixed_Prefix->setText(m_ctx.tr(2805));
+    L_User->setText(m_ctx.tr(2806));
+    L_Fixed_Suffix->setText(m_ctx.tr(2807));
+    E_XML_User->setToolTip(m_ctx.tr(2808));
+    Btn_OK->setToolTip(m_ctx.tr(2809));
+    Btn_Cancel->setToolTip(m_ctx.tr(2810));
+}
+
+void TFProfinetFileName::Btn_OK_Click() {
+    std::string user = E_XML_User->text().toStdString();
+    if (auto refused = profinet::checkGsdmlUserPart(user)) {
+        m_ctx.show(*refused);
+        E_XML_User->setFocus();
+        return;
+    }
+    Name_File_XML = profinet::composeGsdmlFileName(m_prefix, user, m_suffix);
+    accept();
+}
+
+void Export_Profinet_XML(AppContext &ctx, TFProfinetFileName &dialog) {
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::string name = dialog.Name_File_XML;
+    auto picked = ctx.prompts.saveFile(ctx.text(2800), files::toUtf8(ctx.projectFolder / files::u8path(name)),
+                                       "PROFINET XML (*.xml)");
+    if (!picked)
+        return;
+    fs::path folder = files::u8path(*picked).parent_path();
+    if (folder.empty())
+        folder = ctx.projectFolder;
+    fs::path target = folder / files::u8path(name);
+    std::error_code ec;
+    if (fs::exists(target, ec) && !ctx.prompts.confirm(ctx.text(2811)))
+        return;
+    profinet::GsdmlInputs inputs;
+    try {
+        inputs = profinet::readGsdmlInputs(ctx.files.parGen, ctx.productType);
+    } catch (const files::FileError &e) {
+        // A damaged settings file would silently describe the wrong device.
+        ctx.prompts.error(files::toUtf8(e.file()) + " could not be read (" + e.reason() +
+                          "). The PROFINET XML file was not written.");
+        return;
+    }
+    try {
+        profinet::writeGsdml(target, inputs, ctx.productType);
+    } catch (const files::FileError &e) {
+        ctx.prompts.error("Could not write " + files::toUtf8(e.file()) + ": " + e.reason());
+    }
+}
+
+} // namespace velmoran::gui
