@@ -55,7 +55,7 @@ public:
     }
     void empty(std::string_view name, Attrs attrs) { line(tag(name, attrs, "/>")); }
     void text(std::string_view name, std::string_view value) {
-        line("<" + std::string(name) + ">" + escapeXml(value) + "</" + std::string(name) + ">");
+        line("<" + std::string(name) + ">" + xml::escape(value) + "</" + std::string(name) + ">");
     }
     /// The body is fixed text of this file; it never holds "--".
     void comment(std::string_view body) { line("<!--" + std::string(body) + "-->"); }
@@ -64,7 +64,7 @@ private:
     static std::string tag(std::string_view name, Attrs attrs, std::string_view end) {
         std::string t = "<" + std::string(name);
         for (const auto &[key, value] : attrs)
-            t += " " + std::string(key) + "=\"" + escapeXml(value) + "\"";
+            t += " " + std::string(key) + "=\"" + xml::escape(value) + "\"";
         return t + std::string(end);
     }
     int m_depth = 0;
@@ -376,10 +376,6 @@ GsdmlInputs gsdmlInputs(const settings::ParGen &parGen) {
 
 GsdmlInputs readGsdmlInputs(const std::filesystem::path &parGenFile, int productType) {
     return gsdmlInputs(settings::readParGen(parGenFile, productType));
-}
-
-std::string escapeXml(std::string_view value) {
-    return xml::escape(value);
 }
 
 std::string formatGsdml(const GsdmlInputs &inputs, int productType) {

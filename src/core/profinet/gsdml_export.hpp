@@ -81,7 +81,4 @@ std::string formatGsdml(const GsdmlInputs &inputs, int productType);
 /// Writes the file atomically; throws files::FileError on failure.
 void writeGsdml(const std::filesystem::path &file, const GsdmlInputs &inputs, int productType);
 
-/// Text safe inside a double-quoted attribute value or element text.
-std::string escapeXml(std::string_view value);
-
 } // namespace velmoran::profinet
