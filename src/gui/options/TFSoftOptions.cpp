@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "shell/language_file.hpp"
 #include "widgets/ClickLabel.h"
+#include "widgets/OkCancelRow.h"
 #include "widgets/TitlePanel.h"
 
 #include <QCheckBox>
@@ -137,19 +138,8 @@ TFSoftOptions::TFSoftOptions(AppContext &ctx, QWidget *parent)
     sp->addStretch(1);
     PageControl->addTab(m_softwarePage, QString());
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 0, 8, 0);
-    buttons->addStretch(1);
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setObjectName("Btn_OK");
-    Btn_OK->setDefault(true);
-    Btn_Cancel = new QPushButton(this);
-    Btn_Cancel->setObjectName("Btn_Cancel");
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
-    v->addLayout(buttons);
+    addOkCancelRow(this, v, Btn_OK, Btn_Cancel, 8);
     connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(509, 373);
 
     ctx.registerLanguageWindow("TFSoftOptions", this, [this] { Set_Lang(); });

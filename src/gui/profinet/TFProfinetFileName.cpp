@@ -2,11 +2,11 @@
 
 #include "common/files.hpp"
 #include "shell/AppContext.h"
+#include "widgets/OkCancelRow.h"
 #include "widgets/TitlePanel.h"
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,22 +78,11 @@ TFProfinetFileName::TFProfinetFileName(AppContext &ctx, QWidget *parent, std::ch
     v->addLayout(body);
     v->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 0, 12, 0);
-    buttons->addStretch(1);
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setObjectName("Btn_OK");
-    Btn_OK->setDefault(true);
-    Btn_Cancel = new QPushButton(this);
-    Btn_Cancel->setObjectName("Btn_Cancel");
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
-    v->addLayout(buttons);
+    addOkCancelRow(this, v, Btn_OK, Btn_Cancel);
     setFixedSize(540, 205);
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFProfinetFileName::Btn_OK_Click);
     connect(E_XML_User, &QLineEdit::returnPressed, this, &TFProfinetFileName::Btn_OK_Click);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     ctx.registerLanguageWindow("TFProfinetFileName", this, [this] { Set_Lang(); });
     Set_Lang();
 }

@@ -1,6 +1,7 @@
 #include "shell/TFNew_Project.h"
 
 #include "shell/AppContext.h"
+#include "widgets/OkCancelRow.h"
 #include "widgets/TitlePanel.h"
 
 #include <QHBoxLayout>
@@ -30,22 +31,11 @@ TFNew_Project::TFNew_Project(AppContext &ctx, QWidget *parent)
     body->addWidget(E_New_Proj);
     v->addLayout(body);
     v->addStretch(1);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 0, 12, 0);
-    buttons->addStretch(1);
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setObjectName("Btn_OK");
-    Btn_OK->setDefault(true);
-    Btn_Cancel = new QPushButton(this);
-    Btn_Cancel->setObjectName("Btn_Cancel");
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
-    v->addLayout(buttons);
+    addOkCancelRow(this, v, Btn_OK, Btn_Cancel);
     setFixedSize(331, 162);
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OK_Click);
     connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OK_Click);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     ctx.registerLanguageWindow("TFNew_Project", this, [this] { Set_Lang(); });
     Set_Lang();
 }

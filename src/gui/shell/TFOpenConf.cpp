@@ -2,6 +2,7 @@
 
 #include "common/files.hpp"
 #include "shell/AppContext.h"
+#include "widgets/OkCancelRow.h"
 #include "widgets/TitlePanel.h"
 
 #include <QHBoxLayout>
@@ -30,24 +31,13 @@ TFOpenConf::TFOpenConf(AppContext &ctx, QWidget *parent)
     body->addWidget(m_label);
     body->addWidget(ListBox1, 1);
     v->addLayout(body, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 0, 12, 0);
-    buttons->addStretch(1);
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setObjectName("Btn_OK");
-    Btn_OK->setDefault(true);
-    Btn_Cancel = new QPushButton(this);
-    Btn_Cancel->setObjectName("Btn_Cancel");
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
-    v->addLayout(buttons);
+    addOkCancelRow(this, v, Btn_OK, Btn_Cancel);
     setFixedSize(377, 351);
 
     connect(ListBox1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { Name_Conf = item->text().toStdString(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { accept(); });
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     ctx.registerLanguageWindow("TFOpenConf", this, [this] { Set_Lang(); });
     Set_Lang();
 }
