@@ -114,7 +114,7 @@ TEST(MqttDocuments, ClientDocument) {
     p.write("MQTT_Set_Topic.xml", kTopics);
     std::string doc = clientJson(readClient(p.dir / "MQTT_Set_Topic.xml")).dump();
     EXPECT_EQ(
-        doc.substr(0, 331),
+        doc.substr(0, doc.find("\"publish_rules\":[") + 17),
         R"({"clients":[{"client_settings":{"broker_address":"","client_id":"","username":"","password":"",)"
         R"("keepalive_seconds":30,"clean_session":false,"will":{"topic_name":"test","payload":"test payload",)"
         R"("retained":false,"qos":0},"tls":{"server_certificate":"","client_certificate":"","client_key":"",)"
