@@ -1,11 +1,6 @@
 #!/usr/bin/env bash
 # velmoran-cli check: the broker users check over MQTTBroker.xml.
-set -u
-cli="$1"
-fail=0
-check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/common.bash"
 mkdir -p "$dir/proj"
 
 broker() {

@@ -1,11 +1,6 @@
 #!/usr/bin/env bash
 # velmoran-cli compile: the device image of a project.
-set -u
-cli="$1"
-fail=0
-check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/common.bash"
 mkdir -p "$dir/P"
 printf '<Par_Gen><Select_Product_Code>ZR48C23</Select_Product_Code><PROFINET_NB_IN>100</PROFINET_NB_IN></Par_Gen>' \
     > "$dir/P/ParGen.xml"

@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # A realistic type-23 project compiles to exactly the expected five files, byte for byte,
 # and every JSON document parses with an independent parser.
-set -u
-cli="$1"
+source "$(dirname "$0")/common.bash"
 fixture="${VELMORAN_FIXTURES:?}/image23"
-fail=0
-check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
 cp -r "$fixture/project" "$dir/P"
 
 "$cli" compile "$dir/P" --product-type 23 >/dev/null; rc=$?

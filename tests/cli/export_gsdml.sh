@@ -1,11 +1,6 @@
 #!/usr/bin/env bash
 # velmoran-cli export-gsdml: file name, contents from ParGen.xml, refusals.
-set -u
-cli="$1"
-fail=0
-check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/common.bash"
 today="$(date +%Y%m%d)"
 
 mkdir -p "$dir/proj"

@@ -1,11 +1,6 @@
 #!/usr/bin/env bash
 # velmoran-cli text / lang check / lang export.
-set -u
-cli="$1"
-fail=0
-check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/common.bash"
 
 check "built-in text keeps its trailing blank" '[ "$("$cli" text 9 --app-dir "$dir")" = "None Configuration Opened " ]'
 mkdir -p "$dir/LANGUAGE"

@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # velmoran-cli profile / --version: output and exit codes.
-set -u
-cli="$1"
-fail=0
-check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
+source "$(dirname "$0")/common.bash"
 
 out="$("$cli" profile --json)"; rc=$?
 check "profile exits 0" '[ $rc -eq 0 ]'
