@@ -380,6 +380,26 @@ private slots:
         QVERIFY(e.get<QPlainTextEdit>("E_MQTT_Broker_CA_Certificate")->toPlainText().isEmpty());
     }
 
+    void sandboxKeysFromTheKeysFolder() {
+        Editor e(300);
+        QVERIFY(e.show());
+        fs::path generator = e.app.ctx->folders.keys / "ssh-keygen";
+        fs::create_directories(generator.parent_path());
+        std::ofstream(generator) << "#!/bin/sh\necho \"ssh-ed25519 AAAATEST sandbox\" > \"$6.pub\"\n";
+        fs::permissions(generator, fs::perms::owner_all);
+        fs::path out = e.app.path() / "keys";
+        fs::create_directories(out);
+        e.app.prompts.paths = {out.string()};
+        e.get<QPushButton>("Btn_Generate_SSH_Keys")->click();
+        auto *box = e.get<QPlainTextEdit>("E_SandBox_Public_SSH_Key");
+        QCOMPARE(box->toPlainText(), QString("ssh-ed25519 AAAATEST sandbox\n"));
+        // A key is shown: the question comes first, and No keeps it.
+        e.app.prompts.answers = {Prompts::Answer::No};
+        e.get<QPushButton>("Btn_Generate_SSH_Keys")->click();
+        QCOMPARE(e.app.prompts.lastText(), std::string("Do you want to create a new pair of keys?"));
+        QCOMPARE(box->toPlainText(), QString("ssh-ed25519 AAAATEST sandbox\n"));
+    }
+
     void mainWindowOpensTheEditor() {
         test::TempApp app;
         TFVelmoranFirmWare w(*app.ctx);
