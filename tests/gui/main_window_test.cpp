@@ -3,15 +3,13 @@
 #include "shell/TFNew_Project.h"
 #include "shell/TFOpenConf.h"
 #include "shell/TFVelmoranFirmWare.h"
+#include "support/file_size_limit.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace velmoran;
 using namespace velmoran::gui;
@@ -233,15 +231,10 @@ private slots:
         w.Save_Setting();
         std::string before = files::readFile(file);
         app.ctx->projectName = "Line 3";
-        // A file-size limit makes every write fail, also for root.
-        rlimit old{};
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit tiny = old;
-        tiny.rlim_cur = 16;
-        ::setrlimit(RLIMIT_FSIZE, &tiny);
-        w.Save_Setting();
-        ::setrlimit(RLIMIT_FSIZE, &old);
+        {
+            support::FileSizeLimit limit(16);
+            w.Save_Setting();
+        }
         QCOMPARE(app.prompts.records.size(), size_t(1));
         QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
         QVERIFY(app.prompts.lastText().find("Velmoran.xml") != std::string::npos);

@@ -97,6 +97,25 @@ bool isInteger(std::string_view s) {
     return toIntDef(s, 0) == toIntDef(s, 1);
 }
 
+std::vector<std::string> splitLines(std::string_view s) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(cur));
+            cur.clear();
+            if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        lines.push_back(std::move(cur));
+    return lines;
+}
+
 std::vector<std::string> split(std::string_view s, char sep) {
     std::vector<std::string> parts;
     std::size_t start = 0;

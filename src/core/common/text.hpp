@@ -30,6 +30,8 @@ bool isInteger(std::string_view s);
 
 std::vector<std::string> split(std::string_view s, char sep);
 std::string replaceAll(std::string s, std::string_view from, std::string_view to);
+/// Lines of a text ending in CR LF, LF or CR; a last line without an end counts, an empty tail does not.
+std::vector<std::string> splitLines(std::string_view s);
 
 /// Code points of a UTF-8 text; invalid bytes decode as themselves (Latin-1).
 std::u32string toCodePoints(std::string_view s);

@@ -89,21 +89,8 @@ std::string certificateText(const fs::path &folder, const std::string &name) {
     if (files::isSinglePathComponent(name)) {
         fs::path file = folder / files::u8path(name);
         if (fs::is_regular_file(file, ec)) {
-            std::string raw = files::readFile(file);
             content.clear();
-            std::string line;
-            for (size_t i = 0; i < raw.size(); ++i) {
-                char c = raw[i];
-                if (c == '\r' || c == '\n') {
-                    content += line + "\r\n";
-                    line.clear();
-                    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-                        ++i;
-                } else {
-                    line += c;
-                }
-            }
-            if (!line.empty())
+            for (const auto &line : text::splitLines(files::readFile(file)))
                 content += line + "\r\n";
         }
     }

@@ -98,22 +98,7 @@ std::vector<std::string> decodeLanguageFile(std::string_view bytes) {
     else
         utf8 = text::fromWindows1252(bytes);
 
-    std::vector<std::string> lines;
-    std::string cur;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        char c = utf8[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(cur));
-            cur.clear();
-            if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
-                ++i;
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        lines.push_back(std::move(cur));
-    return lines;
+    return text::splitLines(utf8);
 }
 
 void applyLanguageFile(LanguageTable &table, std::string_view bytes) {

@@ -1,11 +1,9 @@
 #include "common/files.hpp"
 #include "image/compiler.hpp"
+#include "image_test_support.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace velmoran;
 using namespace velmoran::image;
@@ -13,19 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Project {
-    fs::path dir;
-    Project() {
-        dir = fs::temp_directory_path() / ("velmoran_image_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "bin");
-    }
-    ~Project() { fs::remove_all(dir); }
-    void parGen(const std::string &elements) {
-        files::writeFileAtomic(dir / "ParGen.xml", "<Par_Gen>" + elements + "</Par_Gen>");
-    }
-    std::string bin(const char *name) const { return files::readFile(dir / "bin" / name); }
-};
+using test::Project;
 
 std::vector<std::string> names(const CompileResult &r) {
     std::vector<std::string> out;
@@ -37,8 +23,9 @@ std::vector<std::string> names(const CompileResult &r) {
 } // namespace
 
 TEST(Compiler, Type23WritesNetworkDocumentsAndBank1) {
-    Project p;
-    p.parGen("<Select_Product_Code>ZR48C23</Select_Product_Code><PROFINET_NB_IN>100</PROFINET_NB_IN>");
+    Project p("image");
+    p.write("ParGen.xml", "<Par_Gen><Select_Product_Code>ZR48C23</Select_Product_Code><PROFINET_NB_IN>100</"
+                          "PROFINET_NB_IN></Par_Gen>");
     files::writeFileAtomic(p.dir / "bin" / "bank2.bin", "from another model");
     CompileResult r = compileDeviceImage(p.dir, 23);
     ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
@@ -54,7 +41,7 @@ TEST(Compiler, Type23WritesNetworkDocumentsAndBank1) {
 }
 
 TEST(Compiler, WithoutParGenTheInitialRecordIsWritten) {
-    Project p;
+    Project p("image");
     CompileResult r = compileDeviceImage(p.dir, 23);
     ASSERT_TRUE(r.ok);
     ParameterRecord init;
@@ -63,7 +50,7 @@ TEST(Compiler, WithoutParGenTheInitialRecordIsWritten) {
 }
 
 TEST(Compiler, TypesWithoutImageAndUnreadableSettings) {
-    Project p;
+    Project p("image");
     CompileResult none = compileDeviceImage(p.dir, 1);
     EXPECT_FALSE(none.ok);
     EXPECT_FALSE(none.error);
@@ -78,7 +65,7 @@ TEST(Compiler, TypesWithoutImageAndUnreadableSettings) {
 }
 
 TEST(Compiler, AFailedWriteFailsTheCompileAndKeepsEarlierFiles) {
-    Project p;
+    Project p("image");
     files::writeFileAtomic(p.dir / "bin" / "bank1.bin", "previous bank");
     fs::create_directories(p.dir / "bin" / "vpn.json"); // cannot be replaced by a file
     CompileResult r = compileDeviceImage(p.dir, 23);
@@ -90,14 +77,11 @@ TEST(Compiler, AFailedWriteFailsTheCompileAndKeepsEarlierFiles) {
     // A write cut short (file-size limit, effective also for root) leaves no truncated file.
     fs::remove_all(p.dir / "bin" / "vpn.json");
     std::string network = p.bin("network.json");
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = old;
-    tiny.rlim_cur = 64;
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
-    CompileResult cut = compileDeviceImage(p.dir, 23);
-    ::setrlimit(RLIMIT_FSIZE, &old);
+    CompileResult cut;
+    {
+        support::FileSizeLimit limit(64);
+        cut = compileDeviceImage(p.dir, 23);
+    }
     EXPECT_FALSE(cut.ok);
     EXPECT_EQ(p.bin("bank1.bin"), "previous bank");
     EXPECT_EQ(p.bin("network.json"), network);
@@ -105,7 +89,7 @@ TEST(Compiler, AFailedWriteFailsTheCompileAndKeepsEarlierFiles) {
 }
 
 TEST(Compiler, NumberThatIsNotANumberNamesDocumentAndMember) {
-    Project p;
+    Project p("image");
     CompileContext ctx;
     ctx.bin = p.dir / "bin";
     json::Value doc = json::Value::object();

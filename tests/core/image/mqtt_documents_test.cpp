@@ -1,10 +1,9 @@
 #include "common/files.hpp"
 #include "image/compiler.hpp"
 #include "image/mqtt_documents.hpp"
+#include "image_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace velmoran;
 using namespace velmoran::image;
@@ -12,20 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Project {
-    fs::path dir;
-    Project() {
-        dir = fs::temp_directory_path() / ("velmoran_mqtt_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "bin");
-        fs::create_directories(dir / "Certificates");
-    }
-    ~Project() { fs::remove_all(dir); }
-    void write(const char *name, const std::string &content) const {
-        files::writeFileAtomic(dir / name, content);
-    }
-    std::string bin(const char *name) const { return files::readFile(dir / "bin" / name); }
-};
+using test::Project;
 
 const char *kBroker = R"(<MQTT_Users_Topics><MQTT_Users>
   <User UserName="ignored" Password="x" Enable="TRUE"><MQTT_Topics>
@@ -68,7 +54,7 @@ const char *kTopics = R"(<MQTT_Set_Topic><MQTT_Publish>
 } // namespace
 
 TEST(MqttDocuments, CertificateText) {
-    Project p;
+    Project p("mqtt");
     files::writeFileAtomic(p.dir / "Certificates" / "ca.pem", "A\r\nB");
     EXPECT_EQ(certificateText(p.dir / "Certificates", "ca.pem"), "A\\nB\\n");
     EXPECT_EQ(certificateText(p.dir / "Certificates", "nofile.pem"), "nofile.pem");
@@ -79,7 +65,7 @@ TEST(MqttDocuments, CertificateText) {
 }
 
 TEST(MqttDocuments, BrokerDocument) {
-    Project p;
+    Project p("mqtt");
     p.write("MQTTBroker.xml", kBroker);
     p.write("MQTT_Bridges.xml", kBridges);
     files::writeFileAtomic(p.dir / "Certificates" / "ca.pem", "A\nB\n");
@@ -110,7 +96,7 @@ TEST(MqttDocuments, BrokerDocument) {
 }
 
 TEST(MqttDocuments, ClientDocument) {
-    Project p;
+    Project p("mqtt");
     p.write("MQTT_Set_Topic.xml", kTopics);
     std::string doc = clientJson(readClient(p.dir / "MQTT_Set_Topic.xml")).dump();
     EXPECT_EQ(
@@ -134,7 +120,7 @@ TEST(MqttDocuments, ClientDocument) {
 }
 
 TEST(MqttDocuments, CompileFailures) {
-    Project p;
+    Project p("mqtt");
     files::writeFileAtomic(p.dir / "bin" / "bank1.bin", "previous");
     // A broken bridges file stops before the client document and the bank.
     p.write("MQTT_Bridges.xml", "<MQTT_Bridges_Topics><MQTT_Bridges>");

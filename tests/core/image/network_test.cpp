@@ -1,25 +1,20 @@
 #include "image/network.hpp"
 
+#include "image_test_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace velmoran;
 using namespace velmoran::image;
-using Texts = std::map<std::string, std::string, std::less<>>;
+using test::Texts;
 
 namespace {
 
-settings::ParGenTexts file(Texts t) {
-    settings::ParGenTexts p;
-    p.exists = true;
-    p.texts = std::move(t);
-    return p;
-}
-
 std::string network(Texts t) {
-    return networkJson(readNetwork(file(std::move(t)))).dump();
+    return networkJson(readNetwork(test::parGenFile(std::move(t)))).dump();
 }
 std::string vpn(Texts t) {
-    return vpnJson(readNetwork(file(std::move(t)))).dump();
+    return vpnJson(readNetwork(test::parGenFile(std::move(t)))).dump();
 }
 
 } // namespace

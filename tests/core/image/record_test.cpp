@@ -1,19 +1,14 @@
 #include "image/record.hpp"
 
+#include "image_test_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace velmoran;
 using namespace velmoran::image;
-using Texts = std::map<std::string, std::string, std::less<>>;
+using test::Texts;
 
 namespace {
-
-settings::ParGenTexts file(Texts t) {
-    settings::ParGenTexts p;
-    p.exists = true;
-    p.texts = std::move(t);
-    return p;
-}
 
 ParameterRecord filled(const settings::ParGenTexts &p, int type) {
     ParameterRecord r;
@@ -67,31 +62,31 @@ TEST(Record, InitialValuesAndChecksum) {
 }
 
 TEST(Record, Type23FullSettings) {
-    auto p = file({{"Select_Product_Code", "ZR48C23-G43"},
-                   {"PROFINET_IP1", "10"},
-                   {"PROFINET_IP2", "1"},
-                   {"PROFINET_IP3", "2"},
-                   {"PROFINET_IP4", "3"},
-                   {"PROFINET_SM1", "255"},
-                   {"PROFINET_SM2", "255"},
-                   {"PROFINET_SM3", "0"},
-                   {"PROFINET_SM4", "0"},
-                   {"PROFINET_GAT1", "10"},
-                   {"PROFINET_GAT2", "1"},
-                   {"PROFINET_GAT3", "2"},
-                   {"PROFINET_GAT4", "254"},
-                   {"PROFINET_EN_GAT", "1"},
-                   {"PROFINET_NB_IN", "100"},
-                   {"PROFINET_NB_OUT", "200"},
-                   {"PROFINET_NAME_STA", "station-a"},
-                   {"Eth_Conn_DHCP_Cable", "1"},
-                   {"Eth_Conn_DHCP_WiFi", "1"},
-                   {"Eth_Conn_Device_Name", std::string(40, 'h')},
-                   {"Eth_Conn_Enable_DNS", "1"},
-                   {"Eth_Conn_Primary_DNS1", "1"},
-                   {"Eth_Conn_Primary_DNS2", "1"},
-                   {"Eth_Conn_Primary_DNS3", "1"},
-                   {"Eth_Conn_Primary_DNS4", "1"}});
+    auto p = test::parGenFile({{"Select_Product_Code", "ZR48C23-G43"},
+                               {"PROFINET_IP1", "10"},
+                               {"PROFINET_IP2", "1"},
+                               {"PROFINET_IP3", "2"},
+                               {"PROFINET_IP4", "3"},
+                               {"PROFINET_SM1", "255"},
+                               {"PROFINET_SM2", "255"},
+                               {"PROFINET_SM3", "0"},
+                               {"PROFINET_SM4", "0"},
+                               {"PROFINET_GAT1", "10"},
+                               {"PROFINET_GAT2", "1"},
+                               {"PROFINET_GAT3", "2"},
+                               {"PROFINET_GAT4", "254"},
+                               {"PROFINET_EN_GAT", "1"},
+                               {"PROFINET_NB_IN", "100"},
+                               {"PROFINET_NB_OUT", "200"},
+                               {"PROFINET_NAME_STA", "station-a"},
+                               {"Eth_Conn_DHCP_Cable", "1"},
+                               {"Eth_Conn_DHCP_WiFi", "1"},
+                               {"Eth_Conn_Device_Name", std::string(40, 'h')},
+                               {"Eth_Conn_Enable_DNS", "1"},
+                               {"Eth_Conn_Primary_DNS1", "1"},
+                               {"Eth_Conn_Primary_DNS2", "1"},
+                               {"Eth_Conn_Primary_DNS3", "1"},
+                               {"Eth_Conn_Primary_DNS4", "1"}});
     ParameterRecord r = filled(p, 23);
     EXPECT_EQ(bytesAt(r, 40, 12), (std::vector<int>{10, 1, 2, 3, 255, 255, 0, 0, 10, 1, 2, 254}));
     EXPECT_EQ(r.get32(116), 100u);
@@ -201,7 +196,7 @@ TEST(Record, OtherProductTypes) {
         {"Type 17 ignores Wi-Fi DHCP", 17, {{"Eth_Conn_DHCP_WiFi", "1"}}, {{1256, 2, 0}}},
     };
     for (const auto &c : cases) {
-        ParameterRecord r = filled(file(c.texts), c.type);
+        ParameterRecord r = filled(test::parGenFile(c.texts), c.type);
         for (const auto &f : c.fields) {
             uint32_t got = f.width == 1   ? r.bytes()[f.offset]
                            : f.width == 2 ? get16(r, f.offset)

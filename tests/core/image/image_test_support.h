@@ -1,0 +1,39 @@
+#pragma once
+// A scratch project folder and in-memory ParGen.xml texts for the image tests.
+
+#include "common/files.hpp"
+#include "settings/pargen_texts.hpp"
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace velmoran::test {
+
+using Texts = std::map<std::string, std::string, std::less<>>;
+
+/// ParGen.xml as if read from a file holding exactly these elements.
+inline settings::ParGenTexts parGenFile(Texts t) {
+    settings::ParGenTexts p;
+    p.exists = true;
+    p.texts = std::move(t);
+    return p;
+}
+
+/// A project folder with bin and Certificates, removed afterwards.
+struct Project {
+    std::filesystem::path dir;
+    explicit Project(const std::string &tag) {
+        dir = std::filesystem::temp_directory_path() / ("velmoran_" + tag + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "bin");
+        std::filesystem::create_directories(dir / "Certificates");
+    }
+    ~Project() { std::filesystem::remove_all(dir); }
+    void write(const std::string &name, const std::string &content) const {
+        files::writeFileAtomic(dir / name, content);
+    }
+    std::string bin(const char *name) const { return files::readFile(dir / "bin" / name); }
+};
+
+} // namespace velmoran::test
