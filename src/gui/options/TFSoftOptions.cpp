@@ -26,13 +26,8 @@ constexpr int kConnectionOptionsUpTo = 1000;
 TFSoftOptions::TFSoftOptions(AppContext &ctx, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx) {
-    setObjectName("TFSoftOptions");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 8);
-    m_title = new TitlePanel(this);
-    m_title->setCode(QString::fromStdString(ctx.profile.softwareCode));
-    v->addWidget(m_title);
+    QVBoxLayout *v = nullptr;
+    m_title = beginDialog(this, "TFSoftOptions", QString::fromStdString(ctx.profile.softwareCode), v);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");

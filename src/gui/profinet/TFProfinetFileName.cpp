@@ -35,13 +35,9 @@ TFProfinetFileName::TFProfinetFileName(AppContext &ctx, QWidget *parent, std::ch
     , m_ctx(ctx)
     , m_prefix(profinet::gsdmlProduct(ctx.productType).fileNamePrefix)
     , m_suffix(profinet::gsdmlDateSuffix(date)) {
-    setObjectName("TFProfinetFileName");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 10);
-    m_title = new TitlePanel(this);
-    m_title->setCode(QString::fromStdString(ctx.profile.softwareCode));
-    v->addWidget(m_title);
+    QVBoxLayout *v = nullptr;
+    m_title =
+        beginDialog(this, "TFProfinetFileName", QString::fromStdString(ctx.profile.softwareCode), v, 10);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(12, 4, 12, 0);

@@ -16,13 +16,8 @@ namespace velmoran::gui {
 TFOpenConf::TFOpenConf(AppContext &ctx, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx) {
-    setObjectName("TFOpenConf");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 8);
-    m_title = new TitlePanel(this);
-    m_title->setCode(QString::fromStdString(ctx.profile.softwareCode));
-    v->addWidget(m_title);
+    QVBoxLayout *v = nullptr;
+    m_title = beginDialog(this, "TFOpenConf", QString::fromStdString(ctx.profile.softwareCode), v);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(12, 4, 12, 0);
     m_label = new QLabel(this);

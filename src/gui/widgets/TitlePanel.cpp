@@ -1,5 +1,6 @@
 #include "widgets/TitlePanel.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -39,6 +40,18 @@ void TitlePanel::setCode(const QString &code) {
 }
 void TitlePanel::setSubtitle(const QString &subtitle) {
     m_subtitle->setText(subtitle);
+}
+
+TitlePanel *beginDialog(QDialog *dialog, const char *objectName, const QString &softwareCode,
+                        QVBoxLayout *&layout, int bottomMargin) {
+    dialog->setObjectName(objectName);
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, bottomMargin);
+    auto *title = new TitlePanel(dialog);
+    title->setCode(softwareCode);
+    layout->addWidget(title);
+    return title;
 }
 
 } // namespace velmoran::gui

@@ -4,8 +4,10 @@
 
 #include <QWidget>
 
+class QDialog;
 class QLabel;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace velmoran::gui {
 
@@ -25,5 +27,11 @@ private:
     QLabel *m_subtitle;
     QHBoxLayout *m_right;
 };
+
+/// Common start of a fixed-size dialog: object name, window flags, a vertical
+/// layout with the title panel showing the software code on top. Returns the
+/// title panel; layout receives the dialog's layout.
+TitlePanel *beginDialog(QDialog *dialog, const char *objectName, const QString &softwareCode,
+                        QVBoxLayout *&layout, int bottomMargin = 8);
 
 } // namespace velmoran::gui
