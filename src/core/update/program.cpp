@@ -1,0 +1,94 @@
+#include "update/program.hpp"
+
+#include "common/files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace velmoran::update {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string cannotStart(const fs::path &program, const std::string &why) {
+    return "The update program " + files::toUtf8(program) + " could not be started: " + why;
+}
+
+// A program left running must not stay a zombie once it ends.
+void reapLater(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+} // namespace
+
+ProgramRun Start_Program(const fs::path &program, const std::vector<std::string> &parameters,
+                         const ProgramTiming &timing) {
+    ProgramRun run;
+    std::error_code ec;
+    if (!fs::is_regular_file(program, ec)) {
+        run.error = cannotStart(program, "the file does not exist.");
+        return run;
+    }
+    if (::access(program.c_str(), X_OK) != 0) {
+        run.error = cannotStart(program, std::string(std::strerror(errno)) + ".");
+        return run;
+    }
+
+    std::vector<std::string> args{program.string()};
+    args.insert(args.end(), parameters.begin(), parameters.end());
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        run.error = cannotStart(program, std::string(std::strerror(rc)) + ".");
+        return run;
+    }
+    run.started = true;
+    run.pid = pid;
+
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int status = 0;
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            run.ended = true;
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return run;
+        }
+        if (done < 0 && errno != EINTR) {
+            run.ended = true; // someone else reaped it: it is gone either way
+            return run;
+        }
+        if (std::chrono::steady_clock::now() - start >= timing.limit) {
+            reapLater(pid);
+            return run;
+        }
+        std::this_thread::sleep_for(timing.step);
+    }
+}
+
+} // namespace velmoran::update
