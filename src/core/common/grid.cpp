@@ -24,6 +24,7 @@ void Grid::setRows(int rows) {
     m_rows = rows;
     m_cells.resize(std::size_t(rows) * m_columns.size());
     m_locked.resize(std::size_t(rows), 0);
+    m_cellLocked.resize(m_cells.size(), 0);
     for (int r = old + 1; r <= rows; ++r)
         blankRow(r);
 }
@@ -49,8 +50,17 @@ bool Grid::rowReadOnly(int row) const {
     return isDataRow(row) && m_locked[std::size_t(row - 1)] != 0;
 }
 
+void Grid::setCellReadOnly(int row, int column, bool locked) {
+    if (isDataCell(row, column))
+        m_cellLocked[index(row, column)] = locked ? 1 : 0;
+}
+
+bool Grid::cellReadOnly(int row, int column) const {
+    return isDataCell(row, column) && m_cellLocked[index(row, column)] != 0;
+}
+
 bool Grid::editable(int row, int column) const {
-    if (!isDataCell(row, column) || rowReadOnly(row))
+    if (!isDataCell(row, column) || rowReadOnly(row) || cellReadOnly(row, column))
         return false;
     const Column &c = m_columns[std::size_t(column)];
     return !c.hidden && c.kind != Kind::ReadOnly;
@@ -69,6 +79,7 @@ void Grid::clear() {
     for (int r = 1; r <= m_rows; ++r)
         blankRow(r);
     std::fill(m_locked.begin(), m_locked.end(), 0);
+    std::fill(m_cellLocked.begin(), m_cellLocked.end(), 0);
 }
 
 std::vector<std::string> Grid::rowData(int row) const {

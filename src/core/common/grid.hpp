@@ -124,13 +124,17 @@ public:
     /// number: row operations move cell texts, not locks.
     void setRowReadOnly(int row, bool locked);
     bool rowReadOnly(int row) const;
+    /// Locks one cell against editing (for cells that depend on another cell
+    /// of the row). Like row locks, it stays with the cell's position.
+    void setCellReadOnly(int row, int column, bool locked);
+    bool cellReadOnly(int row, int column) const;
     /// True when the user may edit the cell: a visible data cell of an
     /// editable kind in an unlocked row.
     bool editable(int row, int column) const;
 
     /// Row number in column 0, every data cell empty.
     void blankRow(int row);
-    /// Every row blank and unlocked.
+    /// Every row blank and unlocked, its cells too.
     void clear();
 
     /// Data cells of a row, columns 1 to the last, in order.
@@ -180,6 +184,7 @@ private:
     int m_rows = 0;
     std::vector<std::string> m_cells; ///< data rows, row-major, column 0 included
     std::vector<char> m_locked;       ///< per data row
+    std::vector<char> m_cellLocked;   ///< per cell, same layout as m_cells
 };
 
 } // namespace velmoran::grid

@@ -15,7 +15,8 @@ std::string Message::render(const std::function<std::string(int)> &textOf) const
             out += body[i];
         }
     }
-    return prefix + out + suffix;
+    std::string head = prefixIndex >= 0 ? textOf(prefixIndex) : std::string();
+    return head + prefix + out + suffix;
 }
 
 } // namespace velmoran

@@ -17,7 +17,8 @@ struct Message {
     int index = -1;                ///< language-table index, -1 for a literal
     std::string literal;           ///< the text when index < 0
     std::vector<std::string> args; ///< replace "%d" / "%s" in order
-    std::string prefix;            ///< joined before the text ("Error row 3 ")
+    int prefixIndex = -1;          ///< language-table text joined first ("Error row "), -1 for none
+    std::string prefix;            ///< joined before the text, after prefixIndex's ("3")
     std::string suffix;            ///< joined after the text
     Icon icon = Icon::Error;
 

@@ -1,8 +1,6 @@
 #include "mqtt/broker.hpp"
 
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "common/xml.hpp"
+#include "mqtt/mqtt_xml.hpp"
 
 #include <algorithm>
 
@@ -15,20 +13,9 @@ namespace {
 const char *kRoot = "MQTT_Users_Topics";
 const char *kUsers = "MQTT_Users";
 const char *kUser = "MQTT_User";
-const char *kTopics = "MQTT_Topics";
-const char *kTopic = "MQTT_Topic";
 
-const char *flag(bool on) {
-    return on ? "TRUE" : "FALSE";
-}
-
-void appendAttribute(std::string &out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    xml::appendEscaped(out, value);
-    out += '"';
-}
+using detail::appendAttribute;
+using detail::flag;
 
 bool readFlag(std::string_view s) {
     return text::upper(s) == "TRUE";
@@ -39,19 +26,13 @@ bool readFlag(std::string_view s) {
 constexpr const char *kUserAttributes[] = {"Enable", "UserName", "Password", "Mnemonic"};
 constexpr const char *kTopicAttributes[] = {"Enable", "Topic", "AccessType", "Mnemonic"};
 
-class Reader {
+class Reader : detail::FileReader {
 public:
-    explicit Reader(const fs::path &file)
-        : m_file(file) {}
+    using FileReader::FileReader;
 
     std::vector<TUser> read() {
-        pugi::xml_document doc = xml::loadFile(m_file);
-        pugi::xml_node root = doc.child(kRoot);
-        if (!root)
-            fail(std::string("the element ") + kRoot + " is missing");
-        pugi::xml_node users = root.child(kUsers);
-        if (!users)
-            fail(std::string("the element ") + kUsers + " is missing");
+        pugi::xml_document doc = xml::loadFile(file());
+        pugi::xml_node users = need(need(doc, kRoot), kUsers);
         std::vector<TUser> list(1);
         int position = 0;
         // Users are taken by position: the first child always stands for the
@@ -78,40 +59,16 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const std::string &reason) const { throw files::FileError(m_file, reason); }
-
-    template <std::size_t N>
-    void requireAttributes(pugi::xml_node n, const char *const (&names)[N], const std::string &where) const {
-        for (const char *a : names)
-            if (!n.attribute(a))
-                fail(where + " has no attribute " + a);
-    }
-
     void readTopics(pugi::xml_node user, const std::string &where, std::vector<TTopic> &out) const {
-        pugi::xml_node topics = user.child(kTopics);
-        if (!topics)
-            fail(where + " has no element " + kTopics);
-        int position = 0;
-        for (pugi::xml_node t : topics.children()) {
-            if (t.type() != pugi::node_element)
-                continue;
-            ++position;
-            requireAttributes(t, kTopicAttributes,
-                              std::string(kTopic) + " " + std::to_string(position) + " of " + where);
+        for (const auto &[t, name] : topicElements(user, where, kMaxTopicRights, "topic rights")) {
+            requireAttributes(t, kTopicAttributes, name);
             TTopic &topic = out.emplace_back();
             topic.fEnable = readFlag(t.attribute("Enable").value());
             topic.fTopic = t.attribute("Topic").value();
             topic.fAccessType = t.attribute("AccessType").value();
             topic.fMnemonic = t.attribute("Mnemonic").value();
         }
-        // The rights table has a fixed number of rows; more rights could not
-        // be shown and would be lost on the next save.
-        if (position > kMaxTopicRights)
-            fail(where + " has " + std::to_string(position) + " topic rights, more than the " +
-                 std::to_string(kMaxTopicRights) + " the editor can hold");
     }
-
-    fs::path m_file;
 };
 
 } // namespace
@@ -219,24 +176,15 @@ std::string BrokerUsers::toXml(int productType) const {
         appendAttribute(out, "UserName", anonymous ? "" : u.fUserName);
         appendAttribute(out, "Password", anonymous ? "" : u.fPassword);
         appendAttribute(out, "Mnemonic", anonymous ? "" : u.fMnemonic);
-        if (u.TopicList.empty()) {
-            out += ">\n      <MQTT_Topics />\n    </MQTT_User>\n";
-            continue;
-        }
-        out += ">\n      <MQTT_Topics>\n";
-        for (const TTopic &t : u.TopicList) {
-            out += "        <MQTT_Topic";
-            appendAttribute(out, "Enable", flag(t.fEnable));
-            appendAttribute(out, "Topic", t.fTopic);
-            appendAttribute(out, "AccessType", t.fAccessType);
-            appendAttribute(out, "Mnemonic", t.fMnemonic);
-            out += " />\n";
-        }
-        out += "      </MQTT_Topics>\n    </MQTT_User>\n";
+        detail::appendTopicsAndClose(out, kUser, u.TopicList, [](std::string &o, const TTopic &t) {
+            appendAttribute(o, "Enable", flag(t.fEnable));
+            appendAttribute(o, "Topic", t.fTopic);
+            appendAttribute(o, "AccessType", t.fAccessType);
+            appendAttribute(o, "Mnemonic", t.fMnemonic);
+        });
     }
-    out += "  </MQTT_Users>\n</MQTT_Users_Topics>\n<!--SW_VERSION = ";
-    out += (productType == 4 || productType == 7) ? "1.001" : "1.000";
-    out += "-->\n";
+    out += "  </MQTT_Users>\n</MQTT_Users_Topics>\n";
+    out += detail::swVersionComment(productType);
     return out;
 }
 

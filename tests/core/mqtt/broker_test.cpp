@@ -2,6 +2,8 @@
 #include "mqtt/broker.hpp"
 #include "mqtt/broker_tables.hpp"
 
+#include "mqtt_test_support.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,31 +11,10 @@
 
 using namespace velmoran;
 using namespace velmoran::mqtt;
+using namespace velmoran::mqtt::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("broker_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path file(const std::string &name = kBrokerFileName) const { return path / name; }
-    fs::path write(const std::string &xml) const {
-        std::ofstream(file(), std::ios::binary) << xml;
-        return file();
-    }
-    fs::path path;
-};
-
-std::optional<int> errorIndex(const CheckResult &r) {
-    return r ? std::optional<int>(r->index) : std::nullopt;
-}
 
 TTopic right(std::string topic, std::string access = "Read", bool enable = true) {
     return TTopic{enable, std::move(topic), std::move(access), ""};
@@ -42,7 +23,7 @@ TTopic right(std::string topic, std::string access = "Read", bool enable = true)
 } // namespace
 
 TEST(BrokerUsers, NewProjectWritesTheAnonymousUserAlone) {
-    TempDir dir;
+    TempDir dir(kBrokerFileName);
     BrokerUsers users;
     users.Load_Configuration(dir.file()); // no file yet
     ASSERT_EQ(users.count(), 1);
@@ -154,7 +135,7 @@ TEST(BrokerUsers, CheckDataReportsTheFirstErrorOfEnabledRights) {
 }
 
 TEST(BrokerFile, WriteThenReadGivesTheSameUsers) {
-    TempDir dir;
+    TempDir dir(kBrokerFileName);
     BrokerUsers u;
     u.topicsOf(0) = {right("public/#"), right("$SYS/#", "Deny", false)};
     ASSERT_FALSE(u.AddUser("alice", "p<&\">'"));
@@ -178,7 +159,7 @@ TEST(BrokerFile, WriteThenReadGivesTheSameUsers) {
 }
 
 TEST(BrokerFile, ReadingQuirks) {
-    TempDir dir;
+    TempDir dir(kBrokerFileName);
     auto file = dir.write(R"(<?xml version="1.0"?>
 <MQTT_Users_Topics>
   <MQTT_Users>
@@ -249,7 +230,7 @@ TEST(BrokerFile, FilesThisProgramCannotHaveWrittenAreRefusedByName) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TempDir dir(kBrokerFileName);
         auto file = dir.write(c.xml);
         BrokerUsers u;
         ASSERT_FALSE(u.AddUser("kept", "no"));

@@ -1,0 +1,364 @@
+#include "mqtt/topics.hpp"
+
+#include "mqtt/broker.hpp"
+#include "mqtt/mqtt_xml.hpp"
+
+namespace velmoran::mqtt {
+
+namespace fs = std::filesystem;
+using grid::Column;
+using grid::Kind;
+
+namespace {
+
+/// Which product types carry an attribute in the file.
+enum class Carried { Always, Channel, Swap };
+
+/// One attribute of a row: its cell, and what a file without it means
+/// (nullptr: the writer always writes it, so it is required).
+struct Attribute {
+    const char *name;
+    int column;
+    const char *missing;
+    Carried carried = Carried::Always;
+};
+
+// In the file's order.
+constexpr Attribute kPubAttributes[] = {
+    {"Topic", kPubTopic, nullptr},
+    {"Retained", kPubRetained, nullptr},
+    {"QoS", kPubQoS, nullptr},
+    {"DataType", kPubDataType, ""},
+    {"Dimension", kPubDimension, ""},
+    {"Position", kPubPosition, ""},
+    {"IPAddress", kPubIPAddress, ""},
+    {"FormatHex", kPubHex, "N"},
+    {"InputTemplate", kPubInputTemplate, ""},
+    {"Template", kPubTemplate, ""},
+    {"OnChange", kPubOnChange, "N"},
+    {"OnCMD", kPubOnCMD, "N"},
+    {"OnTimer", kPubOnTimer, "N"},
+    {"Time", kPubTime, ""},
+    {"Channel", kPubChannel, "", Carried::Channel},
+    {"Swap", kPubSwap, "N", Carried::Swap},
+    {"Swap_Word", kPubSwapWord, "N", Carried::Swap},
+    {"Mnemonic", kPubMnemonic, nullptr},
+};
+
+constexpr Attribute kSubAttributes[] = {
+    {"Topic", kSubTopic, nullptr},
+    {"Retained", kSubRetained, nullptr},
+    {"QoS", kSubQoS, nullptr},
+    {"DataType", kSubDataType, ""},
+    {"Dimension", kSubDimension, ""},
+    {"Position", kSubPosition, ""},
+    {"IPAddress", kSubIPAddress, ""},
+    {"Port", kSubPort, ""},
+    {"EthType", kSubEthType, ""},
+    {"InputTemplate", kSubInputTemplate, ""},
+    {"FormatHex", kSubHex, "N"},
+    {"TemplateType", kSubTemplateType, "raw"},
+    {"Template", kSubTemplate, ""},
+    {"Swap", kSubSwap, "N", Carried::Swap},
+    {"Swap_Word", kSubSwapWord, "N", Carried::Swap},
+    {"Mnemonic", kSubMnemonic, nullptr},
+};
+
+bool carriedBy(Carried c, int productType) {
+    switch (c) {
+    case Carried::Channel:
+        return topicsHaveChannel(productType);
+    case Carried::Swap:
+        return topicsHaveSwap(productType);
+    case Carried::Always:
+        break;
+    }
+    return true;
+}
+
+std::vector<std::string> channelItems() {
+    std::vector<std::string> items;
+    for (int i = 0; i <= 63; ++i)
+        items.push_back(std::to_string(i));
+    items.push_back("All");
+    for (int i = 1; i <= 256; ++i) {
+        std::string n = std::to_string(i);
+        items.push_back("TAB" + std::string(3 - n.size(), '0') + n);
+    }
+    return items;
+}
+
+const std::vector<std::string> kQoS = {"0", "1", "2"};
+const std::vector<std::string> kDataTypes = {"Int", "SInt", "Float", "String", "Base64"};
+const std::vector<std::string> kTemplateItems = {"$VALUE$"};
+
+/// Rows the writer writes and the check checks: those before the first row
+/// whose trimmed Topic is empty.
+int usedRows(const grid::Grid &g, int topicColumn) {
+    int r = 1;
+    while (r <= g.rows() && !text::trim(g.cell(r, topicColumn)).empty())
+        ++r;
+    return r - 1;
+}
+
+template <std::size_t N>
+void appendRows(std::string &out, const char *element, const grid::Grid &g, const Attribute (&attributes)[N],
+                int rows, int productType) {
+    if (rows == 0) {
+        out += "  <";
+        out += element;
+        out += " />\n";
+        return;
+    }
+    out += "  <";
+    out += element;
+    out += ">\n";
+    for (int r = 1; r <= rows; ++r) {
+        out += "    <row";
+        for (const Attribute &a : attributes)
+            if (carriedBy(a.carried, productType))
+                detail::appendAttribute(out, a.name, g.cell(r, a.column));
+        out += " />\n";
+    }
+    out += "  </";
+    out += element;
+    out += ">\n";
+}
+
+class Reader : detail::FileReader {
+public:
+    using FileReader::FileReader;
+
+    void read(grid::Grid &pub, grid::Grid &sub, bool &allowCrLf) const {
+        pugi::xml_document doc = xml::loadFile(file());
+        pugi::xml_node root = xml::root(doc);
+        if (root.type() != pugi::node_element)
+            fail("the file has no root element");
+        readRows(need(root, "MQTT_Publish"), kPubAttributes, pub);
+        readRows(need(root, "MQTT_Subscribe"), kSubAttributes, sub);
+        allowCrLf = std::string_view(root.child("MQTT_Options").child("Option_Allow_CR_LF").child_value()) ==
+                    grid::kChecked;
+    }
+
+private:
+    template <std::size_t N>
+    void readRows(pugi::xml_node table, const Attribute (&attributes)[N], grid::Grid &g) const {
+        std::vector<pugi::xml_node> rows;
+        for (pugi::xml_node n : table.children())
+            if (n.type() == pugi::node_element)
+                rows.push_back(n);
+        // A table has a fixed number of rows; more could not be shown and
+        // would be lost on the next save.
+        if (int(rows.size()) > g.rows())
+            fail(std::string("the element ") + table.name() + " has " + std::to_string(rows.size()) +
+                 " rows, more than the " + std::to_string(g.rows()) + " the editor can hold");
+        int row = 0;
+        for (pugi::xml_node n : rows) {
+            ++row;
+            for (const Attribute &a : attributes) {
+                pugi::xml_attribute value = n.attribute(a.name);
+                if (!value && !a.missing)
+                    fail("row " + std::to_string(row) + " of " + table.name() + " has no attribute " +
+                         a.name);
+                g.setCell(row, a.column, value ? value.value() : a.missing);
+            }
+        }
+    }
+};
+
+Message rowError(int row, int index, std::string suffix = {}) {
+    Message m = Message::text(index);
+    m.prefixIndex = 1551;
+    m.prefix = std::to_string(row);
+    m.suffix = std::move(suffix);
+    return m;
+}
+
+/// Message indexes of the checks both tables share, per table.
+struct ValueTexts {
+    int dataType, dimensionInt, dimensionFloat, dimensionOther, position;
+};
+
+/// Data type, dimension and position of one row.
+CheckResult checkValue(const grid::Grid &g, int row, int typeColumn, int arraySize, const ValueTexts &t) {
+    std::string type = text::upper(text::trim(g.cell(row, typeColumn)));
+    if (type.empty())
+        return rowError(row, t.dataType);
+    int dimension = text::toIntDef(g.cell(row, typeColumn + 1), -1);
+    if (type == "INT") {
+        if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8)
+            return rowError(row, t.dimensionInt);
+    } else if (type == "FLOAT") {
+        if (dimension != 4 && dimension != 8)
+            return rowError(row, t.dimensionFloat);
+    } else if (dimension < 1) {
+        return rowError(row, t.dimensionOther);
+    }
+    int position = text::toIntDef(g.cell(row, typeColumn + 2), -1);
+    if (position < 0 || position >= arraySize)
+        return rowError(row, t.position, std::to_string(arraySize - 1));
+    return std::nullopt;
+}
+
+CheckResult checkPublishRow(const grid::Grid &g, int row, int productType, int byteIn) {
+    if (auto e = checkValue(g, row, kPubDataType, byteIn, {1552, 1553, 1554, 1555, 1556}))
+        return e;
+    if (Error_In_Topic_Template(text::trim(g.cell(row, kPubTemplate))))
+        return rowError(row, 1578);
+    if (text::upper(text::trim(g.cell(row, kPubOnTimer))) == grid::kChecked) {
+        long long t = text::toInt64Def(g.cell(row, kPubTime), -1);
+        if (t < 1 || t >= 1000000000)
+            return rowError(row, 1589);
+    }
+    if (topicsHaveChannel(productType) && text::trim(g.cell(row, kPubChannel)).empty())
+        return rowError(row, 1592);
+    return std::nullopt;
+}
+
+CheckResult checkSubscribeRow(const grid::Grid &g, int row, int byteOut) {
+    if (auto e = checkValue(g, row, kSubDataType, byteOut, {1557, 1558, 1559, 1560, 1561}))
+        return e;
+    const std::string &type = g.cell(row, kSubTemplateType);
+    if (type != "raw" && type != "json")
+        return rowError(row, 1606);
+    if (Error_In_Topic_Template(text::trim(g.cell(row, kSubTemplate))))
+        return rowError(row, 1580);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool topicsHaveChannel(int productType) {
+    return productType == 11;
+}
+
+bool topicsHaveSwap(int productType) {
+    return productType == 4 || productType == 17 || productType == 24;
+}
+
+bool topicsHaveSubscribe(int productType) {
+    return productType != 14;
+}
+
+grid::Grid publishGrid(int productType) {
+    Column channel = Column(Kind::List, 70).withItems(channelItems());
+    if (!topicsHaveChannel(productType))
+        channel = channel.asHidden();
+    return grid::Grid({Column(Kind::ReadOnly, 40), Column(Kind::EditableList, 200).withCellHints(),
+                       Column(Kind::CheckBox, 58), Column(Kind::List, 42).withItems(kQoS),
+                       Column(Kind::List, 72).withItems(kDataTypes), Column(Kind::Text, 68),
+                       Column(Kind::Text, 60), Column(Kind::Text, 100).asHidden(),
+                       Column(Kind::CheckBox, 40).asHidden(), Column(Kind::Text, 150).asHidden(),
+                       Column(Kind::EditableList, 170).withItems(kTemplateItems).withCellHints(),
+                       Column(Kind::CheckBox, 62), Column(Kind::CheckBox, 56), Column(Kind::CheckBox, 58),
+                       Column(Kind::Text, 64), channel, Column(Kind::CheckBox, 45).asHidden(),
+                       Column(Kind::CheckBox, 70).asHidden(), Column(Kind::Text, 130).withCellHints()},
+                      kTopicRows);
+}
+
+grid::Grid subscribeGrid() {
+    return grid::Grid(
+        {Column(Kind::ReadOnly, 40), Column(Kind::EditableList, 220).withCellHints(),
+         Column(Kind::CheckBox, 58).asHidden(), Column(Kind::List, 42).withItems(kQoS),
+         Column(Kind::List, 72).withItems(kDataTypes), Column(Kind::Text, 68), Column(Kind::Text, 60),
+         Column(Kind::Text, 100).asHidden(), Column(Kind::Text, 60).asHidden(),
+         Column(Kind::List, 60).withItems({"TCP", "UDP"}).asHidden(), Column(Kind::Text, 150).asHidden(),
+         Column(Kind::CheckBox, 40).asHidden(), Column(Kind::List, 96).withItems({"raw", "json"}),
+         Column(Kind::EditableList, 240).withItems(kTemplateItems).withCellHints(),
+         Column(Kind::CheckBox, 45).asHidden(), Column(Kind::CheckBox, 70).asHidden(),
+         Column(Kind::Text, 230).withCellHints()},
+        kTopicRows);
+}
+
+void blankTopicTables(grid::Grid &pub, grid::Grid &sub, bool &allowCrLf) {
+    pub.clear();
+    sub.clear();
+    allowCrLf = false;
+}
+
+void Load_Configuration(const fs::path &file, grid::Grid &pub, grid::Grid &sub, bool &allowCrLf) {
+    blankTopicTables(pub, sub, allowCrLf);
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return;
+    try {
+        Reader(file).read(pub, sub, allowCrLf);
+    } catch (...) {
+        blankTopicTables(pub, sub, allowCrLf);
+        throw;
+    }
+}
+
+void Load_Configuration(const fs::path &file, TopicTables &t) {
+    Load_Configuration(file, t.ACG_Pub, t.ACG_Sub, t.allowCrLf);
+}
+
+std::string topicsXml(const grid::Grid &pub, const grid::Grid &sub, bool allowCrLf, int productType) {
+    // Streamed: two full tables make a file of several hundred kilobytes.
+    int pubRows = usedRows(pub, kPubTopic);
+    int subRows = topicsHaveSubscribe(productType) ? usedRows(sub, kSubTopic) : 0;
+    std::string out;
+    out.reserve(256 + std::size_t(pubRows + subRows) * 400);
+    out += "<MQTT_Set_Topic>\n";
+    appendRows(out, "MQTT_Publish", pub, kPubAttributes, pubRows, productType);
+    appendRows(out, "MQTT_Subscribe", sub, kSubAttributes, subRows, productType);
+    out += "  <MQTT_Options>\n    <Option_Allow_CR_LF>";
+    out += allowCrLf ? grid::kChecked : grid::kUnchecked;
+    out += "</Option_Allow_CR_LF>\n  </MQTT_Options>\n</MQTT_Set_Topic>\n";
+    out += detail::swVersionComment(productType);
+    return out;
+}
+
+void Save_Configuration(const fs::path &file, const grid::Grid &pub, const grid::Grid &sub, bool allowCrLf,
+                        int productType) {
+    files::writeFileAtomic(file, topicsXml(pub, sub, allowCrLf, productType));
+}
+
+void Save_Configuration(const fs::path &file, const TopicTables &t, int productType) {
+    Save_Configuration(file, t.ACG_Pub, t.ACG_Sub, t.allowCrLf, productType);
+}
+
+CheckResult Controllo_dati(const grid::Grid &pub, const grid::Grid &sub, int productType, int byteIn,
+                           int byteOut) {
+    for (int r = 1, n = usedRows(pub, kPubTopic); r <= n; ++r)
+        if (auto e = checkPublishRow(pub, r, productType, byteIn))
+            return e;
+    if (!topicsHaveSubscribe(productType))
+        return std::nullopt;
+    for (int r = 1, n = usedRows(sub, kSubTopic); r <= n; ++r)
+        if (auto e = checkSubscribeRow(sub, r, byteOut))
+            return e;
+    return std::nullopt;
+}
+
+CheckResult Controllo_dati(const TopicTables &t, int productType) {
+    return Controllo_dati(t.ACG_Pub, t.ACG_Sub, productType);
+}
+
+BrokerTopicLists readBrokerTopicLists(const fs::path &brokerFile) {
+    BrokerTopicLists lists;
+    BrokerUsers users;
+    try {
+        users.Load_Configuration(brokerFile);
+    } catch (const files::FileError &) {
+        return lists;
+    }
+    for (int i = 0; i < users.count(); ++i) {
+        const TUser &u = users.user(i);
+        // The anonymous user has no Enable of its own: its rights always count.
+        if (i > 0 && !u.fEnable)
+            continue;
+        for (const TTopic &t : u.TopicList) {
+            if (!t.fEnable)
+                continue;
+            std::string access = text::upper(t.fAccessType);
+            if (access == "READ" || access == "READWRITE")
+                lists.TopicsListPub.push_back(t.fTopic);
+            if (access == "WRITE" || access == "READWRITE")
+                lists.TopicsListSub.push_back(t.fTopic);
+        }
+    }
+    return lists;
+}
+
+} // namespace velmoran::mqtt
