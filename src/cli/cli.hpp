@@ -42,5 +42,6 @@ int cmdText(Context &ctx);
 int cmdLang(Context &ctx);
 int cmdExportGsdml(Context &ctx);
 int cmdCompile(Context &ctx);
+int cmdUpdateFiles(Context &ctx);
 
 } // namespace velmoran::cli

@@ -20,7 +20,7 @@ std::optional<std::string> Context::option(const std::string &name) const {
 int usage(const std::string &message) {
     std::cerr << "velmoran-cli: " << message << "\n"
               << "usage: velmoran-cli [--version] <command> [--json] [--product-type N] [--app-dir DIR] ...\n"
-              << "commands: profile, check, text, lang, export-gsdml, compile\n";
+              << "commands: profile, check, text, lang, export-gsdml, compile, update-files\n";
     return kUsage;
 }
 
@@ -75,9 +75,10 @@ int main(int argc, char **argv) {
     using namespace velmoran;
     using namespace velmoran::cli;
     static const std::map<std::string, Command> commands = {
-        {"--version", cmdVersion}, {"profile", cmdProfile}, {"check", cmdCheck},
-        {"text", cmdText},         {"lang", cmdLang},       {"export-gsdml", cmdExportGsdml},
-        {"compile", cmdCompile},
+        {"--version", cmdVersion}, {"profile", cmdProfile},
+        {"check", cmdCheck},       {"text", cmdText},
+        {"lang", cmdLang},         {"export-gsdml", cmdExportGsdml},
+        {"compile", cmdCompile},   {"update-files", cmdUpdateFiles},
     };
 
     Context ctx;

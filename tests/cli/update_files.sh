@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# velmoran-cli update-files: the boot and updater parameter files of an update.
+source "$(dirname "$0")/common.bash"
+app="$dir/app"
+mkdir -p "$dir/P" "$app/MASTER"
+printf 'firmware' > "$app/MASTER/Sim48C23.sim"
+printf '<Par_Gen><Select_Product_Code>ZR48C23-G43-VPN-B2</Select_Product_Code></Par_Gen>' > "$dir/P/ParGen.xml"
+"$cli" compile "$dir/P" > /dev/null
+
+out="$("$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app")"; rc=$?
+check "exits 0" '[ $rc -eq 0 ]'
+check "lists the boot file" 'grep -q "P/bin/Ethernet_Update.xml$" <<<"$out"'
+check "lists the updater file" 'grep -q "app/Ethernet_Update_Sitara.xml$" <<<"$out"'
+boot="$dir/P/bin/Ethernet_Update.xml"
+sitara="$app/Ethernet_Update_Sitara.xml"
+check "device address in both" 'grep -q "<IP_Address_Dev>127.0.0.1</IP_Address_Dev>" "$boot" && grep -q "<IP_Address_Dev>127.0.0.1</IP_Address_Dev>" "$sitara"'
+check "firmware as Base64" 'grep -q "<Ope_FileData>ZmlybXdhcmU=</Ope_FileData>" "$boot"'
+check "bank 1 as Base64" '[ "$(grep -c "<Ope_FileData>" "$boot")" = 2 ] && grep -q "<Ope_FileData>$(base64 -w0 "$dir/P/bin/bank1.bin")</Ope_FileData>" "$boot"'
+check "hardware name with variant" 'grep -q "<HardwareName>ZR48C23-G43-VPN</HardwareName>" "$sitara"'
+check "vpn before network" '[ "$(grep -o "/api/configuration/[a-zA-Z]*" "$sitara" | tail -2 | tr "\n" " ")" = "/api/configuration/vpn /api/configuration/network " ]'
+
+"$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app" --option 2 > /dev/null
+check "option 2: configuration only" '[ "$(grep -c "<Operation>" "$boot")" = 1 ] && grep -q "<Ope_Start_Address>0x07000" "$boot"'
+
+out="$("$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app" --json)"
+check "json names the hardware" 'grep -q "\"hardware_name\":\"ZR48C23-G43-VPN\"" <<<"$out"'
+
+mkdir -p "$dir/H"
+printf '<Par_Gen><Select_Protocol_Name>None</Select_Protocol_Name></Par_Gen>' > "$dir/H/ParGen.xml"
+out="$("$cli" update-files "$dir/H" --device 127.0.0.1 --app-dir "$app" --product-type 300)"; rc=$?
+check "programmable unit without PROFINET: updater file only" '[ $rc -eq 0 ] && [ "$(wc -l <<<"$out")" = 1 ] && [ ! -e "$dir/H/bin/Ethernet_Update.xml" ]'
+
+for bad in "" "--device 127.0.0" "--device 127.0.0.300" "--device 127.0.0.1 --option 3" "--device 127.0.0.1 --option x"; do
+    "$cli" update-files "$dir/P" --app-dir "$app" $bad > /dev/null 2>&1; rc=$?
+    check "bad usage: '$bad'" '[ $rc -eq 2 ]'
+done
+"$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app" --product-type 1 > /dev/null; rc=$?
+check "type without image exits 1" '[ $rc -eq 1 ]'
+exit $fail
