@@ -209,12 +209,17 @@ private slots:
         w.createDialogs();
         createProject(w, "Image");
         app.prompts.records.clear();
+        QString opened;
+        test::onNextModal([&](QDialog *d) {
+            opened = d->objectName();
+            d->reject();
+        });
         w.Btn_Click(StepButton::Update);
         fs::path bin = app.path() / "PROJECTS" / "Image" / "bin";
         QVERIFY(fs::exists(bin / "network.json"));
         QCOMPARE(fs::file_size(bin / "bank1.bin"), std::uintmax_t(2048));
-        QCOMPARE(app.prompts.records.size(), size_t(1));
-        QVERIFY(app.prompts.lastText().find("bank1.bin") != std::string::npos);
+        QCOMPARE(opened, QString("TFBoot"));
+        QVERIFY(app.prompts.records.empty());
 
         files::writeFileAtomic(app.path() / "PROJECTS" / "Image" / "ParGen.xml", "<Par_Gen><broken>");
         app.prompts.records.clear();

@@ -3,6 +3,8 @@
 #include "common/files.hpp"
 #include "image/compiler.hpp"
 #include "mqtt/TFMQTT_Broker.h"
+#include "mqtt/TFMQTT_Set_Topic.h"
+#include "mqtt/TFTopicTemplate.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "profinet/TFProfinetFileName.h"
@@ -10,6 +12,8 @@
 #include "shell/TFNew_Project.h"
 #include "shell/TFOpenConf.h"
 #include "shell/language_file.hpp"
+#include "update/TFBoot.h"
+#include "update/parameter_files.hpp"
 #include "widgets/TitlePanel.h"
 
 #include <QApplication>
@@ -245,10 +249,13 @@ void TFVelmoranFirmWare::createDialogs() {
     m_newProject = new TFNew_Project(m_ctx, this);
     m_openConf = new TFOpenConf(m_ctx, this);
     m_parGen = new TFParGen(m_ctx, this);
+    m_boot = new TFBoot(m_ctx, this);
     m_options = new TFSoftOptions(m_ctx, this);
     m_about = new TFAbout(m_ctx, this);
     m_profinetFileName = new TFProfinetFileName(m_ctx, this);
     m_mqttBroker = new TFMQTT_Broker(m_ctx, this);
+    m_topicTemplate = new TFTopicTemplate(m_ctx, this);
+    m_mqttSetTopic = new TFMQTT_Set_Topic(m_ctx, *m_topicTemplate, this);
 }
 
 void TFVelmoranFirmWare::switchUpdateTimer() {
@@ -475,12 +482,13 @@ void TFVelmoranFirmWare::Update_Device() {
             m_ctx.show(*r.error);
         return;
     }
-    // The update dialog takes over from here once it exists; until then the user sees the image.
-    std::string list;
-    for (const auto &f : r.written)
-        list += "\n" + files::toUtf8(f.filename());
-    m_ctx.prompts.info("The device image was written to " +
-                       files::toUtf8(m_ctx.projectFolder / shell::kBinFolder) + ":" + list);
+    if (!m_boot)
+        return;
+    int t = m_ctx.productType;
+    if (t == 8 || t == 9 || t == 105 || t == 106)
+        m_boot->BACnetType = update::GetBacknetType(m_ctx.files.parGen);
+    m_boot->Form_Type = 1;
+    m_boot->exec();
 }
 
 void TFVelmoranFirmWare::Btn_Click(StepButton b) {
@@ -503,6 +511,10 @@ void TFVelmoranFirmWare::Btn_Click(StepButton b) {
     case StepButton::SetMqttBroker:
         if (m_mqttBroker)
             m_mqttBroker->exec();
+        return;
+    case StepButton::MqttSetTopic:
+        if (m_mqttSetTopic)
+            m_mqttSetTopic->exec();
         return;
     case StepButton::SetCommunication:
         if (m_parGen)

@@ -20,12 +20,15 @@ class QTimer;
 namespace velmoran::gui {
 
 class TFAbout;
+class TFBoot;
 class TFMQTT_Broker;
+class TFMQTT_Set_Topic;
 class TFNew_Project;
 class TFOpenConf;
 class TFProfinetFileName;
 class TFParGen;
 class TFSoftOptions;
+class TFTopicTemplate;
 class TitlePanel;
 
 class TFVelmoranFirmWare : public QWidget {
@@ -54,10 +57,14 @@ public:
     TFNew_Project *newProjectDialog() const { return m_newProject; }
     TFOpenConf *openConfDialog() const { return m_openConf; }
     TFParGen *parGenDialog() const { return m_parGen; }
+    TFBoot *bootDialog() const { return m_boot; }
     TFSoftOptions *optionsDialog() const { return m_options; }
     TFAbout *aboutDialog() const { return m_about; }
     TFProfinetFileName *profinetFileNameDialog() const { return m_profinetFileName; }
     TFMQTT_Broker *mqttBrokerDialog() const { return m_mqttBroker; }
+    TFMQTT_Set_Topic *mqttSetTopicDialog() const { return m_mqttSetTopic; }
+    /// The template dialog every editor with template cells shares.
+    TFTopicTemplate *topicTemplateDialog() const { return m_topicTemplate; }
     QTimer *updateTimer() const { return Timer_Update; }
     QLabel *updateLink() const { return LL_Update; }
     /// Options button: the dialog, then on OK the settings are saved and the timer switched.
@@ -104,10 +111,13 @@ private:
     TFNew_Project *m_newProject = nullptr;
     TFOpenConf *m_openConf = nullptr;
     TFParGen *m_parGen = nullptr;
+    TFBoot *m_boot = nullptr;
     TFSoftOptions *m_options = nullptr;
     TFAbout *m_about = nullptr;
     TFProfinetFileName *m_profinetFileName = nullptr;
     TFMQTT_Broker *m_mqttBroker = nullptr;
+    TFTopicTemplate *m_topicTemplate = nullptr;
+    TFMQTT_Set_Topic *m_mqttSetTopic = nullptr;
     QTimer *Timer_Update = nullptr;
     QString m_languageProblem; ///< shown once the window is up
 };
