@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +46,17 @@ inline void onNextModal(std::function<void(QDialog *)> action, int attempts = 30
             onNextModal(action, attempts - 1);
         }
     });
+}
+
+/// A double click as the platform delivers it: press, release, press, the
+/// double-click event, release (QTest's own leaves out the second press).
+inline void doubleClick(QWidget *w, QPoint pos) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, pos);
+    QTest::mousePress(w, Qt::LeftButton, {}, pos);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(w, &dbl);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
 }
 
 /// Saves a picture of w into $VELMORAN_SCREENSHOTS when that is set.

@@ -244,15 +244,15 @@ grid::Grid publishGrid(int productType) {
     Column channel = Column(Kind::List, 70).withItems(channelItems());
     if (!topicsHaveChannel(productType))
         channel = channel.asHidden();
-    return grid::Grid({Column(Kind::ReadOnly, 40), Column(Kind::EditableList, 200).withCellHints(),
-                       Column(Kind::CheckBox, 58), Column(Kind::List, 42).withItems(kQoS),
+    return grid::Grid({Column(Kind::ReadOnly, 40), Column(Kind::EditableList, 180).withCellHints(),
+                       Column(Kind::CheckBox, 64), Column(Kind::List, 42).withItems(kQoS),
                        Column(Kind::List, 72).withItems(kDataTypes), Column(Kind::Text, 68),
                        Column(Kind::Text, 60), Column(Kind::Text, 100).asHidden(),
                        Column(Kind::CheckBox, 40).asHidden(), Column(Kind::Text, 150).asHidden(),
-                       Column(Kind::EditableList, 170).withItems(kTemplateItems).withCellHints(),
-                       Column(Kind::CheckBox, 62), Column(Kind::CheckBox, 56), Column(Kind::CheckBox, 58),
-                       Column(Kind::Text, 64), channel, Column(Kind::CheckBox, 45).asHidden(),
-                       Column(Kind::CheckBox, 70).asHidden(), Column(Kind::Text, 130).withCellHints()},
+                       Column(Kind::EditableList, 150).withItems(kTemplateItems).withCellHints(),
+                       Column(Kind::CheckBox, 72), Column(Kind::CheckBox, 60), Column(Kind::CheckBox, 62),
+                       Column(Kind::Text, 68), channel, Column(Kind::CheckBox, 45).asHidden(),
+                       Column(Kind::CheckBox, 70).asHidden(), Column(Kind::Text, 100).withCellHints()},
                       kTopicRows);
 }
 

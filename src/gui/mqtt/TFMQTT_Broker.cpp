@@ -4,6 +4,8 @@
 #include "shell/AppContext.h"
 #include "widgets/DamagedFile.h"
 #include "widgets/EditorGrid.h"
+#include "widgets/RowButtons.h"
+#include "widgets/SplitPanes.h"
 #include "widgets/TitlePanel.h"
 
 #include <QCheckBox>
@@ -13,25 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmoran::gui {
 
 using namespace mqtt;
-
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name) {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(96);
-    return b;
-}
-
-} // namespace
 
 TFMQTT_Broker::TFMQTT_Broker(AppContext &ctx, QWidget *parent)
     : QDialog(parent)
@@ -57,9 +46,9 @@ TFMQTT_Broker::TFMQTT_Broker(AppContext &ctx, QWidget *parent)
     EPassword->setEchoMode(QLineEdit::Password);
     CB_ShowPasswords = new QCheckBox("Show passwords", this);
     CB_ShowPasswords->setObjectName("CB_ShowPasswords");
-    Btn_Add = button(this, "Btn_Add");
-    Btn_Modify = button(this, "Btn_Modify");
-    Btn_Delete = button(this, "Btn_Delete");
+    Btn_Add = dialogButton(this, "Btn_Add");
+    Btn_Modify = dialogButton(this, "Btn_Modify");
+    Btn_Delete = dialogButton(this, "Btn_Delete");
     entry->addWidget(L_EUserName);
     entry->addWidget(EUserName);
     entry->addSpacing(16);
@@ -73,57 +62,31 @@ TFMQTT_Broker::TFMQTT_Broker(AppContext &ctx, QWidget *parent)
     v->addLayout(entry);
 
     // Users table above the rights table, with a splitter between them.
-    auto *split = new QSplitter(Qt::Vertical, this);
-    split->setChildrenCollapsible(false);
-    ACG_Users = new EditorGrid(ctx, usersGrid(), split);
+    ACG_Users = new EditorGrid(ctx, usersGrid(), this);
     ACG_Users->setObjectName("ACG_Users");
     ACG_Users->setSelectionBehavior(QAbstractItemView::SelectRows);
-    auto *lower = new QWidget(split);
-    auto *lv = new QVBoxLayout(lower);
-    lv->setContentsMargins(0, 4, 0, 0);
-    L_UserTopics = new QLabel(lower);
+    L_UserTopics = new QLabel(this);
     L_UserTopics->setObjectName("L_UserTopics");
     QFont bold = L_UserTopics->font();
     bold.setBold(true);
     L_UserTopics->setFont(bold);
-    ACG_UserTopics = new EditorGrid(ctx, topicsGrid(), lower);
+    ACG_UserTopics = new EditorGrid(ctx, topicsGrid(), this);
     ACG_UserTopics->setObjectName("ACG_UserTopics");
-    lv->addWidget(L_UserTopics);
-    lv->addWidget(ACG_UserTopics);
-    split->addWidget(ACG_Users);
-    split->addWidget(lower);
-    split->setSizes({150, 260});
-    auto *middle = new QHBoxLayout;
-    middle->setContentsMargins(10, 4, 10, 4);
-    middle->addWidget(split);
-    v->addLayout(middle, 1);
+    addSplitPanes(v, ACG_Users, L_UserTopics, ACG_UserTopics, {150, 260});
 
-    // Button bar.
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 0, 10, 0);
-    Btn_OK = button(this, "Btn_OK");
-    Btn_Cancel = button(this, "Btn_Cancel");
-    Btn_Delete_Row = button(this, "Btn_Delete_Row");
-    Btn_Insert_Row = button(this, "Btn_Insert_Row");
-    Btn_Copy_Row = button(this, "Btn_Copy_Row");
-    Btn_Paste_Row = button(this, "Btn_Paste_Row");
-    for (QPushButton *b : {Btn_Delete_Row, Btn_Insert_Row, Btn_Copy_Row, Btn_Paste_Row})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
-    v->addLayout(buttons);
+    m_buttons = new RowButtons(this);
+    v->addLayout(m_buttons);
     resize(1150, 560);
 
     connect(Btn_Add, &QPushButton::clicked, this, [this] { UserButtonClick(UserAction::Add); });
     connect(Btn_Modify, &QPushButton::clicked, this, [this] { UserButtonClick(UserAction::Modify); });
     connect(Btn_Delete, &QPushButton::clicked, this, [this] { UserButtonClick(UserAction::Delete); });
-    connect(Btn_OK, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_OK_Click);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Btn_Delete_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Delete_Row_Click);
-    connect(Btn_Insert_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Insert_Row_Click);
-    connect(Btn_Copy_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Copy_Row_Click);
-    connect(Btn_Paste_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Paste_Row_Click);
+    connect(m_buttons->Btn_OK, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_OK_Click);
+    connect(m_buttons->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_buttons->Btn_Delete_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Delete_Row_Click);
+    connect(m_buttons->Btn_Insert_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Insert_Row_Click);
+    connect(m_buttons->Btn_Copy_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Copy_Row_Click);
+    connect(m_buttons->Btn_Paste_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Paste_Row_Click);
     connect(CB_ShowPasswords, &QCheckBox::toggled, this, &TFMQTT_Broker::setPasswordsShown);
     connect(ACG_Users->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFMQTT_Broker::onUserRowChanged);
@@ -140,14 +103,7 @@ TFMQTT_Broker::TFMQTT_Broker(AppContext &ctx, QWidget *parent)
 void TFMQTT_Broker::Set_Lang() {
     setWindowTitle(m_ctx.tr(1400));
     m_title->setSubtitle(m_ctx.tr(1401));
-    const std::pair<QPushButton *, int> texts[] = {
-        {Btn_OK, 1402},         {Btn_Cancel, 1403},   {Btn_Delete_Row, 1404},
-        {Btn_Insert_Row, 1405}, {Btn_Copy_Row, 1406}, {Btn_Paste_Row, 1407},
-    };
-    for (auto [b, i] : texts) {
-        b->setText(m_ctx.tr(i));
-        b->setToolTip(m_ctx.tr(i + 6));
-    }
+    m_buttons->setTexts(m_ctx, 1402);
     L_EUserName->setText(m_ctx.tr(1414));
     L_EPassword->setText(m_ctx.tr(1416));
     Btn_Add->setText(m_ctx.tr(1418));

@@ -16,6 +16,7 @@ namespace velmoran::gui {
 
 struct AppContext;
 class EditorGrid;
+class RowButtons;
 class TitlePanel;
 
 class TFMQTT_Broker : public QDialog {
@@ -76,12 +77,7 @@ private:
     EditorGrid *ACG_Users;
     QLabel *L_UserTopics;
     EditorGrid *ACG_UserTopics;
-    QPushButton *Btn_OK;
-    QPushButton *Btn_Cancel;
-    QPushButton *Btn_Delete_Row;
-    QPushButton *Btn_Insert_Row;
-    QPushButton *Btn_Copy_Row;
-    QPushButton *Btn_Paste_Row;
+    RowButtons *m_buttons;
 };
 
 } // namespace velmoran::gui

@@ -433,6 +433,21 @@ void EditorGrid::keyPressEvent(QKeyEvent *e) {
     QTableView::keyPressEvent(e);
 }
 
+bool EditorGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {
+    if (trigger == DoubleClicked && m_cellDoubleClick && index.isValid()) {
+        // The view's own double-click handling runs first, without its
+        // editor: it cancels the edit a first click on the selected cell has
+        // scheduled, which would otherwise open behind the cell's dialog.
+        EditTriggers triggers = editTriggers();
+        setEditTriggers(triggers & ~DoubleClicked);
+        QTableView::edit(index, trigger, event);
+        setEditTriggers(triggers);
+        if (m_cellDoubleClick(index.row() + 1, index.column()))
+            return true;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
 void EditorGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
     QTableView::closeEditor(editor, hint);
     // Enter inside a cell editor ends the edit with this hint; with the jump

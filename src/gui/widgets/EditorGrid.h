@@ -12,6 +12,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+
 namespace velmoran::gui {
 
 struct AppContext;
@@ -83,6 +85,7 @@ class EditorGrid : public QTableView {
     Q_OBJECT
 public:
     EditorGrid(AppContext &ctx, grid::Grid g, QWidget *parent = nullptr);
+    using QTableView::edit;
 
     grid::Grid &grid() { return m_model->grid(); }
     const grid::Grid &grid() const { return m_model->grid(); }
@@ -117,6 +120,13 @@ public:
     /// Masked columns show their text.
     void setRevealed(bool on) { m_model->setRevealed(on); }
 
+    /// Called with a data cell (grid numbering) that the user double-clicked,
+    /// before a cell editor would open; returning true takes the double click
+    /// (no cell editor opens), for cells that open a dialog of their own.
+    void setCellDoubleClick(std::function<bool(int row, int column)> handler) {
+        m_cellDoubleClick = std::move(handler);
+    }
+
 signals:
     /// The focus went from the table (or its cell editor) to another widget;
     /// pending edits are committed.
@@ -127,6 +137,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
     bool contains(const QWidget *w) const;
@@ -134,6 +145,7 @@ private:
 
     AppContext &m_ctx;
     GridModel *m_model;
+    std::function<bool(int, int)> m_cellDoubleClick;
 };
 
 } // namespace velmoran::gui

@@ -1,0 +1,230 @@
+#include "mqtt/TFMQTT_Set_Topic.h"
+
+#include "mqtt/TFTopicTemplate.h"
+#include "mqtt/template_keywords.hpp"
+#include "mqtt/topics.hpp"
+#include "shell/AppContext.h"
+#include "widgets/DamagedFile.h"
+#include "widgets/EditorGrid.h"
+#include "widgets/RowButtons.h"
+#include "widgets/TitlePanel.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmoran::gui {
+
+using namespace mqtt;
+
+namespace {
+
+/// Header text and header hint of each column (column 0 is the row number).
+struct ColumnTexts {
+    int header, hint;
+};
+
+constexpr ColumnTexts kPubTexts[kPubColumns] = {
+    {-1, -1},     {1515, 1519}, {1516, 1520}, {1517, 1521}, {1537, 1540}, {1538, 1541}, {1539, 1542},
+    {1562, 1564}, {1600, 1602}, {1563, 1565}, {1535, 1536}, {1581, 1582}, {1583, 1586}, {1584, 1587},
+    {1585, 1588}, {1590, 1591}, {1593, 1595}, {1594, 1596}, {1518, 1522},
+};
+
+constexpr ColumnTexts kSubTexts[kSubColumns] = {
+    {-1, -1},     {1525, 1529}, {1526, 1530}, {1527, 1531}, {1543, 1547}, {1544, 1548},
+    {1545, 1549}, {1566, 1570}, {1567, 1571}, {1568, 1572}, {1569, 1573}, {1601, 1603},
+    {1604, 1605}, {1546, 1550}, {1593, 1597}, {1594, 1598}, {1528, 1532},
+};
+
+template <std::size_t N>
+void setHeaders(EditorGrid *table, const AppContext &ctx, const ColumnTexts (&texts)[N]) {
+    for (std::size_t c = 0; c < N; ++c) {
+        if (texts[c].header < 0)
+            table->setHeader(int(c), "N");
+        else
+            table->setHeader(int(c), ctx.tr(texts[c].header), ctx.tr(texts[c].hint));
+    }
+}
+
+} // namespace
+
+TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext &ctx, TFTopicTemplate &templateDialog, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_template(templateDialog) {
+    QVBoxLayout *v = nullptr;
+    m_title = beginDialog(this, "TFMQTT_Set_Topic", QString::fromStdString(ctx.profile.softwareCode), v);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+
+    PC_Topics = new QTabWidget(this);
+    PC_Topics->setObjectName("PC_Topics");
+    ACG_Pub = new EditorGrid(ctx, publishGrid(ctx.productType), PC_Topics);
+    ACG_Pub->setObjectName("ACG_Pub");
+    ACG_Sub = new EditorGrid(ctx, subscribeGrid(), PC_Topics);
+    ACG_Sub->setObjectName("ACG_Sub");
+    // The mnemonic, last, takes what the window's width leaves.
+    for (EditorGrid *table : {ACG_Pub, ACG_Sub})
+        table->horizontalHeader()->setStretchLastSection(true);
+    PC_Topics->addTab(ACG_Pub, QString());
+    PC_Topics->addTab(ACG_Sub, QString());
+    auto *middle = new QVBoxLayout;
+    middle->setContentsMargins(10, 0, 10, 4);
+    middle->addWidget(PC_Topics);
+    v->addLayout(middle, 1);
+
+    m_buttons = new RowButtons(this);
+    CB_Allow_CR_LF = new QCheckBox(this);
+    CB_Allow_CR_LF->setObjectName("CB_Allow_CR_LF");
+    m_buttons->addExtra(CB_Allow_CR_LF);
+    v->addLayout(m_buttons);
+    resize(1100, 337);
+
+    connect(m_buttons->Btn_OK, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_OK_Click);
+    connect(m_buttons->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_buttons->Btn_Delete_Row, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Delete_Row_Click);
+    connect(m_buttons->Btn_Insert_Row, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Insert_Row_Click);
+    connect(m_buttons->Btn_Copy_Row, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Copy_Row_Click);
+    connect(m_buttons->Btn_Paste_Row, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Paste_Row_Click);
+    for (EditorGrid *table : {ACG_Pub, ACG_Sub})
+        table->setCellDoubleClick(
+            [this, table](int row, int column) { return ACG_MQTT_DblClickCell(table, row, column); });
+    ctx.registerLanguageWindow("TFMQTT_Set_Topic", this, [this] { Set_Lang(); });
+    Set_Lang();
+}
+
+void TFMQTT_Set_Topic::Set_Lang() {
+    setWindowTitle(m_ctx.tr(1500));
+    m_title->setSubtitle(m_ctx.tr(1501));
+    PC_Topics->setTabText(0, m_ctx.tr(1533));
+    PC_Topics->setTabText(1, m_ctx.tr(1534));
+    m_buttons->setTexts(m_ctx, 1502);
+    CB_Allow_CR_LF->setText(m_ctx.tr(1599));
+    setHeaders(ACG_Pub, m_ctx, kPubTexts);
+    setHeaders(ACG_Sub, m_ctx, kSubTexts);
+}
+
+void TFMQTT_Set_Topic::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    if (!FormShow())
+        QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+bool TFMQTT_Set_Topic::FormShow() {
+    Working_Mode = 1;
+    Byte_IN = Byte_OUT = kDataArraySize;
+    PC_Topics->setTabVisible(1, true);
+    PC_Topics->setCurrentIndex(0);
+
+    BrokerTopicLists lists = readBrokerTopicLists(m_ctx.files.mqttBroker);
+    TopicsListPub = std::move(lists.TopicsListPub);
+    TopicsListSub = std::move(lists.TopicsListSub);
+    ACG_Pub->grid().column(kPubTopic).items = TopicsListPub;
+    ACG_Sub->grid().column(kSubTopic).items = TopicsListSub;
+
+    m_damaged.clear();
+    bool ok = true;
+    bool allowCrLf = false;
+    try {
+        Load_Configuration(m_ctx.files.mqttSetTopic, ACG_Pub->grid(), ACG_Sub->grid(), allowCrLf);
+    } catch (const files::FileError &e) {
+        ok = offerDefaultsForDamaged(m_ctx, e, m_damaged);
+    }
+    CB_Allow_CR_LF->setChecked(allowCrLf);
+    Do_Copy_Pub = Do_Copy_Sub = false;
+    for (EditorGrid *table : {ACG_Pub, ACG_Sub}) {
+        table->reload();
+        table->selectCell(1, 1);
+    }
+    return ok;
+}
+
+EditorGrid *TFMQTT_Set_Topic::activeTable() const {
+    return PC_Topics->currentIndex() == 1 ? ACG_Sub : ACG_Pub;
+}
+
+bool &TFMQTT_Set_Topic::activeCopied() {
+    return PC_Topics->currentIndex() == 1 ? Do_Copy_Sub : Do_Copy_Pub;
+}
+
+void TFMQTT_Set_Topic::commitTables() {
+    ACG_Pub->commitEdits();
+    ACG_Sub->commitEdits();
+}
+
+bool TFMQTT_Set_Topic::ACG_MQTT_DblClickCell(EditorGrid *table, int row, int column) {
+    if (table == ACG_Pub && column == kPubTemplate) {
+        Show_Form_Topic(table, row, column, kPublish);
+        return true;
+    }
+    // The M-Bus and type 11 gateways take no template for received values.
+    if (table == ACG_Sub && column == kSubTemplate && m_ctx.productType != 1 && m_ctx.productType != 11) {
+        Show_Form_Topic(table, row, column, kSubscribe);
+        return true;
+    }
+    return false;
+}
+
+void TFMQTT_Set_Topic::Show_Form_Topic(EditorGrid *table, int row, int column, int pubSub) {
+    m_template.TopicTemplate = kEditingTemplate;
+    m_template.Working_Mode = Working_Mode;
+    m_template.Pub_Sub = pubSub;
+    if (auto text = m_template.editText(table->grid().cell(row, column))) {
+        table->grid().setCell(row, column, std::move(*text));
+        table->rowsChanged(row, row);
+    }
+}
+
+void TFMQTT_Set_Topic::Btn_OK_Click() {
+    commitTables();
+    const grid::Grid &pub = ACG_Pub->grid();
+    const grid::Grid &sub = ACG_Sub->grid();
+    if (auto error = Controllo_dati(pub, sub, m_ctx.productType, Byte_IN, Byte_OUT)) {
+        m_ctx.show(*error);
+        return;
+    }
+    try {
+        m_damaged.beforeSave();
+        Save_Configuration(m_ctx.files.mqttSetTopic, pub, sub, CB_Allow_CR_LF->isChecked(),
+                           m_ctx.productType);
+    } catch (const files::FileError &e) {
+        m_ctx.prompts.error("The file " + files::toUtf8(e.file()) + " could not be saved: " + e.reason());
+        return;
+    }
+    accept();
+}
+
+void TFMQTT_Set_Topic::Btn_Delete_Row_Click() {
+    commitTables();
+    EditorGrid *table = activeTable();
+    int row = table->currentDataRow();
+    if (row < 1)
+        return;
+    if (m_ctx.prompts.confirm(m_ctx.text(1523) + std::to_string(row)))
+        table->deleteRow();
+}
+
+void TFMQTT_Set_Topic::Btn_Insert_Row_Click() {
+    commitTables();
+    activeTable()->insertRow(false);
+}
+
+void TFMQTT_Set_Topic::Btn_Copy_Row_Click() {
+    commitTables();
+    bool copied = false;
+    if (!activeTable()->copyRow(copied))
+        return;
+    // A row pastes only into the table it was copied from.
+    Do_Copy_Pub = activeTable() == ACG_Pub;
+    Do_Copy_Sub = activeTable() == ACG_Sub;
+}
+
+void TFMQTT_Set_Topic::Btn_Paste_Row_Click() {
+    commitTables();
+    activeTable()->pasteRow(activeCopied());
+    activeTable()->setFocus();
+}
+
+} // namespace velmoran::gui
