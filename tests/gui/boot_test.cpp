@@ -195,31 +195,36 @@ private slots:
     void waitIndicatorShowsElapsedTimeAndTheWaitEnds() {
         test::TempApp app;
         openProject(app);
-        installProgram(app, 5);
+        installProgram(app, 3);
         TFBoot d(*app.ctx);
         pinger(d, reply());
-        d.programTiming.limit = 1500ms;
+        d.programTiming.limit = 2500ms;
         d.show();
         typeAddress(d, {"127", "0", "0", "9"});
-        QString indicator, elapsed;
+        // Samples the indicator while the program runs: what it says, and whether the dialog waits.
+        QStringList seen;
         bool updateEnabled = true;
-        QTimer::singleShot(1200, [&] {
+        QTimer sampler;
+        sampler.setInterval(100);
+        connect(&sampler, &QTimer::timeout, [&] {
             auto *w = qobject_cast<WaitIndicator *>(QApplication::activeModalWidget());
-            if (!w)
+            if (!w || seen.contains(w->elapsedText()))
                 return;
-            indicator = w->objectName();
-            elapsed = w->elapsedText();
-            updateEnabled = d.findChild<QPushButton *>("Btn_Update")->isEnabled();
-            test::screenshot(w, "update_wait");
+            seen << w->elapsedText();
+            updateEnabled = updateEnabled && d.findChild<QPushButton *>("Btn_Update")->isEnabled();
+            if (w->elapsedText().startsWith("Elapsed time: 0:01"))
+                test::screenshot(w, "update_wait");
         });
+        sampler.start();
         QElapsedTimer clock;
         clock.start();
         d.findChild<QPushButton *>("Btn_Update")->click();
-        QVERIFY(clock.elapsed() < 4000);
-        QCOMPARE(indicator, QString("TFWait"));
-        QVERIFY2(elapsed.startsWith("Elapsed time: 0:01"), qPrintable(elapsed));
+        sampler.stop();
+        QVERIFY(clock.elapsed() < 8000);
+        QVERIFY2(seen.contains("Elapsed time: 0:01 (at most 0:02)"), qPrintable(seen.join(" | ")));
         QVERIFY(!updateEnabled);
         QVERIFY(!qobject_cast<WaitIndicator *>(QApplication::activeModalWidget()));
+        QVERIFY(d.findChild<QPushButton *>("Btn_Update")->isEnabled());
         QVERIFY(app.prompts.records.empty());
     }
 

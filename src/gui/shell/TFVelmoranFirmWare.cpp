@@ -2,6 +2,7 @@
 
 #include "common/files.hpp"
 #include "image/compiler.hpp"
+#include "mqtt/TFMQTT_Bridges.h"
 #include "mqtt/TFMQTT_Broker.h"
 #include "mqtt/TFMQTT_Set_Topic.h"
 #include "mqtt/TFTopicTemplate.h"
@@ -13,6 +14,7 @@
 #include "shell/TFOpenConf.h"
 #include "shell/language_file.hpp"
 #include "update/TFBoot.h"
+#include "update/TFChangeUserPassword.h"
 #include "update/parameter_files.hpp"
 #include "widgets/TitlePanel.h"
 
@@ -254,8 +256,10 @@ void TFVelmoranFirmWare::createDialogs() {
     m_about = new TFAbout(m_ctx, this);
     m_profinetFileName = new TFProfinetFileName(m_ctx, this);
     m_mqttBroker = new TFMQTT_Broker(m_ctx, this);
+    m_changeUserPassword = new TFChangeUserPassword(m_ctx, this);
     m_topicTemplate = new TFTopicTemplate(m_ctx, this);
     m_mqttSetTopic = new TFMQTT_Set_Topic(m_ctx, *m_topicTemplate, this);
+    m_mqttBridges = new TFMQTT_Bridges(m_ctx, this);
 }
 
 void TFVelmoranFirmWare::switchUpdateTimer() {
@@ -508,6 +512,10 @@ void TFVelmoranFirmWare::Btn_Click(StepButton b) {
     case StepButton::Update:
         Update_Device();
         return;
+    case StepButton::UserPassword:
+        if (m_changeUserPassword)
+            m_changeUserPassword->exec();
+        return;
     case StepButton::SetMqttBroker:
         if (m_mqttBroker)
             m_mqttBroker->exec();
@@ -515,6 +523,10 @@ void TFVelmoranFirmWare::Btn_Click(StepButton b) {
     case StepButton::MqttSetTopic:
         if (m_mqttSetTopic)
             m_mqttSetTopic->exec();
+        return;
+    case StepButton::MqttSetBridges:
+        if (m_mqttBridges)
+            m_mqttBridges->exec();
         return;
     case StepButton::SetCommunication:
         if (m_parGen)

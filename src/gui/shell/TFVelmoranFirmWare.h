@@ -21,6 +21,8 @@ namespace velmoran::gui {
 
 class TFAbout;
 class TFBoot;
+class TFChangeUserPassword;
+class TFMQTT_Bridges;
 class TFMQTT_Broker;
 class TFMQTT_Set_Topic;
 class TFNew_Project;
@@ -58,11 +60,13 @@ public:
     TFOpenConf *openConfDialog() const { return m_openConf; }
     TFParGen *parGenDialog() const { return m_parGen; }
     TFBoot *bootDialog() const { return m_boot; }
+    TFChangeUserPassword *changeUserPasswordDialog() const { return m_changeUserPassword; }
     TFSoftOptions *optionsDialog() const { return m_options; }
     TFAbout *aboutDialog() const { return m_about; }
     TFProfinetFileName *profinetFileNameDialog() const { return m_profinetFileName; }
     TFMQTT_Broker *mqttBrokerDialog() const { return m_mqttBroker; }
     TFMQTT_Set_Topic *mqttSetTopicDialog() const { return m_mqttSetTopic; }
+    TFMQTT_Bridges *mqttBridgesDialog() const { return m_mqttBridges; }
     /// The template dialog every editor with template cells shares.
     TFTopicTemplate *topicTemplateDialog() const { return m_topicTemplate; }
     QTimer *updateTimer() const { return Timer_Update; }
@@ -112,12 +116,14 @@ private:
     TFOpenConf *m_openConf = nullptr;
     TFParGen *m_parGen = nullptr;
     TFBoot *m_boot = nullptr;
+    TFChangeUserPassword *m_changeUserPassword = nullptr;
     TFSoftOptions *m_options = nullptr;
     TFAbout *m_about = nullptr;
     TFProfinetFileName *m_profinetFileName = nullptr;
     TFMQTT_Broker *m_mqttBroker = nullptr;
     TFTopicTemplate *m_topicTemplate = nullptr;
     TFMQTT_Set_Topic *m_mqttSetTopic = nullptr;
+    TFMQTT_Bridges *m_mqttBridges = nullptr;
     QTimer *Timer_Update = nullptr;
     QString m_languageProblem; ///< shown once the window is up
 };

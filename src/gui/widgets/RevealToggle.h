@@ -1,0 +1,15 @@
+#pragma once
+// Password boxes are masked; a checkable "Show" button beside one reveals it.
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace velmoran::gui {
+
+/// Masks edit and returns a row holding it and its reveal button (named
+/// buttonName), to be placed where the edit box would go.
+QWidget *withRevealToggle(QLineEdit *edit, const QString &buttonName);
+
+} // namespace velmoran::gui
