@@ -58,7 +58,7 @@ TEST(DeviceHttps, PostCarriesBodyHeadersAndPreemptiveBasicAuthOverTls12) {
 
 TEST(DeviceHttps, BodyIsCompactUtf8AndValuesAreSentAsTyped) {
     EXPECT_EQ(credentialsBody(" J\xc3\xbcrgen", "a\"b\\c\n", ""),
-              "{\"username\":\" J\xc3\xbcrgen\",\"password\":\"a\\\"b\\\\c\\n\",\"old_password\":\"\"}");
+              "{\"username\":\" J\xc3\xbcrgen\",\"password\":\"a\\\"b\\\\c\\u000a\",\"old_password\":\"\"}");
     TlsTestServer server;
     HttpsReply r = postJson(at(server.port()), kUserEndpoint, credentialsBody(" x", "y", ""), "admin", "",
                             server.fingerprint(), quick());
