@@ -37,6 +37,15 @@ struct TempApp {
     bool newerVersion = false;
 };
 
+/// A TempApp with the project "Plant" open, for the editors' tests.
+struct TempProject : TempApp {
+    explicit TempProject(int productType = 23)
+        : TempApp(productType) {
+        std::filesystem::create_directories(ctx->folders.projects / "Plant");
+        ctx->openProject("Plant");
+    }
+};
+
 /// Runs action on the next modal dialog as soon as it is shown.
 inline void onNextModal(std::function<void(QDialog *)> action, int attempts = 3000) {
     QTimer::singleShot(10, [action, attempts] {

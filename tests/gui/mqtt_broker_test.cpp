@@ -21,18 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Project {
-    Project() {
-        fs::create_directories(app.ctx->folders.projects / "Plant");
-        app.ctx->openProject("Plant");
-    }
-    fs::path file() const { return app.ctx->files.mqttBroker; }
-    test::TempApp app;
+struct Project : test::TempProject {
+    using TempProject::TempProject;
+    fs::path file() const { return ctx->files.mqttBroker; }
 };
 
 struct Dialog {
     explicit Dialog(Project &p)
-        : d(*p.app.ctx) {
+        : d(*p.ctx) {
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         users = d.findChild<EditorGrid *>("ACG_Users");
@@ -105,7 +101,7 @@ private slots:
         QCOMPARE(w.d.result(), int(QDialog::Accepted));
         BrokerUsers back = readBack(p.file());
         QCOMPARE(back.count(), 1);
-        QVERIFY(p.app.prompts.records.empty());
+        QVERIFY(p.prompts.records.empty());
     }
 
     void addModifyDeleteUsers() {
@@ -114,9 +110,9 @@ private slots:
         w.addUser("  alice ", "pw-a");
         w.addUser("bob", "pw-b");
         w.addUser("alice", "other");
-        QCOMPARE(p.app.prompts.lastText(), std::string("Error!! User Name already present"));
+        QCOMPARE(p.prompts.lastText(), std::string("Error!! User Name already present"));
         w.addUser("Alice", " ");
-        QCOMPARE(p.app.prompts.lastText(), std::string("Error!! User Name and Password cannot be empty"));
+        QCOMPARE(p.prompts.lastText(), std::string("Error!! User Name and Password cannot be empty"));
         QCOMPARE(w.users->model()->rowCount(), 3);
         QCOMPARE(w.users->grid().cell(2, kUserName), std::string("alice"));
         // The password is masked in the table and the edit box until revealed.
@@ -137,15 +133,15 @@ private slots:
         w.pickUser(1);
         QCOMPARE(w.name->text(), QString());
         w.click("Btn_Modify");
-        QCOMPARE(p.app.prompts.lastText(), std::string("Error!! Select a User/Password before Modify"));
+        QCOMPARE(p.prompts.lastText(), std::string("Error!! Select a User/Password before Modify"));
         w.click("Btn_Delete");
-        QCOMPARE(p.app.prompts.lastText(), std::string("Error!! Anonymous User cannot be Delete"));
+        QCOMPARE(p.prompts.lastText(), std::string("Error!! Anonymous User cannot be Delete"));
 
         // Deleting alice (row 2) asks nothing; the rights shown follow the user now in row 2.
-        auto asked = p.app.prompts.records.size();
+        auto asked = p.prompts.records.size();
         w.pickUser(2);
         w.click("Btn_Delete");
-        QCOMPARE(p.app.prompts.records.size(), asked);
+        QCOMPARE(p.prompts.records.size(), asked);
         QCOMPARE(w.users->model()->rowCount(), 2);
         QCOMPARE(w.label(), QString("User Name : robert"));
         w.click("Btn_OK");
@@ -166,8 +162,7 @@ private slots:
         w.pickAccess(3, "ReadWrite");
         // Row 1 has no access type yet: OK refuses and the dialog stays open.
         w.click("Btn_OK");
-        QCOMPARE(p.app.prompts.lastText(),
-                 std::string("User : alice - Row Number : 1 - Select an Access Type"));
+        QCOMPARE(p.prompts.lastText(), std::string("User : alice - Row Number : 1 - Select an Access Type"));
         QVERIFY(w.d.isVisible());
         QVERIFY(!fs::exists(p.file()));
         w.pickAccess(1, "Read");
@@ -204,10 +199,9 @@ private slots:
         w.click("Btn_Copy_Row");
         QVERIFY(w.d.Do_Copy);
         w.topics->selectCell(2, kTopicTopic);
-        p.app.prompts.answers = {Prompts::Answer::Yes};
+        p.prompts.answers = {Prompts::Answer::Yes};
         w.click("Btn_Paste_Row");
-        QCOMPARE(p.app.prompts.lastText(),
-                 std::string("Row Already used. Do you want to overwrite the values?"));
+        QCOMPARE(p.prompts.lastText(), std::string("Row Already used. Do you want to overwrite the values?"));
         QCOMPARE(w.topics->grid().cell(2, kTopicTopic), std::string("first"));
         // Insert Row above row 1 gives an enabled blank row.
         w.topics->selectCell(1, kTopicTopic);
@@ -217,11 +211,11 @@ private slots:
         // Delete Row beyond the user's rights is refused; on a right it asks first.
         w.topics->selectCell(9, kTopicTopic);
         w.click("Btn_Delete_Row");
-        QCOMPARE(p.app.prompts.lastText(), std::string("Select a Valid Topic"));
+        QCOMPARE(p.prompts.lastText(), std::string("Select a Valid Topic"));
         w.topics->selectCell(1, kTopicTopic);
-        p.app.prompts.answers = {Prompts::Answer::Yes};
+        p.prompts.answers = {Prompts::Answer::Yes};
         w.click("Btn_Delete_Row");
-        QCOMPARE(p.app.prompts.lastText(), std::string("Do you want to delete the selected topic?"));
+        QCOMPARE(p.prompts.lastText(), std::string("Do you want to delete the selected topic?"));
         QCOMPARE(w.d.users().user(0).TopicList.size(), size_t(1));
         QCOMPARE(w.topics->grid().cell(1, kTopicTopic), std::string("first"));
         QCOMPARE(w.topics->grid().cell(2, kTopicTopic), std::string(""));
@@ -246,11 +240,11 @@ private slots:
             Project p;
             std::ofstream(p.file()) << "<MQTT_Users_Topics><MQTT_Users/></MQTT_Users_Topics>";
             if (startFromDefaults)
-                p.app.prompts.answers = {Prompts::Answer::Yes};
-            TFMQTT_Broker d(*p.app.ctx);
+                p.prompts.answers = {Prompts::Answer::Yes};
+            TFMQTT_Broker d(*p.ctx);
             d.show();
-            QTRY_COMPARE(p.app.prompts.records.size(), size_t(1));
-            QVERIFY(p.app.prompts.lastText().find(files::toUtf8(p.file())) != std::string::npos);
+            QTRY_COMPARE(p.prompts.records.size(), size_t(1));
+            QVERIFY(p.prompts.lastText().find(files::toUtf8(p.file())) != std::string::npos);
             if (!startFromDefaults) {
                 QTRY_VERIFY(!d.isVisible());
                 QCOMPARE(d.result(), int(QDialog::Rejected));

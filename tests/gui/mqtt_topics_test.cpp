@@ -27,19 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Project {
-    explicit Project(int productType = 23)
-        : app(productType) {
-        fs::create_directories(app.ctx->folders.projects / "Plant");
-        app.ctx->openProject("Plant");
-    }
-    fs::path file() const { return app.ctx->files.mqttSetTopic; }
-    test::TempApp app;
+struct Project : test::TempProject {
+    using TempProject::TempProject;
+    fs::path file() const { return ctx->files.mqttSetTopic; }
 };
 
 /// A file with publish and subscribe rows, hidden columns filled.
 void writeTopics(const Project &p) {
-    TopicTables t(p.app.ctx->productType);
+    TopicTables t(p.ctx->productType);
     const char *pub[][5] = {{"plant/temp", "Float", "4", "0", "{\"t\":$VALUE$}"},
                             {"plant/pressure", "Int", "2", "4", "$VALUE$"},
                             {"plant/state", "String", "16", "6", "$VALUE$"}};
@@ -67,13 +62,13 @@ void writeTopics(const Project &p) {
     t.ACG_Sub.setCell(1, kSubTemplate, "{\"sp\":$VALUE$}");
     t.ACG_Sub.setCell(1, kSubPort, "5020"); // hidden
     t.ACG_Sub.setCell(1, kSubMnemonic, "Set point");
-    Save_Configuration(p.file(), t, p.app.ctx->productType);
+    Save_Configuration(p.file(), t, p.ctx->productType);
 }
 
 struct Dialog {
     explicit Dialog(Project &p)
-        : templ(*p.app.ctx)
-        , d(*p.app.ctx, templ) {
+        : templ(*p.ctx)
+        , d(*p.ctx, templ) {
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         pub = d.findChild<EditorGrid *>("ACG_Pub");
@@ -93,7 +88,7 @@ struct Dialog {
 };
 
 TopicTables readBack(const Project &p) {
-    TopicTables t(p.app.ctx->productType);
+    TopicTables t(p.ctx->productType);
     Load_Configuration(p.file(), t);
     return t;
 }
@@ -130,7 +125,7 @@ private slots:
         QCOMPARE(w.d.Working_Mode, 1);
         w.click("Btn_OK");
         QCOMPARE(w.d.result(), int(QDialog::Accepted));
-        QVERIFY(p.app.prompts.records.empty());
+        QVERIFY(p.prompts.records.empty());
         QCOMPARE(
             files::readFile(p.file()).rfind("<MQTT_Set_Topic>\n  <MQTT_Publish />\n  <MQTT_Subscribe />", 0),
             size_t(0));
@@ -145,7 +140,7 @@ private slots:
         users.topicsOf(1) = {{true, "off/rw", "ReadWrite", ""}};
         users.AddUser("writer", "pw");
         users.topicsOf(2) = {{true, "cmd/in", "Write", ""}, {true, "cmd/deny", "Deny", ""}};
-        users.Save_Configuration(p.app.ctx->files.mqttBroker, 23);
+        users.Save_Configuration(p.ctx->files.mqttBroker, 23);
         Dialog w(p);
         QCOMPARE(w.pub->grid().column(kPubTopic).items,
                  (std::vector<std::string>{"public/read", "public/rw"}));
@@ -176,7 +171,7 @@ private slots:
         w.pages->setCurrentIndex(1);
         w.sub->selectCell(5, kSubTopic);
         w.click("Btn_Paste_Row");
-        QCOMPARE(p.app.prompts.lastText(), std::string("Error!!! Copy a valid row before Paste it"));
+        QCOMPARE(p.prompts.lastText(), std::string("Error!!! Copy a valid row before Paste it"));
         QCOMPARE(w.sub->grid().cell(5, kSubTopic), std::string());
 
         // On the publish page it pastes, hidden cells included.
@@ -188,11 +183,11 @@ private slots:
 
         // Delete asks with the row number; No keeps the row.
         w.pub->selectCell(1, kPubTopic);
-        p.app.prompts.answers = {Prompts::Answer::No};
+        p.prompts.answers = {Prompts::Answer::No};
         w.click("Btn_Delete_Row");
-        QCOMPARE(p.app.prompts.lastText(), std::string("Are you sure to delete the Row number 1"));
+        QCOMPARE(p.prompts.lastText(), std::string("Are you sure to delete the Row number 1"));
         QCOMPARE(w.pub->grid().cell(1, kPubTopic), std::string("plant/temp"));
-        p.app.prompts.answers = {Prompts::Answer::Yes};
+        p.prompts.answers = {Prompts::Answer::Yes};
         w.click("Btn_Delete_Row");
         QCOMPARE(w.pub->grid().cell(1, kPubTopic), std::string("plant/pressure"));
         QCOMPARE(w.pub->grid().cell(1, kPubIPAddress), std::string("127.0.0.2"));
@@ -298,7 +293,7 @@ private slots:
         w.pub->grid().setCell(3, kPubTopic, " "); // not checked: the list ends at row 2
         w.pub->grid().setCell(3, kPubDataType, "");
         w.click("Btn_OK");
-        QCOMPARE(p.app.prompts.lastText(),
+        QCOMPARE(p.prompts.lastText(),
                  std::string("Error row 2!! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8"));
         QVERIFY(w.d.isVisible());
         w.pub->grid().setCell(2, kPubDimension, "4");
@@ -317,12 +312,12 @@ private slots:
     void damagedFileIsNamedAndKeptBeside() {
         Project p;
         std::ofstream(p.file()) << "<MQTT_Set_Topic><MQTT_Publish/></MQTT_Set_Topic>";
-        p.app.prompts.answers = {Prompts::Answer::Yes};
-        TFTopicTemplate templ(*p.app.ctx);
-        TFMQTT_Set_Topic d(*p.app.ctx, templ);
+        p.prompts.answers = {Prompts::Answer::Yes};
+        TFTopicTemplate templ(*p.ctx);
+        TFMQTT_Set_Topic d(*p.ctx, templ);
         d.show();
-        QTRY_COMPARE(p.app.prompts.records.size(), size_t(1));
-        QVERIFY(p.app.prompts.lastText().find("MQTT_Subscribe") != std::string::npos);
+        QTRY_COMPARE(p.prompts.records.size(), size_t(1));
+        QVERIFY(p.prompts.lastText().find("MQTT_Subscribe") != std::string::npos);
         QTest::mouseClick(d.findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(files::readFile(p.file().string() + ".damaged"),

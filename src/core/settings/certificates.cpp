@@ -8,11 +8,11 @@ namespace velmoran::settings {
 namespace fs = std::filesystem;
 
 std::optional<std::string> pickCertificate(Prompts &prompts, const std::function<std::string(int)> &textOf,
-                                           const fs::path &projectFolder) {
+                                           const fs::path &projectFolder, const std::string &filter) {
     const fs::path folder = projectFolder / shell::kCertificatesFolder;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    auto picked = prompts.openFile({}, files::toUtf8(folder), "Any Files (*)");
+    auto picked = prompts.openFile({}, files::toUtf8(folder), filter);
     if (!picked)
         return std::nullopt;
     const fs::path chosen = files::u8path(*picked);

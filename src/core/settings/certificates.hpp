@@ -17,8 +17,9 @@ namespace velmoran::settings {
 /// same name is replaced only after the user answers Yes to text 1858.
 /// Returns the bare file name to show, or nullopt to leave the box as it was
 /// (dialog cancelled, file gone, overwrite refused, copy failed - the last is
-/// reported). User-interface thread.
+/// reported). filter is the file dialog's. User-interface thread.
 std::optional<std::string> pickCertificate(Prompts &prompts, const std::function<std::string(int)> &textOf,
-                                           const std::filesystem::path &projectFolder);
+                                           const std::filesystem::path &projectFolder,
+                                           const std::string &filter = "Any Files (*)");
 
 } // namespace velmoran::settings

@@ -134,13 +134,8 @@ void TFMQTT_Broker::showEvent(QShowEvent *e) {
 
 bool TFMQTT_Broker::FormShow() {
     m_users.Insert_AnonymousUser();
-    m_damaged.clear();
-    bool ok = true;
-    try {
-        m_users.Load_Configuration(m_ctx.files.mqttBroker);
-    } catch (const files::FileError &e) {
-        ok = offerDefaultsForDamaged(m_ctx, e, m_damaged);
-    }
+    bool ok =
+        loadEditorFile(m_ctx, m_damaged, [this] { m_users.Load_Configuration(m_ctx.files.mqttBroker); });
     Do_Copy = false;
     m_topicsDirty = false;
     m_topicsUser = -1;
@@ -251,14 +246,9 @@ void TFMQTT_Broker::Btn_OK_Click() {
         m_ctx.show(*error);
         return;
     }
-    try {
-        m_damaged.beforeSave();
-        m_users.Save_Configuration(m_ctx.files.mqttBroker, m_ctx.productType);
-    } catch (const files::FileError &e) {
-        m_ctx.prompts.error("The file " + files::toUtf8(e.file()) + " could not be saved: " + e.reason());
-        return;
-    }
-    accept();
+    if (saveEditorFile(m_ctx, m_damaged,
+                       [this] { m_users.Save_Configuration(m_ctx.files.mqttBroker, m_ctx.productType); }))
+        accept();
 }
 
 void TFMQTT_Broker::Btn_Delete_Row_Click() {

@@ -124,14 +124,10 @@ bool TFMQTT_Set_Topic::FormShow() {
     ACG_Pub->grid().column(kPubTopic).items = TopicsListPub;
     ACG_Sub->grid().column(kSubTopic).items = TopicsListSub;
 
-    m_damaged.clear();
-    bool ok = true;
     bool allowCrLf = false;
-    try {
+    bool ok = loadEditorFile(m_ctx, m_damaged, [&] {
         Load_Configuration(m_ctx.files.mqttSetTopic, ACG_Pub->grid(), ACG_Sub->grid(), allowCrLf);
-    } catch (const files::FileError &e) {
-        ok = offerDefaultsForDamaged(m_ctx, e, m_damaged);
-    }
+    });
     CB_Allow_CR_LF->setChecked(allowCrLf);
     Do_Copy_Pub = Do_Copy_Sub = false;
     for (EditorGrid *table : {ACG_Pub, ACG_Sub}) {
@@ -185,15 +181,11 @@ void TFMQTT_Set_Topic::Btn_OK_Click() {
         m_ctx.show(*error);
         return;
     }
-    try {
-        m_damaged.beforeSave();
-        Save_Configuration(m_ctx.files.mqttSetTopic, pub, sub, CB_Allow_CR_LF->isChecked(),
-                           m_ctx.productType);
-    } catch (const files::FileError &e) {
-        m_ctx.prompts.error("The file " + files::toUtf8(e.file()) + " could not be saved: " + e.reason());
-        return;
-    }
-    accept();
+    if (saveEditorFile(m_ctx, m_damaged, [&] {
+            Save_Configuration(m_ctx.files.mqttSetTopic, pub, sub, CB_Allow_CR_LF->isChecked(),
+                               m_ctx.productType);
+        }))
+        accept();
 }
 
 void TFMQTT_Set_Topic::Btn_Delete_Row_Click() {

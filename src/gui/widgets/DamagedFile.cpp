@@ -11,4 +11,25 @@ bool offerDefaultsForDamaged(AppContext &ctx, const files::FileError &error, fil
     return true;
 }
 
+bool loadEditorFile(AppContext &ctx, files::DamagedFileGuard &guard, const std::function<void()> &load) {
+    guard.clear();
+    try {
+        load();
+    } catch (const files::FileError &e) {
+        return offerDefaultsForDamaged(ctx, e, guard);
+    }
+    return true;
+}
+
+bool saveEditorFile(AppContext &ctx, files::DamagedFileGuard &guard, const std::function<void()> &save) {
+    try {
+        guard.beforeSave();
+        save();
+    } catch (const files::FileError &e) {
+        ctx.prompts.error("The file " + files::toUtf8(e.file()) + " could not be saved: " + e.reason());
+        return false;
+    }
+    return true;
+}
+
 } // namespace velmoran::gui
