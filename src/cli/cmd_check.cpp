@@ -3,7 +3,9 @@
 
 #include "cli.hpp"
 #include "common/files.hpp"
+#include "mqtt/bridges.hpp"
 #include "mqtt/broker.hpp"
+#include "mqtt/topics.hpp"
 #include "settings/pargen.hpp"
 #include "shell/language.hpp"
 #include "shell/project.hpp"
@@ -44,6 +46,26 @@ std::vector<EditorCheck> editorChecks() {
                  mqtt::BrokerUsers users;
                  users.Load_Configuration(file);
                  return users.Check_data();
+             } catch (const files::FileError &e) {
+                 return unreadable(e);
+             }
+         }},
+        {"MQTT Set Topic", [](const shell::ProjectFiles &f) { return f.mqttSetTopic; },
+         [](const std::filesystem::path &file, int productType) -> CheckResult {
+             try {
+                 mqtt::TopicTables tables(productType);
+                 mqtt::Load_Configuration(file, tables);
+                 return mqtt::Controllo_dati(tables, productType);
+             } catch (const files::FileError &e) {
+                 return unreadable(e);
+             }
+         }},
+        {"MQTT Set Bridges", [](const shell::ProjectFiles &f) { return f.mqttBridges; },
+         [](const std::filesystem::path &file, int) -> CheckResult {
+             try {
+                 mqtt::BridgeList bridges;
+                 bridges.Load_Configuration(file);
+                 return bridges.Check_Data();
              } catch (const files::FileError &e) {
                  return unreadable(e);
              }
