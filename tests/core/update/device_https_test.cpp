@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace velmoran;
 using namespace velmoran::update;
 using support::TlsTestServer;
@@ -105,6 +108,9 @@ TEST(DeviceHttps, ConnectionAndTlsFailuresCarryTheirOwnMessage) {
     EXPECT_FALSE(r.ok());
     EXPECT_FALSE(r.error.empty());
     EXPECT_TRUE(old.requests().empty());
+    // The server counts a failed handshake after the client has already given up: wait for it.
+    for (int i = 0; i < 200 && old.failedHandshakes() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(old.failedHandshakes(), 2);
 }
 
