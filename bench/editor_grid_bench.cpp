@@ -8,10 +8,11 @@
 #include "shell/AppContext.h"
 #include "widgets/EditorGrid.h"
 
-#include <QApplication>
 #include <QPixmap>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
+
+#include "qt_bench_main.hpp"
 
 #include <filesystem>
 
@@ -136,11 +137,5 @@ BENCHMARK(BM_LoadBroker100x512)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -8,9 +8,10 @@
 #include "mqtt/topics.hpp"
 #include "shell/AppContext.h"
 
-#include <QApplication>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
+
+#include "qt_bench_main.hpp"
 
 #include <filesystem>
 
@@ -113,12 +114,7 @@ BENCHMARK(BM_TopicsToXml)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int rc = runQtBenchmarks(argc, argv);
     fs::remove_all(appDir());
-    return 0;
+    return rc;
 }
