@@ -3,12 +3,11 @@
 #include "common/text.hpp"
 #include "mqtt/template_keywords.hpp"
 #include "shell/AppContext.h"
-#include "widgets/RowButtons.h"
+#include "widgets/OkCancelRow.h"
 #include "widgets/SplitPanes.h"
 #include "widgets/TitlePanel.h"
 
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -43,20 +42,12 @@ TFTopicTemplate::TFTopicTemplate(AppContext &ctx, QWidget *parent)
     ACG_Keywords->setWordWrap(false);
     addSplitPanes(v, RE_TopicTemplate, L_Keywords, ACG_Keywords, {130, 170});
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 0, 10, 0);
-    Btn_OK = dialogButton(this, "Btn_OK");
-    Btn_Cancel = dialogButton(this, "Btn_Cancel");
+    addOkCancelRow(this, v, Btn_OK, Btn_Cancel, 10);
     Btn_OK->setText("OK");
     Btn_Cancel->setText("Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
-    v->addLayout(buttons);
     resize(635, 396);
 
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ACG_Keywords, &QTableWidget::cellDoubleClicked, this, &TFTopicTemplate::insertKeyword);
 }
 
