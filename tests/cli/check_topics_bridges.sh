@@ -1,11 +1,6 @@
 #!/usr/bin/env bash
 # velmoran-cli check: the MQTT topics and bridges checks over MQTT_Set_Topic.xml and MQTT_Bridges.xml.
-set -u
-cli="$1"
-fail=0
-check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/common.bash"
 mkdir -p "$dir/proj"
 
 topics() {

@@ -78,6 +78,16 @@ Value topicList(const std::vector<TMQTT_Broker_Topic> &rights) {
     return Value(Value::Object{{"topic_list", std::move(list)}});
 }
 
+// Members publish and subscribe rules share: QoS, where the value lies in the data array, its template.
+void addValueLayout(Value &o, const std::string &qos, const std::string &dataType, const std::string &size,
+                    const std::string &position, const std::string &templ) {
+    o.add("qos", Value::number(qos));
+    o.add("data_type", Value::number(dataType));
+    o.add("size", Value::number(size));
+    o.add("position", Value::number(position));
+    o.add("template_string", templ);
+}
+
 } // namespace
 
 std::string certificateText(const fs::path &folder, const std::string &name) {
@@ -284,11 +294,7 @@ json::Value clientJson(const TMQTT_Client &c) {
         Value o = Value::object();
         o.add("topic", p.Topic);
         o.add("retained", p.Retained);
-        o.add("qos", Value::number(p.QoS));
-        o.add("data_type", Value::number(p.DataType));
-        o.add("size", Value::number(p.Size));
-        o.add("position", Value::number(p.Position));
-        o.add("template_string", p.Template);
+        addValueLayout(o, p.QoS, p.DataType, p.Size, p.Position, p.Template);
         o.add("send_on_change", p.OnChange);
         o.add("send_on_command", p.OnCommand);
         o.add("send_on_timer", Value::number(p.OnTimer));
@@ -298,11 +304,7 @@ json::Value clientJson(const TMQTT_Client &c) {
     for (const auto &s : c.Subscribe_List) {
         Value o = Value::object();
         o.add("topic", s.Topic);
-        o.add("qos", Value::number(s.QoS));
-        o.add("data_type", Value::number(s.DataType));
-        o.add("size", Value::number(s.Size));
-        o.add("position", Value::number(s.Position));
-        o.add("template_string", s.Template);
+        addValueLayout(o, s.QoS, s.DataType, s.Size, s.Position, s.Template);
         o.add("template_type", s.TemplateType);
         subscribe.push(std::move(o));
     }

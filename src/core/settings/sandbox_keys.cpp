@@ -1,16 +1,13 @@
 #include "settings/sandbox_keys.hpp"
 
 #include "common/files.hpp"
+#include "common/process.hpp"
 #include "common/text.hpp"
 
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace velmoran::settings {
 
@@ -28,25 +25,8 @@ bool isExecutableFile(const fs::path &p) {
 /// could not be started.
 bool runHidden(const fs::path &program, const std::vector<std::string> &args,
                std::chrono::milliseconds limit) {
-    std::vector<std::string> argv0 = {program.string()};
-    argv0.insert(argv0.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (auto &a : argv0)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    int rc = process::spawn(program, args, true, pid);
     if (rc != 0)
         return false;
 

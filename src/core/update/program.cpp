@@ -1,16 +1,14 @@
 #include "update/program.hpp"
 
 #include "common/files.hpp"
+#include "common/process.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace velmoran::update {
 
@@ -46,23 +44,8 @@ ProgramRun Start_Program(const fs::path &program, const std::vector<std::string>
         return run;
     }
 
-    std::vector<std::string> args{program.string()};
-    args.insert(args.end(), parameters.begin(), parameters.end());
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    int rc = process::spawn(program, parameters, false, pid);
     if (rc != 0) {
         run.error = cannotStart(program, std::string(std::strerror(rc)) + ".");
         return run;
