@@ -95,6 +95,15 @@ TEST(Settings, DefaultsRoundTripAndValueByValueReading) {
     EXPECT_TRUE(s.internet);
     EXPECT_FALSE(s.update) << "only \"1\" sets a flag";
 
+    // Without lastinternet the flags are off and every other value is still read.
+    files::writeFileAtomic(f, "<Conf_Settings><lastproj><projectname>Line 1</projectname></lastproj>"
+                              "<lastipadd><ipaddress>127.0.0.9</ipaddress></lastipadd></Conf_Settings>");
+    s = AppSettings::read(f);
+    EXPECT_EQ(s.projectName, "Line 1");
+    EXPECT_EQ(s.deviceAddress, "127.0.0.9");
+    EXPECT_EQ(s.language, "English");
+    EXPECT_FALSE(s.internet || s.update || s.jumpField || s.autoSize);
+
     files::writeFileAtomic(f, "<Conf_Settings><lastproj>");
     EXPECT_EQ(AppSettings::read(f).language, "English");
 }
