@@ -1,4 +1,5 @@
 #include "settings/pargen.hpp"
+#include "settings/pargen_texts.hpp"
 
 #include "common/text.hpp"
 #include "common/xml.hpp"
@@ -461,19 +462,18 @@ std::vector<const ElementDef *> ParGen::elements() const {
 // ---- file ------------------------------------------------------------------
 
 struct ParGenReader {
-    static ParGen fromDocument(const pugi::xml_document &doc, int productType);
+    static ParGen fromTexts(const ParGenTexts &file, int productType);
 };
 
-ParGen ParGenReader::fromDocument(const pugi::xml_document &doc, int productType) {
+ParGen ParGenReader::fromTexts(const ParGenTexts &file, int productType) {
+    if (!file.exists)
+        return ParGen(productType);
     ParGen s(productType);
-    pugi::xml_node root = xml::root(doc);
-    if (std::string_view(root.name()) != "Par_Gen")
-        root = pugi::xml_node(); // read as if every element were missing
     // Start from the missing-element values, not the new-project ones.
     std::string protocol;
     if (productType == 300) {
-        pugi::xml_node p = root.child("Select_Protocol_Name");
-        s.set("Select_Protocol_Name", p ? p.child_value() : std::string(kProtocolNone));
+        auto p = file.get("Select_Protocol_Name");
+        s.set("Select_Protocol_Name", p ? *p : std::string(kProtocolNone));
         if (p)
             s.m_stored.emplace("Select_Protocol_Name");
         protocol = s.protocol();
@@ -481,11 +481,9 @@ ParGen ParGenReader::fromDocument(const pugi::xml_document &doc, int productType
     for (const ElementDef &d : allElements()) {
         if (!groupPossible(d.group, productType) || d.name == "Select_Protocol_Name")
             continue;
-        pugi::xml_node n = groupPresent(d.group, productType, protocol)
-                               ? root.child(std::string(d.name).c_str())
-                               : pugi::xml_node();
-        if (n) {
-            s.set(d.name, n.child_value());
+        auto stored = groupPresent(d.group, productType, protocol) ? file.get(d.name) : std::nullopt;
+        if (stored) {
+            s.set(d.name, *stored);
             s.m_stored.emplace(d.name);
         } else
             s.set(d.name, listDefault(d, productType, false));
@@ -497,14 +495,11 @@ ParGen ParGenReader::fromDocument(const pugi::xml_document &doc, int productType
 }
 
 ParGen parseParGen(std::string_view xmlText, int productType, const fs::path &nameForErrors) {
-    return ParGenReader::fromDocument(xml::loadString(xmlText, nameForErrors), productType);
+    return ParGenReader::fromTexts(parseParGenTexts(xmlText, nameForErrors), productType);
 }
 
 ParGen readParGen(const fs::path &file, int productType) {
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        return ParGen(productType);
-    return ParGenReader::fromDocument(xml::loadFile(file), productType);
+    return ParGenReader::fromTexts(readParGenTexts(file), productType);
 }
 
 namespace {

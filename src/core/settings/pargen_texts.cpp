@@ -27,18 +27,32 @@ bool ParGenTexts::flag(std::string_view name, bool def) const {
     return v ? *v == "1" : def;
 }
 
-ParGenTexts readParGenTexts(const std::filesystem::path &file) {
+namespace {
+
+ParGenTexts textsOf(const pugi::xml_document &doc) {
     ParGenTexts t;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return t;
-    pugi::xml_document doc = xml::loadFile(file);
     t.exists = true;
-    for (pugi::xml_node n : xml::root(doc).children()) {
+    pugi::xml_node root = xml::root(doc);
+    if (std::string_view(root.name()) != "Par_Gen")
+        return t;
+    for (pugi::xml_node n : root.children()) {
         if (n.type() == pugi::node_element)
             t.texts.emplace(n.name(), n.child_value()); // the first of a repeated name wins
     }
     return t;
+}
+
+} // namespace
+
+ParGenTexts readParGenTexts(const std::filesystem::path &file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return {};
+    return textsOf(xml::loadFile(file));
+}
+
+ParGenTexts parseParGenTexts(std::string_view xml, const std::filesystem::path &nameForErrors) {
+    return textsOf(xml::loadString(xml, nameForErrors));
 }
 
 } // namespace velmoran::settings

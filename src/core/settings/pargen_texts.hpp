@@ -26,9 +26,12 @@ struct ParGenTexts {
     bool flag(std::string_view name, bool def = false) const;
 };
 
-/// Reads the children of the root (first element). A missing file gives an
+/// Reads the children of the root (first element); a root other than Par_Gen
+/// reads as if every element were missing. A missing file gives an
 /// empty set with exists false. Throws files::FileError when the file cannot
 /// be read and xml::ParseError when it is not well-formed.
 ParGenTexts readParGenTexts(const std::filesystem::path &file);
+/// The same from text in memory (name only used in errors); exists is true.
+ParGenTexts parseParGenTexts(std::string_view xml, const std::filesystem::path &nameForErrors = {});
 
 } // namespace velmoran::settings

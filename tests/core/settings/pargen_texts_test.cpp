@@ -1,0 +1,30 @@
+#include "settings/pargen.hpp"
+#include "settings/pargen_texts.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace velmoran::settings;
+
+TEST(ParGenTexts, StoredTextsAsWrittenAndTheEditorReadsThemTheSameWay) {
+    const char *xml =
+        "<Par_Gen><PROFINET_NB_IN> 12 </PROFINET_NB_IN><PROFINET_NB_IN>99</PROFINET_NB_IN>"
+        "<Ethernet_Interfaces_Configuration>separate ethernet interfaces</Ethernet_Interfaces_Configuration>"
+        "</Par_Gen>";
+    ParGenTexts t = parseParGenTexts(xml);
+    EXPECT_TRUE(t.exists);
+    EXPECT_EQ(t.text("PROFINET_NB_IN"), " 12 ") << "the first of a repeated element, untrimmed";
+    EXPECT_EQ(t.text("Ethernet_Interfaces_Configuration"), "separate ethernet interfaces");
+    EXPECT_FALSE(t.get("PROFINET_NB_OUT"));
+    EXPECT_EQ(t.number("PROFINET_NB_OUT", 1438), 1438);
+
+    ParGen editor = parseParGen(xml, 23);
+    EXPECT_TRUE(editor.stored("PROFINET_NB_IN"));
+    EXPECT_FALSE(editor.stored("PROFINET_NB_OUT"));
+
+    // Another root: every element reads as missing, for the editor and the compiler alike.
+    ParGenTexts other = parseParGenTexts("<Other><PROFINET_NB_IN>5</PROFINET_NB_IN></Other>");
+    EXPECT_TRUE(other.exists);
+    EXPECT_TRUE(other.texts.empty());
+    EXPECT_FALSE(
+        parseParGen("<Other><PROFINET_NB_IN>5</PROFINET_NB_IN></Other>", 23).stored("PROFINET_NB_IN"));
+}
