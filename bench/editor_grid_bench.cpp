@@ -2,11 +2,11 @@
 // 1024 x 19 topics table, the 512-row rights table, and MQTTBroker.xml with
 // 100 users of 512 rights each. Each should stay well under 50 ms.
 
-#include "common/files.hpp"
-#include "mqtt/broker.hpp"
-#include "mqtt/broker_tables.hpp"
-#include "shell/AppContext.h"
-#include "widgets/EditorGrid.h"
+#include "core/common/files.hpp"
+#include "core/mqtt/broker.hpp"
+#include "core/mqtt/broker_tables.hpp"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/EditorGrid.h"
 
 #include <QPixmap>
 #include <QScrollBar>

@@ -3,10 +3,10 @@
 // tables and show them, check, save) should stay under 100 ms; the core
 // steps are measured one by one as well.
 
-#include "mqtt/TFMQTT_Set_Topic.h"
-#include "mqtt/TFTopicTemplate.h"
-#include "mqtt/topics.hpp"
-#include "shell/AppContext.h"
+#include "core/mqtt/topics.hpp"
+#include "gui/mqtt/TFMQTT_Set_Topic.h"
+#include "gui/mqtt/TFTopicTemplate.h"
+#include "gui/shell/AppContext.h"
 
 #include <QPixmap>
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // Shared plumbing of velmoran-cli commands: global options, exit codes and
 // output in text or JSON.
 
-#include "common/json.hpp"
-#include "common/message.hpp"
+#include "core/common/json.hpp"
+#include "core/common/message.hpp"
 
 #include <filesystem>
 #include <iostream>

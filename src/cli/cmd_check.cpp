@@ -1,14 +1,14 @@
 // velmoran-cli check PROJECT: every editor's validation over its file in the
 // project; the first error is printed exactly as the editor would show it.
 
-#include "cli.hpp"
-#include "common/files.hpp"
-#include "mqtt/bridges.hpp"
-#include "mqtt/broker.hpp"
-#include "mqtt/topics.hpp"
-#include "settings/pargen.hpp"
-#include "shell/language.hpp"
-#include "shell/project.hpp"
+#include "cli/cli.hpp"
+#include "core/common/files.hpp"
+#include "core/mqtt/bridges.hpp"
+#include "core/mqtt/broker.hpp"
+#include "core/mqtt/topics.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/shell/language.hpp"
+#include "core/shell/project.hpp"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 // velmoran-cli compile PROJECT: the device image into PROJECT/bin.
 
-#include "cli.hpp"
-#include "common/files.hpp"
-#include "image/compiler.hpp"
-#include "shell/language.hpp"
-#include "shell/profile.hpp"
+#include "cli/cli.hpp"
+#include "core/common/files.hpp"
+#include "core/image/compiler.hpp"
+#include "core/shell/language.hpp"
+#include "core/shell/profile.hpp"
 
 namespace velmoran::cli {
 

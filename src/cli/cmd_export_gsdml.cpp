@@ -3,12 +3,12 @@
 // and prints its path. An existing file of the same name is replaced: the
 // description is derived from the project and can always be written again.
 
-#include "cli.hpp"
-#include "common/files.hpp"
-#include "profinet/gsdml_export.hpp"
-#include "settings/pargen.hpp"
-#include "shell/profile.hpp"
-#include "shell/project.hpp"
+#include "cli/cli.hpp"
+#include "core/common/files.hpp"
+#include "core/profinet/gsdml_export.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/shell/profile.hpp"
+#include "core/shell/project.hpp"
 
 namespace velmoran::cli {
 

@@ -1,12 +1,12 @@
 // velmoran-cli text N / lang check FILE / lang export FILE: the language table
 // for translators and scripts.
 
-#include "cli.hpp"
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "shell/language_file.hpp"
-#include "shell/project.hpp"
-#include "shell/settings.hpp"
+#include "cli/cli.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/shell/language_file.hpp"
+#include "core/shell/project.hpp"
+#include "core/shell/settings.hpp"
 
 namespace velmoran::cli {
 

@@ -1,7 +1,7 @@
 // velmoran-cli profile: the product profile and step layout of a model.
 
-#include "cli.hpp"
-#include "shell/profile.hpp"
+#include "cli/cli.hpp"
+#include "core/shell/profile.hpp"
 
 namespace velmoran::cli {
 

@@ -1,13 +1,13 @@
 // velmoran-cli update-files PROJECT --device IP [--option N]: the boot and
 // updater parameter files the update dialog writes, without ping or transfer.
 
-#include "cli.hpp"
-#include "common/checks.hpp"
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "shell/profile.hpp"
-#include "shell/project.hpp"
-#include "update/parameter_files.hpp"
+#include "cli/cli.hpp"
+#include "core/common/checks.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/shell/profile.hpp"
+#include "core/shell/project.hpp"
+#include "core/update/parameter_files.hpp"
 
 namespace velmoran::cli {
 

@@ -1,8 +1,8 @@
 // velmoran-cli: the configurator's core for scripts and continuous integration.
 
-#include "cli.hpp"
-#include "common/text.hpp"
-#include "shell/profile.hpp"
+#include "cli/cli.hpp"
+#include "core/common/text.hpp"
+#include "core/shell/profile.hpp"
 
 #include <cstring>
 #include <map>

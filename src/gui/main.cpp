@@ -1,8 +1,8 @@
 // The configurator's entry point: the main window first, then every dialog.
 
-#include "shell/AppContext.h"
-#include "shell/TFVelmoranFirmWare.h"
-#include "widgets/QtPrompts.h"
+#include "gui/shell/AppContext.h"
+#include "gui/shell/TFVelmoranFirmWare.h"
+#include "gui/widgets/QtPrompts.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "common/files.hpp"
+#include "core/common/files.hpp"
+#include "gui/shell/TFVelmoranFirmWare.h"
+#include "gui/update/TFBoot.h"
+#include "gui/widgets/BackgroundTask.h"
 #include "gui_test_support.h"
-#include "shell/TFVelmoranFirmWare.h"
-#include "update/TFBoot.h"
-#include "widgets/BackgroundTask.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "common/files.hpp"
+#include "core/common/files.hpp"
+#include "core/update/device_trust.hpp"
+#include "gui/update/TFChangeUserPassword.h"
 #include "gui_test_support.h"
 #include "support/tls_test_server.h"
-#include "update/TFChangeUserPassword.h"
-#include "update/device_trust.hpp"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
+#include "gui/widgets/EditorGrid.h"
 #include "gui_test_support.h"
-#include "widgets/EditorGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "common/files.hpp"
+#include "core/common/files.hpp"
+#include "gui/shell/TFNew_Project.h"
+#include "gui/shell/TFOpenConf.h"
+#include "gui/shell/TFVelmoranFirmWare.h"
 #include "gui_test_support.h"
-#include "shell/TFNew_Project.h"
-#include "shell/TFOpenConf.h"
-#include "shell/TFVelmoranFirmWare.h"
 #include "support/file_size_limit.h"
 
 #include <QLabel>

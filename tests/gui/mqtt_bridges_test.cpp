@@ -1,9 +1,9 @@
-#include "common/files.hpp"
+#include "core/common/files.hpp"
+#include "core/mqtt/bridges_tables.hpp"
+#include "gui/mqtt/TFMQTT_Bridges.h"
+#include "gui/shell/TFVelmoranFirmWare.h"
+#include "gui/widgets/EditorGrid.h"
 #include "gui_test_support.h"
-#include "mqtt/TFMQTT_Bridges.h"
-#include "mqtt/bridges_tables.hpp"
-#include "shell/TFVelmoranFirmWare.h"
-#include "widgets/EditorGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

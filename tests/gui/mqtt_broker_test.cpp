@@ -1,8 +1,8 @@
-#include "common/files.hpp"
+#include "core/common/files.hpp"
+#include "core/mqtt/broker_tables.hpp"
+#include "gui/mqtt/TFMQTT_Broker.h"
+#include "gui/widgets/EditorGrid.h"
 #include "gui_test_support.h"
-#include "mqtt/TFMQTT_Broker.h"
-#include "mqtt/broker_tables.hpp"
-#include "widgets/EditorGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
-#include "common/files.hpp"
+#include "core/common/files.hpp"
+#include "core/mqtt/broker.hpp"
+#include "core/mqtt/template_keywords.hpp"
+#include "core/mqtt/topics.hpp"
+#include "gui/mqtt/TFMQTT_Set_Topic.h"
+#include "gui/mqtt/TFTopicTemplate.h"
+#include "gui/widgets/EditorGrid.h"
 #include "gui_test_support.h"
-#include "mqtt/TFMQTT_Set_Topic.h"
-#include "mqtt/TFTopicTemplate.h"
-#include "mqtt/broker.hpp"
-#include "mqtt/template_keywords.hpp"
-#include "mqtt/topics.hpp"
-#include "widgets/EditorGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
+#include "gui/options/TFAbout.h"
+#include "gui/options/TFSoftOptions.h"
+#include "gui/shell/TFVelmoranFirmWare.h"
+#include "gui/widgets/ClickLabel.h"
 #include "gui_test_support.h"
-#include "options/TFAbout.h"
-#include "options/TFSoftOptions.h"
-#include "shell/TFVelmoranFirmWare.h"
-#include "widgets/ClickLabel.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "common/files.hpp"
+#include "core/common/files.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/shell/project.hpp"
+#include "gui/settings/CategoryPanel.h"
+#include "gui/settings/TFParGen.h"
+#include "gui/shell/TFVelmoranFirmWare.h"
 #include "gui_test_support.h"
-#include "settings/CategoryPanel.h"
-#include "settings/TFParGen.h"
-#include "settings/pargen.hpp"
-#include "shell/TFVelmoranFirmWare.h"
-#include "shell/project.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>

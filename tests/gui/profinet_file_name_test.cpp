@@ -1,7 +1,7 @@
-#include "common/files.hpp"
+#include "core/common/files.hpp"
+#include "gui/profinet/TFProfinetFileName.h"
+#include "gui/shell/TFVelmoranFirmWare.h"
 #include "gui_test_support.h"
-#include "profinet/TFProfinetFileName.h"
-#include "shell/TFVelmoranFirmWare.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "common/checks.hpp"
+#include "core/common/checks.hpp"
 
-#include "common/text.hpp"
+#include "core/common/text.hpp"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

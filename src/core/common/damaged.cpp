@@ -1,4 +1,4 @@
-#include "common/damaged.hpp"
+#include "core/common/damaged.hpp"
 
 #include <cstdio>
 

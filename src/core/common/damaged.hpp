@@ -4,7 +4,7 @@
 // damaged file is then kept beside the new one as "<name>.damaged" when the
 // editor saves, so nothing is overwritten silently.
 
-#include "common/files.hpp"
+#include "core/common/files.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
-#include "common/files.hpp"
+#include "core/common/files.hpp"
 
-#include "common/text.hpp"
+#include "core/common/text.hpp"
 
 #include <cerrno>
 #include <cstring>

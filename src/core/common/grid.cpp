@@ -1,6 +1,6 @@
-#include "common/grid.hpp"
+#include "core/common/grid.hpp"
 
-#include "common/text.hpp"
+#include "core/common/text.hpp"
 
 #include <algorithm>
 #include <utility>

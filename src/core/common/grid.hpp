@@ -8,7 +8,7 @@
 // are 1..rows() (row 0 is the header). Hidden columns are data columns like any
 // other: every row operation copies, moves and pastes them.
 
-#include "common/prompts.hpp"
+#include "core/common/prompts.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "common/json.hpp"
+#include "core/common/json.hpp"
 
-#include "common/text.hpp"
+#include "core/common/text.hpp"
 
 #include <cstdio>
 

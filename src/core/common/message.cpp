@@ -1,4 +1,4 @@
-#include "common/message.hpp"
+#include "core/common/message.hpp"
 
 namespace velmoran {
 

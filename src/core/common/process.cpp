@@ -1,4 +1,4 @@
-#include "common/process.hpp"
+#include "core/common/process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "common/text.hpp"
+#include "core/common/text.hpp"
 
 #include <charconv>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "common/xml.hpp"
+#include "core/common/xml.hpp"
 
-#include "common/text.hpp"
+#include "core/common/text.hpp"
 
 #include <algorithm>
 

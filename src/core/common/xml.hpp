@@ -4,7 +4,7 @@
 // saving. Readers never throw on missing elements; only unreadable or
 // malformed files throw.
 
-#include "common/files.hpp"
+#include "core/common/files.hpp"
 
 #include <filesystem>
 #include <pugixml.hpp>

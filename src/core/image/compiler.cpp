@@ -1,9 +1,9 @@
-#include "image/compiler.hpp"
+#include "core/image/compiler.hpp"
 
-#include "common/files.hpp"
-#include "common/xml.hpp"
-#include "image/mqtt_documents.hpp"
-#include "image/network.hpp"
+#include "core/common/files.hpp"
+#include "core/common/xml.hpp"
+#include "core/image/mqtt_documents.hpp"
+#include "core/image/network.hpp"
 
 namespace velmoran::image {
 

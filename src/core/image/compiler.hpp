@@ -2,11 +2,11 @@
 // Compiles a project into the device image in its bin folder: the JSON
 // documents and the bank files, in the order the product type needs them.
 
-#include "common/json.hpp"
-#include "common/message.hpp"
-#include "image/record.hpp"
-#include "settings/pargen_texts.hpp"
-#include "shell/project.hpp"
+#include "core/common/json.hpp"
+#include "core/common/message.hpp"
+#include "core/image/record.hpp"
+#include "core/settings/pargen_texts.hpp"
+#include "core/shell/project.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "image/mqtt_documents.hpp"
+#include "core/image/mqtt_documents.hpp"
 
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "common/xml.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
 
 namespace velmoran::image {
 

@@ -4,8 +4,8 @@
 // differ from the editors': lower-cased permissions, mapped QoS and data types,
 // users and bridges without enabled rights dropped).
 
-#include "common/json.hpp"
-#include "settings/pargen_texts.hpp"
+#include "core/common/json.hpp"
+#include "core/settings/pargen_texts.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
-#include "image/network.hpp"
+#include "core/image/network.hpp"
 
-#include "common/text.hpp"
-#include "image/record.hpp"
+#include "core/common/text.hpp"
+#include "core/image/record.hpp"
 
 namespace velmoran::image {
 

@@ -2,8 +2,8 @@
 // network.json and vpn.json of the device image: how the device brings up its
 // Ethernet interfaces, the optional cellular modem and the VPN.
 
-#include "common/json.hpp"
-#include "settings/pargen_texts.hpp"
+#include "core/common/json.hpp"
+#include "core/settings/pargen_texts.hpp"
 
 #include <string>
 

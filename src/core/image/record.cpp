@@ -1,7 +1,7 @@
-#include "image/record.hpp"
+#include "core/image/record.hpp"
 
-#include "common/text.hpp"
-#include "shell/profile.hpp"
+#include "core/common/text.hpp"
+#include "core/shell/profile.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // and protocol parameters of the device, little-endian, with a byte-sum
 // checksum in its last four bytes.
 
-#include "settings/pargen_texts.hpp"
+#include "core/settings/pargen_texts.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "mqtt/bridges.hpp"
+#include "core/mqtt/bridges.hpp"
 
-#include "mqtt/mqtt_xml.hpp"
+#include "core/mqtt/mqtt_xml.hpp"
 
 namespace velmoran::mqtt {
 

@@ -3,7 +3,7 @@
 // MQTT_Bridges.xml: the records, the list that always holds a bridge, the
 // check on OK, and the file's reader and writer.
 
-#include "common/message.hpp"
+#include "core/common/message.hpp"
 
 #include <filesystem>
 #include <string>

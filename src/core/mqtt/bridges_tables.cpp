@@ -1,4 +1,4 @@
-#include "mqtt/bridges_tables.hpp"
+#include "core/mqtt/bridges_tables.hpp"
 
 namespace velmoran::mqtt {
 

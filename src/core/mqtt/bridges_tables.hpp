@@ -3,8 +3,8 @@
 // topics table (layouts, colours, widths, the certificate cells that only a
 // TLS bridge may edit), and the conversions between the list and the grids.
 
-#include "common/grid.hpp"
-#include "mqtt/bridges.hpp"
+#include "core/common/grid.hpp"
+#include "core/mqtt/bridges.hpp"
 
 namespace velmoran::mqtt {
 

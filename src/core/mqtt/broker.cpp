@@ -1,6 +1,6 @@
-#include "mqtt/broker.hpp"
+#include "core/mqtt/broker.hpp"
 
-#include "mqtt/mqtt_xml.hpp"
+#include "core/mqtt/mqtt_xml.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the records, the user list with its anonymous first entry, the user
 // operations of the editor, the check on OK, and the file's reader and writer.
 
-#include "common/message.hpp"
+#include "core/common/message.hpp"
 
 #include <array>
 #include <filesystem>

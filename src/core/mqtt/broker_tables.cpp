@@ -1,4 +1,4 @@
-#include "mqtt/broker_tables.hpp"
+#include "core/mqtt/broker_tables.hpp"
 
 namespace velmoran::mqtt {
 

@@ -3,8 +3,8 @@
 // rights table (layouts, colours, widths), and the conversions between the
 // user list and those grids.
 
-#include "common/grid.hpp"
-#include "mqtt/broker.hpp"
+#include "core/common/grid.hpp"
+#include "core/mqtt/broker.hpp"
 
 namespace velmoran::mqtt {
 

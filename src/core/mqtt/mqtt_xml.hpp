@@ -4,9 +4,9 @@
 // the SW_VERSION comment, and the reader's insistence on the attributes the
 // writer always writes.
 
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "common/xml.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
 
 #include <filesystem>
 #include <string>

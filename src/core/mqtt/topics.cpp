@@ -1,7 +1,7 @@
-#include "mqtt/topics.hpp"
+#include "core/mqtt/topics.hpp"
 
-#include "mqtt/broker.hpp"
-#include "mqtt/mqtt_xml.hpp"
+#include "core/mqtt/broker.hpp"
+#include "core/mqtt/mqtt_xml.hpp"
 
 namespace velmoran::mqtt {
 

@@ -5,8 +5,8 @@
 // the tables' layouts, the file's reader and writer, the check on OK and the
 // Topic drop-downs drawn from the broker's rights.
 
-#include "common/grid.hpp"
-#include "common/message.hpp"
+#include "core/common/grid.hpp"
+#include "core/common/message.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,10 +1,10 @@
-#include "profinet/gsdml_export.hpp"
+#include "core/profinet/gsdml_export.hpp"
 
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "common/xml.hpp"
-#include "settings/pargen.hpp"
-#include "shell/profile.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/shell/profile.hpp"
 
 #include <array>
 #include <cstdio>

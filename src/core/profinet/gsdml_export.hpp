@@ -6,7 +6,7 @@
 // these files byte for byte: BOM, CR LF line ends, comments and the order of
 // every attribute are part of the format.
 
-#include "common/message.hpp"
+#include "core/common/message.hpp"
 
 #include <chrono>
 #include <filesystem>

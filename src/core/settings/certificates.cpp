@@ -1,7 +1,7 @@
-#include "settings/certificates.hpp"
+#include "core/settings/certificates.hpp"
 
-#include "common/files.hpp"
-#include "shell/project.hpp"
+#include "core/common/files.hpp"
+#include "core/shell/project.hpp"
 
 namespace velmoran::settings {
 

@@ -3,7 +3,7 @@
 // is copied into the project's Certificates folder, where every reader of
 // ParGen.xml looks for it by its bare name.
 
-#include "common/prompts.hpp"
+#include "core/common/prompts.hpp"
 
 #include <filesystem>
 #include <functional>

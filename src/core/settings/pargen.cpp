@@ -1,10 +1,10 @@
-#include "settings/pargen.hpp"
-#include "settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/settings/pargen_texts.hpp"
 
-#include "common/text.hpp"
-#include "common/xml.hpp"
-#include "settings/product_codes.hpp"
-#include "shell/profile.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
+#include "core/settings/product_codes.hpp"
+#include "core/shell/profile.hpp"
 
 #include <algorithm>
 #include <deque>

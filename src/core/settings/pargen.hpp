@@ -7,7 +7,7 @@
 // the exporters and the main window read it through readParGen() so that all
 // of them apply the same defaults and reading rules.
 
-#include "common/message.hpp"
+#include "core/common/message.hpp"
 
 #include <array>
 #include <filesystem>

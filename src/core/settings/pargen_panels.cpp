@@ -1,7 +1,7 @@
-#include "settings/pargen_panels.hpp"
+#include "core/settings/pargen_panels.hpp"
 
-#include "settings/pargen.hpp"
-#include "shell/profile.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/shell/profile.hpp"
 
 #include <array>
 

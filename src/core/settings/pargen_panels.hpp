@@ -3,7 +3,7 @@
 // its tabs, in which order and under which numbers, and the rules that tie
 // the mobile-internet options to the Ethernet interfaces.
 
-#include "settings/product_codes.hpp"
+#include "core/settings/product_codes.hpp"
 
 #include <string_view>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "settings/pargen_texts.hpp"
+#include "core/settings/pargen_texts.hpp"
 
-#include "common/text.hpp"
-#include "common/xml.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
 
 namespace velmoran::settings {
 

@@ -1,11 +1,11 @@
 // The checks made on the communication settings before they are written.
 
-#include "common/checks.hpp"
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "settings/pargen.hpp"
-#include "settings/product_codes.hpp"
-#include "shell/profile.hpp"
+#include "core/common/checks.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/settings/product_codes.hpp"
+#include "core/shell/profile.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "settings/product_codes.hpp"
+#include "core/settings/product_codes.hpp"
 
-#include "common/text.hpp"
-#include "shell/profile.hpp"
+#include "core/common/text.hpp"
+#include "core/shell/profile.hpp"
 
 #include <array>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "settings/sandbox_keys.hpp"
+#include "core/settings/sandbox_keys.hpp"
 
-#include "common/files.hpp"
-#include "common/process.hpp"
-#include "common/text.hpp"
+#include "core/common/files.hpp"
+#include "core/common/process.hpp"
+#include "core/common/text.hpp"
 
 #include <csignal>
 #include <sys/wait.h>

@@ -2,7 +2,7 @@
 // New SSH key pair for the programmable unit's sandbox, made by an external
 // OpenSSH-compatible ssh-keygen; the public key line goes into ParGen.xml.
 
-#include "common/prompts.hpp"
+#include "core/common/prompts.hpp"
 
 #include <chrono>
 #include <filesystem>

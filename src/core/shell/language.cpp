@@ -1,6 +1,6 @@
-#include "shell/language.hpp"
+#include "core/shell/language.hpp"
 
-#include "shell/language_texts.hpp"
+#include "core/shell/language_texts.hpp"
 
 namespace velmoran::shell {
 

@@ -1,7 +1,7 @@
-#include "shell/language_file.hpp"
+#include "core/shell/language_file.hpp"
 
-#include "common/files.hpp"
-#include "common/text.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Language files: "<name>.lng" in the language folder, one "STR<index> = <text>"
 // line per replaced entry of the language table.
 
-#include "shell/language.hpp"
+#include "core/shell/language.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "shell/language_texts.hpp"
+#include "core/shell/language_texts.hpp"
 
 // The English texts every window shows until a language file replaces them by index.
 // Each window owns a block of a hundred indexes; an index missing here holds a blank.

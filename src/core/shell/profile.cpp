@@ -1,4 +1,4 @@
-#include "shell/profile.hpp"
+#include "core/shell/profile.hpp"
 
 #include <algorithm>
 #include <array>

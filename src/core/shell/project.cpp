@@ -1,8 +1,8 @@
-#include "shell/project.hpp"
+#include "core/shell/project.hpp"
 
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "common/xml.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
 
 namespace velmoran::shell {
 

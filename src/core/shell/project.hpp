@@ -3,7 +3,7 @@
 // set, creating and listing projects, and the two small readers other
 // subsystems use to look into a project's communication settings.
 
-#include "common/message.hpp"
+#include "core/common/message.hpp"
 
 #include <filesystem>
 #include <optional>

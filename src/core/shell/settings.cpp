@@ -1,6 +1,6 @@
-#include "shell/settings.hpp"
+#include "core/shell/settings.hpp"
 
-#include "common/xml.hpp"
+#include "core/common/xml.hpp"
 
 namespace velmoran::shell {
 

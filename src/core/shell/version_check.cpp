@@ -1,6 +1,6 @@
-#include "shell/version_check.hpp"
+#include "core/shell/version_check.hpp"
 
-#include "common/text.hpp"
+#include "core/common/text.hpp"
 
 #include <curl/curl.h>
 

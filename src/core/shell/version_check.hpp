@@ -1,7 +1,7 @@
 #pragma once
 // Asks the maker's version service whether a newer configurator exists.
 
-#include "shell/profile.hpp"
+#include "core/shell/profile.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "update/base64.hpp"
+#include "core/update/base64.hpp"
 
-#include "common/files.hpp"
+#include "core/common/files.hpp"
 
 namespace velmoran::update {
 

@@ -1,4 +1,4 @@
-#include "update/device_https.hpp"
+#include "core/update/device_https.hpp"
 
 #include <curl/curl.h>
 #include <openssl/evp.h>

@@ -1,7 +1,7 @@
-#include "update/device_trust.hpp"
+#include "core/update/device_trust.hpp"
 
-#include "common/damaged.hpp"
-#include "common/xml.hpp"
+#include "core/common/damaged.hpp"
+#include "core/common/xml.hpp"
 
 namespace velmoran::update {
 

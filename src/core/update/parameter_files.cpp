@@ -1,12 +1,12 @@
-#include "update/parameter_files.hpp"
+#include "core/update/parameter_files.hpp"
 
-#include "common/files.hpp"
-#include "common/xml.hpp"
-#include "settings/pargen_texts.hpp"
-#include "settings/product_codes.hpp"
-#include "shell/project.hpp"
-#include "update/base64.hpp"
-#include "update/protection_codes.hpp"
+#include "core/common/files.hpp"
+#include "core/common/xml.hpp"
+#include "core/settings/pargen_texts.hpp"
+#include "core/settings/product_codes.hpp"
+#include "core/shell/project.hpp"
+#include "core/update/base64.hpp"
+#include "core/update/protection_codes.hpp"
 
 #include <algorithm>
 #include <cstdlib>

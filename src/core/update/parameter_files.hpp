@@ -4,7 +4,7 @@
 // boot loader) and the updater parameter file Ethernet_Update_Sitara.xml in
 // the application folder (what to send to which endpoint of the device).
 
-#include "shell/profile.hpp"
+#include "core/shell/profile.hpp"
 
 #include <filesystem>
 #include <optional>

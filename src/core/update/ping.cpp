@@ -1,4 +1,4 @@
-#include "update/ping.hpp"
+#include "core/update/ping.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "update/program.hpp"
+#include "core/update/program.hpp"
 
-#include "common/files.hpp"
-#include "common/process.hpp"
+#include "core/common/files.hpp"
+#include "core/common/process.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "update/protection_codes.hpp"
+#include "core/update/protection_codes.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
-#include "mqtt/TFMQTT_Bridges.h"
+#include "gui/mqtt/TFMQTT_Bridges.h"
 
-#include "mqtt/bridges_tables.hpp"
-#include "settings/certificates.hpp"
-#include "shell/AppContext.h"
-#include "widgets/DamagedFile.h"
-#include "widgets/EditorGrid.h"
-#include "widgets/RowButtons.h"
-#include "widgets/SplitPanes.h"
-#include "widgets/TitlePanel.h"
+#include "core/mqtt/bridges_tables.hpp"
+#include "core/settings/certificates.hpp"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/DamagedFile.h"
+#include "gui/widgets/EditorGrid.h"
+#include "gui/widgets/RowButtons.h"
+#include "gui/widgets/SplitPanes.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QCheckBox>
 #include <QItemSelectionModel>

@@ -3,8 +3,8 @@
 // brokers and the topics forwarded over them, kept in the project's
 // MQTT_Bridges.xml.
 
-#include "common/damaged.hpp"
-#include "mqtt/bridges.hpp"
+#include "core/common/damaged.hpp"
+#include "core/mqtt/bridges.hpp"
 
 #include <QDialog>
 

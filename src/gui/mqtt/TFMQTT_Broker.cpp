@@ -1,12 +1,12 @@
-#include "mqtt/TFMQTT_Broker.h"
+#include "gui/mqtt/TFMQTT_Broker.h"
 
-#include "mqtt/broker_tables.hpp"
-#include "shell/AppContext.h"
-#include "widgets/DamagedFile.h"
-#include "widgets/EditorGrid.h"
-#include "widgets/RowButtons.h"
-#include "widgets/SplitPanes.h"
-#include "widgets/TitlePanel.h"
+#include "core/mqtt/broker_tables.hpp"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/DamagedFile.h"
+#include "gui/widgets/EditorGrid.h"
+#include "gui/widgets/RowButtons.h"
+#include "gui/widgets/SplitPanes.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 // "MQTT Broker": the users of the device's broker and, per user, the topic
 // rights, kept in the project's MQTTBroker.xml.
 
-#include "common/damaged.hpp"
-#include "mqtt/broker.hpp"
+#include "core/common/damaged.hpp"
+#include "core/mqtt/broker.hpp"
 
 #include <QDialog>
 

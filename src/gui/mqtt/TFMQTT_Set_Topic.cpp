@@ -1,13 +1,13 @@
-#include "mqtt/TFMQTT_Set_Topic.h"
+#include "gui/mqtt/TFMQTT_Set_Topic.h"
 
-#include "mqtt/TFTopicTemplate.h"
-#include "mqtt/template_keywords.hpp"
-#include "mqtt/topics.hpp"
-#include "shell/AppContext.h"
-#include "widgets/DamagedFile.h"
-#include "widgets/EditorGrid.h"
-#include "widgets/RowButtons.h"
-#include "widgets/TitlePanel.h"
+#include "core/mqtt/template_keywords.hpp"
+#include "core/mqtt/topics.hpp"
+#include "gui/mqtt/TFTopicTemplate.h"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/DamagedFile.h"
+#include "gui/widgets/EditorGrid.h"
+#include "gui/widgets/RowButtons.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 // clients) and subscribes to (data received from them), two tables kept in
 // the project's MQTT_Set_Topic.xml.
 
-#include "common/damaged.hpp"
+#include "core/common/damaged.hpp"
 
 #include <QDialog>
 

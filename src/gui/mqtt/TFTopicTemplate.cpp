@@ -1,11 +1,11 @@
-#include "mqtt/TFTopicTemplate.h"
+#include "gui/mqtt/TFTopicTemplate.h"
 
-#include "common/text.hpp"
-#include "mqtt/template_keywords.hpp"
-#include "shell/AppContext.h"
-#include "widgets/OkCancelRow.h"
-#include "widgets/SplitPanes.h"
-#include "widgets/TitlePanel.h"
+#include "core/common/text.hpp"
+#include "core/mqtt/template_keywords.hpp"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/OkCancelRow.h"
+#include "gui/widgets/SplitPanes.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>

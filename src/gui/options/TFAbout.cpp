@@ -1,7 +1,7 @@
-#include "options/TFAbout.h"
+#include "gui/options/TFAbout.h"
 
-#include "shell/AppContext.h"
-#include "widgets/ClickLabel.h"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/ClickLabel.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "options/TFSoftOptions.h"
+#include "gui/options/TFSoftOptions.h"
 
-#include "shell/AppContext.h"
-#include "shell/language_file.hpp"
-#include "widgets/ClickLabel.h"
-#include "widgets/OkCancelRow.h"
-#include "widgets/TitlePanel.h"
+#include "core/shell/language_file.hpp"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/ClickLabel.h"
+#include "gui/widgets/OkCancelRow.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "profinet/TFProfinetFileName.h"
+#include "gui/profinet/TFProfinetFileName.h"
 
-#include "common/files.hpp"
-#include "shell/AppContext.h"
-#include "widgets/OkCancelRow.h"
-#include "widgets/TitlePanel.h"
+#include "core/common/files.hpp"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/OkCancelRow.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // "PROFINET XML File Name": the user's part of the GSDML file name between
 // the model's fixed prefix and the date, and the export that follows it.
 
-#include "profinet/gsdml_export.hpp"
+#include "core/profinet/gsdml_export.hpp"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "settings/CategoryPanel.h"
+#include "gui/settings/CategoryPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

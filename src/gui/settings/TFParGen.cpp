@@ -1,12 +1,12 @@
-#include "settings/TFParGen.h"
+#include "gui/settings/TFParGen.h"
 
-#include "settings/CategoryPanel.h"
-#include "settings/certificates.hpp"
-#include "settings/product_codes.hpp"
-#include "settings/sandbox_keys.hpp"
-#include "shell/AppContext.h"
-#include "widgets/DamagedFile.h"
-#include "widgets/TitlePanel.h"
+#include "core/settings/certificates.hpp"
+#include "core/settings/product_codes.hpp"
+#include "core/settings/sandbox_keys.hpp"
+#include "gui/settings/CategoryPanel.h"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/DamagedFile.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

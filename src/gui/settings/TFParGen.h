@@ -3,9 +3,9 @@
 // collapsible panels - general settings and the field side - showing only
 // what the product type and the chosen product code call for.
 
-#include "common/damaged.hpp"
-#include "settings/pargen.hpp"
-#include "settings/pargen_panels.hpp"
+#include "core/common/damaged.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/settings/pargen_panels.hpp"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "shell/AppContext.h"
+#include "gui/shell/AppContext.h"
 
-#include "common/files.hpp"
-#include "shell/version_check.hpp"
+#include "core/common/files.hpp"
+#include "core/shell/version_check.hpp"
 
 #include <QDesktopServices>
 #include <QUrl>

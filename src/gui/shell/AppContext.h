@@ -3,11 +3,11 @@
 // form: product profile, folders, language table, settings, active project,
 // prompts and the row clipboard. User-interface thread only.
 
-#include "common/prompts.hpp"
-#include "shell/language.hpp"
-#include "shell/profile.hpp"
-#include "shell/project.hpp"
-#include "shell/settings.hpp"
+#include "core/common/prompts.hpp"
+#include "core/shell/language.hpp"
+#include "core/shell/profile.hpp"
+#include "core/shell/project.hpp"
+#include "core/shell/settings.hpp"
 
 #include <QPointer>
 #include <QString>

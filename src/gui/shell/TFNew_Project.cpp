@@ -1,8 +1,8 @@
-#include "shell/TFNew_Project.h"
+#include "gui/shell/TFNew_Project.h"
 
-#include "shell/AppContext.h"
-#include "widgets/OkCancelRow.h"
-#include "widgets/TitlePanel.h"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/OkCancelRow.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "shell/TFOpenConf.h"
+#include "gui/shell/TFOpenConf.h"
 
-#include "common/files.hpp"
-#include "shell/AppContext.h"
-#include "widgets/OkCancelRow.h"
-#include "widgets/TitlePanel.h"
+#include "core/common/files.hpp"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/OkCancelRow.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 // buttons of the product type and the tools row. It owns the run's state and
 // opens every editor as a modal dialog.
 
-#include "shell/AppContext.h"
-#include "shell/profile.hpp"
+#include "core/shell/profile.hpp"
+#include "gui/shell/AppContext.h"
 
 #include <QWidget>
 

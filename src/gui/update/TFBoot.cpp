@@ -1,11 +1,11 @@
-#include "update/TFBoot.h"
+#include "gui/update/TFBoot.h"
 
-#include "common/checks.hpp"
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "shell/AppContext.h"
-#include "widgets/BackgroundTask.h"
-#include "widgets/TitlePanel.h"
+#include "core/common/checks.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/BackgroundTask.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QApplication>
 #include <QButtonGroup>

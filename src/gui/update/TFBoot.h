@@ -3,9 +3,9 @@
 // writes the boot and updater parameter files and runs the external update
 // program, waiting for it with an elapsed-time indicator.
 
-#include "update/parameter_files.hpp"
-#include "update/ping.hpp"
-#include "update/program.hpp"
+#include "core/update/parameter_files.hpp"
+#include "core/update/ping.hpp"
+#include "core/update/program.hpp"
 
 #include <QDialog>
 

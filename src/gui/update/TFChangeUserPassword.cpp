@@ -1,14 +1,14 @@
-#include "update/TFChangeUserPassword.h"
+#include "gui/update/TFChangeUserPassword.h"
 
-#include "common/checks.hpp"
-#include "common/files.hpp"
-#include "common/text.hpp"
-#include "shell/AppContext.h"
-#include "update/device_trust.hpp"
-#include "widgets/BackgroundTask.h"
-#include "widgets/OkCancelRow.h"
-#include "widgets/RevealToggle.h"
-#include "widgets/TitlePanel.h"
+#include "core/common/checks.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/update/device_trust.hpp"
+#include "gui/shell/AppContext.h"
+#include "gui/widgets/BackgroundTask.h"
+#include "gui/widgets/OkCancelRow.h"
+#include "gui/widgets/RevealToggle.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QApplication>
 #include <QGridLayout>

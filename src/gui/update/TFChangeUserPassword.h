@@ -3,8 +3,8 @@
 // HTTPS request, after checking the input and pinging the device. Nothing
 // typed here is stored; the device's certificate is pinned on first use.
 
-#include "update/device_https.hpp"
-#include "update/ping.hpp"
+#include "core/update/device_https.hpp"
+#include "core/update/ping.hpp"
 
 #include <QDialog>
 

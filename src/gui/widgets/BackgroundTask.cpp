@@ -1,4 +1,4 @@
-#include "widgets/BackgroundTask.h"
+#include "gui/widgets/BackgroundTask.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

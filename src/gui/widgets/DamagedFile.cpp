@@ -1,6 +1,6 @@
-#include "widgets/DamagedFile.h"
+#include "gui/widgets/DamagedFile.h"
 
-#include "shell/AppContext.h"
+#include "gui/shell/AppContext.h"
 
 namespace velmoran::gui {
 

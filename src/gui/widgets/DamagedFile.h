@@ -2,7 +2,7 @@
 // The form side of a damaged project file: tell the user and ask whether to
 // start from the defaults.
 
-#include "common/damaged.hpp"
+#include "core/common/damaged.hpp"
 
 #include <functional>
 

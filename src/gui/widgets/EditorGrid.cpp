@@ -1,6 +1,6 @@
-#include "widgets/EditorGrid.h"
+#include "gui/widgets/EditorGrid.h"
 
-#include "shell/AppContext.h"
+#include "gui/shell/AppContext.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 // behind its application option), and a signal when the focus leaves the
 // table so record-list editors can read their rows back.
 
-#include "common/grid.hpp"
+#include "core/common/grid.hpp"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>

@@ -1,4 +1,4 @@
-#include "widgets/OkCancelRow.h"
+#include "gui/widgets/OkCancelRow.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "widgets/QtPrompts.h"
+#include "gui/widgets/QtPrompts.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #pragma once
 // Prompts shown with Qt message boxes and file dialogs.
 
-#include "common/prompts.hpp"
+#include "core/common/prompts.hpp"
 
 class QWidget;
 

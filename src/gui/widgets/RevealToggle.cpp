@@ -1,4 +1,4 @@
-#include "widgets/RevealToggle.h"
+#include "gui/widgets/RevealToggle.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "widgets/RowButtons.h"
+#include "gui/widgets/RowButtons.h"
 
-#include "shell/AppContext.h"
+#include "gui/shell/AppContext.h"
 
 #include <QPushButton>
 

@@ -1,4 +1,4 @@
-#include "widgets/SplitPanes.h"
+#include "gui/widgets/SplitPanes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "widgets/TitlePanel.h"
+#include "gui/widgets/TitlePanel.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "common/checks.hpp"
-#include "common/files.hpp"
-#include "common/json.hpp"
-#include "common/text.hpp"
-#include "common/xml.hpp"
+#include "core/common/checks.hpp"
+#include "core/common/files.hpp"
+#include "core/common/json.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
 
 #include <gtest/gtest.h>
 

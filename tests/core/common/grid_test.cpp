@@ -1,4 +1,4 @@
-#include "common/grid.hpp"
+#include "core/common/grid.hpp"
 
 #include <gtest/gtest.h>
 

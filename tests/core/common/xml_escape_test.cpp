@@ -1,4 +1,4 @@
-#include "common/xml.hpp"
+#include "core/common/xml.hpp"
 
 #include <gtest/gtest.h>
 

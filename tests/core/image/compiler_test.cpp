@@ -1,5 +1,5 @@
-#include "common/files.hpp"
-#include "image/compiler.hpp"
+#include "core/common/files.hpp"
+#include "core/image/compiler.hpp"
 #include "image_test_support.h"
 #include "support/file_size_limit.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // A scratch project folder and in-memory ParGen.xml texts for the image tests.
 
-#include "common/files.hpp"
-#include "settings/pargen_texts.hpp"
+#include "core/common/files.hpp"
+#include "core/settings/pargen_texts.hpp"
 
 #include <filesystem>
 #include <string>

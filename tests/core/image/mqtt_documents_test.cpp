@@ -1,6 +1,6 @@
-#include "common/files.hpp"
-#include "image/compiler.hpp"
-#include "image/mqtt_documents.hpp"
+#include "core/common/files.hpp"
+#include "core/image/compiler.hpp"
+#include "core/image/mqtt_documents.hpp"
 #include "image_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "image/network.hpp"
+#include "core/image/network.hpp"
 
 #include "image_test_support.h"
 

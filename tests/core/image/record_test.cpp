@@ -1,4 +1,4 @@
-#include "image/record.hpp"
+#include "core/image/record.hpp"
 
 #include "image_test_support.h"
 

@@ -1,8 +1,8 @@
-#include "common/files.hpp"
-#include "image/mqtt_documents.hpp"
-#include "mqtt/bridges.hpp"
-#include "mqtt/bridges_tables.hpp"
-#include "shell/language.hpp"
+#include "core/common/files.hpp"
+#include "core/image/mqtt_documents.hpp"
+#include "core/mqtt/bridges.hpp"
+#include "core/mqtt/bridges_tables.hpp"
+#include "core/shell/language.hpp"
 
 #include "mqtt_test_support.hpp"
 

@@ -1,6 +1,6 @@
-#include "common/files.hpp"
-#include "mqtt/broker.hpp"
-#include "mqtt/broker_tables.hpp"
+#include "core/common/files.hpp"
+#include "core/mqtt/broker.hpp"
+#include "core/mqtt/broker_tables.hpp"
 
 #include "mqtt_test_support.hpp"
 

@@ -2,8 +2,8 @@
 // Pieces the MQTT editor tests share: a fresh folder per test holding the
 // editor's file, and the check results as the user sees them.
 
-#include "common/message.hpp"
-#include "shell/language.hpp"
+#include "core/common/message.hpp"
+#include "core/shell/language.hpp"
 
 #include <gtest/gtest.h>
 

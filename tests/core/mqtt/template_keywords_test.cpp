@@ -1,4 +1,4 @@
-#include "mqtt/template_keywords.hpp"
+#include "core/mqtt/template_keywords.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "common/files.hpp"
-#include "image/mqtt_documents.hpp"
-#include "mqtt/broker.hpp"
-#include "mqtt/topics.hpp"
-#include "shell/language.hpp"
+#include "core/common/files.hpp"
+#include "core/image/mqtt_documents.hpp"
+#include "core/mqtt/broker.hpp"
+#include "core/mqtt/topics.hpp"
+#include "core/shell/language.hpp"
 
 #include "mqtt_test_support.hpp"
 

@@ -1,7 +1,7 @@
-#include "profinet/gsdml_export.hpp"
+#include "core/profinet/gsdml_export.hpp"
 
-#include "common/files.hpp"
-#include "settings/pargen.hpp"
+#include "core/common/files.hpp"
+#include "core/settings/pargen.hpp"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,6 +1,6 @@
-#include "settings/pargen.hpp"
+#include "core/settings/pargen.hpp"
 
-#include "common/xml.hpp"
+#include "core/common/xml.hpp"
 
 #include <gtest/gtest.h>
 

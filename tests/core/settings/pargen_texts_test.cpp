@@ -1,5 +1,5 @@
-#include "settings/pargen.hpp"
-#include "settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/settings/pargen_texts.hpp"
 
 #include <gtest/gtest.h>
 

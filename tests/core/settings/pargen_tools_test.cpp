@@ -1,8 +1,8 @@
-#include "settings/certificates.hpp"
-#include "settings/pargen_panels.hpp"
-#include "settings/sandbox_keys.hpp"
+#include "core/settings/certificates.hpp"
+#include "core/settings/pargen_panels.hpp"
+#include "core/settings/sandbox_keys.hpp"
 
-#include "common/files.hpp"
+#include "core/common/files.hpp"
 
 #include <gtest/gtest.h>
 

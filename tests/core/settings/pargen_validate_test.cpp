@@ -1,6 +1,6 @@
-#include "settings/pargen.hpp"
-#include "shell/language.hpp"
-#include "shell/profile.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/shell/language.hpp"
+#include "core/shell/profile.hpp"
 
 #include <gtest/gtest.h>
 

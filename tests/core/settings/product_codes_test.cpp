@@ -1,4 +1,4 @@
-#include "settings/product_codes.hpp"
+#include "core/settings/product_codes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "common/files.hpp"
-#include "shell/language_file.hpp"
+#include "core/common/files.hpp"
+#include "core/shell/language_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/language_texts.hpp"
+#include "core/shell/language_texts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "common/files.hpp"
-#include "shell/project.hpp"
-#include "shell/settings.hpp"
+#include "core/common/files.hpp"
+#include "core/shell/project.hpp"
+#include "core/shell/settings.hpp"
 
 #include <gtest/gtest.h>
 

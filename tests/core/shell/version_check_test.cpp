@@ -1,4 +1,4 @@
-#include "shell/version_check.hpp"
+#include "core/shell/version_check.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "core/update/base64.hpp"
+#include "core/update/device_https.hpp"
+#include "core/update/device_trust.hpp"
 #include "support/tls_test_server.h"
-#include "update/base64.hpp"
-#include "update/device_https.hpp"
-#include "update/device_trust.hpp"
 #include "update_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "shell/profile.hpp"
-#include "update/base64.hpp"
-#include "update/parameter_files.hpp"
-#include "update/protection_codes.hpp"
+#include "core/shell/profile.hpp"
+#include "core/update/base64.hpp"
+#include "core/update/parameter_files.hpp"
+#include "core/update/protection_codes.hpp"
 #include "update_test_support.h"
 
 #include <gtest/gtest.h>

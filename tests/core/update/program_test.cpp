@@ -1,5 +1,5 @@
-#include "common/files.hpp"
-#include "update/program.hpp"
+#include "core/common/files.hpp"
+#include "core/update/program.hpp"
 #include "update_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A scratch project and application folder for the update tests.
 
-#include "common/files.hpp"
+#include "core/common/files.hpp"
 
 #include <filesystem>
 #include <pugixml.hpp>
