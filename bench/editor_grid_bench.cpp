@@ -5,7 +5,7 @@
 #include "core/common/files.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/mqtt/broker_tables.hpp"
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/EditorGrid.h"
 
 #include <QPixmap>

@@ -4,9 +4,9 @@
 // steps are measured one by one as well.
 
 #include "core/mqtt/topics.hpp"
+#include "gui/app/AppContext.h"
 #include "gui/mqtt/TFMQTT_Set_Topic.h"
 #include "gui/mqtt/TFTopicTemplate.h"
-#include "gui/shell/AppContext.h"
 
 #include <QPixmap>
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "core/common/checks.hpp"
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
-#include "core/shell/profile.hpp"
+#include "core/shell/capabilities.hpp"
 #include "core/shell/project.hpp"
 #include "core/update/parameter_files.hpp"
 
@@ -38,8 +38,7 @@ int cmdUpdateFiles(Context &ctx) {
     rq.deviceAddress = *device;
     rq.optionIndex = option;
     rq.readBack = true;
-    int t = ctx.productType;
-    if (t == 8 || t == 9 || t == 105 || t == 106)
+    if (shell::capabilitiesOf(ctx.productType).update.bacnetType)
         rq.bacnetType = update::GetBacknetType(shell::ProjectFiles::in(project).parGen);
     rq.firmwareFolder = update::GetPathToTestExe();
     update::UpdatePlan plan = update::writeUpdateFiles(rq);

@@ -1,6 +1,6 @@
 // The configurator's entry point: the main window first, then every dialog.
 
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/shell/TFVelmoranFirmWare.h"
 #include "gui/widgets/QtPrompts.h"
 

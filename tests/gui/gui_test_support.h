@@ -2,7 +2,7 @@
 // Shared pieces of the form tests: a temporary application folder with
 // scripted prompts, driving modal dialogs, and optional screenshots.
 
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,6 +4,7 @@
 #include "core/common/xml.hpp"
 #include "core/image/mqtt_documents.hpp"
 #include "core/image/network.hpp"
+#include "core/shell/capabilities.hpp"
 
 namespace velmoran::image {
 
@@ -67,43 +68,27 @@ SectionResult clientSection(CompileContext &ctx) {
     return writeDocument(ctx, "mqttClientConverter.json", doc);
 }
 
-Step network() {
-    return {"network", networkSection};
-}
-Step broker() {
-    return {"broker", brokerSection};
-}
-Step client() {
-    return {"client", clientSection};
-}
-Step record() {
-    return {"record", recordSection};
-}
-
 } // namespace
 
 std::vector<Step> compileSteps(int type, const std::string &protocol) {
-    switch (type) {
-    case 0:
-        return {network(), broker(), client()};
-    case 4:
-    case 5:
-    case 7:
-    case 9:
-    case 23:
-        return {network(), broker(), client(), record()};
-    case 300:
-        if (protocol == "MQTT Broker")
-            return {network(), broker(), record()};
-        return {network(), record()};
-    case 103:
-    case 122:
-    case 222:
-    case 400:
-        return {network(), record()};
-    default:
-        return {};
+    std::vector<Step> steps;
+    for (shell::ImageStep s : shell::imageStepsOf(type, protocol)) {
+        switch (s) {
+        case shell::ImageStep::Network:
+            steps.push_back({"network", networkSection});
+            break;
+        case shell::ImageStep::Broker:
+            steps.push_back({"broker", brokerSection});
+            break;
+        case shell::ImageStep::Client:
+            steps.push_back({"client", clientSection});
+            break;
+        case shell::ImageStep::Record:
+            steps.push_back({"record", recordSection});
+            break;
+        }
     }
+    return steps;
 }
 
 SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc) {

@@ -3,6 +3,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
+#include "core/shell/capabilities.hpp"
 
 namespace velmoran::image {
 
@@ -111,7 +112,8 @@ std::string certificateText(const fs::path &folder, const std::string &name) {
 TMQTT_ParGen readBrokerSettings(const settings::ParGenTexts &p, int productType,
                                 const fs::path &certificates) {
     TMQTT_ParGen s;
-    std::string prefix = productType == 300 ? "MQTT_Broker2_" : "MQTT_Broker_";
+    std::string prefix =
+        shell::capabilitiesOf(productType).mqtt.broker2Prefix ? "MQTT_Broker2_" : "MQTT_Broker_";
     s.Port = p.text(prefix + "Port", "1883");
     s.PersistentClient = p.text(prefix + "Client_Persistence", "10000");
     s.CertFile = certificateText(certificates, p.text(prefix + "Client_Certificate"));

@@ -1,6 +1,7 @@
 #include "core/image/record.hpp"
 
 #include "core/common/text.hpp"
+#include "core/shell/capabilities.hpp"
 #include "core/shell/profile.hpp"
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 namespace velmoran::image {
 
 namespace {
-
-bool anyOf(int t, std::initializer_list<int> types) {
-    return std::find(types.begin(), types.end(), t) != types.end();
-}
 
 // Field offsets of the record.
 enum Offset : std::size_t {
@@ -75,34 +72,37 @@ std::array<std::uint8_t, 4> octets(const settings::ParGenTexts &p, const std::st
 }
 
 // Prefix of the elements holding the field-side address; empty for none.
-std::string fieldAddressPrefix(int type, bool profinetSlave, bool bacnetIp) {
-    if (anyOf(type, {23, 122, 222}) || (type == 300 && profinetSlave))
+std::string fieldAddressPrefix(int type, std::string_view protocol, bool bacnetIp) {
+    using shell::RecordPart;
+    if (shell::fillsRecord(type, RecordPart::ProfinetAddress, protocol))
         return "PROFINET_";
-    if (anyOf(type, {6, 103}))
+    const shell::Capabilities &caps = shell::capabilitiesOf(type);
+    if (caps.fills(RecordPart::ModbusTcpMasterAddress))
         return "Modbus_TCP_Master_";
-    if (type == 7)
+    if (caps.fills(RecordPart::ModbusTcpSlaveAddress))
         return "Modbus_TCP_Slave_";
-    if (type == 9 && bacnetIp)
+    if (caps.fills(RecordPart::BacnetAddress) && bacnetIp)
         return "BACnet_";
-    if (type == 400)
+    if (caps.fills(RecordPart::EthernetAddress))
         return "Ethernet_";
     return {};
 }
 
-void fillFieldAddress(ParameterRecord &r, const settings::ParGenTexts &p, int type, bool profinetSlave,
+void fillFieldAddress(ParameterRecord &r, const settings::ParGenTexts &p, int type, std::string_view protocol,
                       bool bacnetIp) {
-    if (type == 4 || type == 5) {
+    if (shell::capabilitiesOf(type).fills(shell::RecordPart::LinkLocalField)) {
         // The serial gateways talk to their field side over a fixed link-local address.
         r.putBytes(kFieldIp, {169, 254, 0, 2});
         r.putBytes(kFieldMask, {255, 255, 255, 0});
         r.putBytes(kFieldGateway, {255, 255, 255, 255});
         return;
     }
-    std::string prefix = fieldAddressPrefix(type, profinetSlave, bacnetIp);
+    std::string prefix = fieldAddressPrefix(type, protocol, bacnetIp);
     if (prefix.empty())
         return;
-    std::array<std::uint8_t, 4> ipDefault = type == 400 ? std::array<std::uint8_t, 4>{192, 168, 0, 10}
-                                                        : std::array<std::uint8_t, 4>{192, 168, 0, 5};
+    std::array<std::uint8_t, 4> ipDefault = prefix == "Ethernet_"
+                                                ? std::array<std::uint8_t, 4>{192, 168, 0, 10}
+                                                : std::array<std::uint8_t, 4>{192, 168, 0, 5};
     r.putBytes(kFieldIp, octets(p, prefix + "IP", ipDefault));
     r.putBytes(kFieldMask, octets(p, prefix + "SM", {255, 255, 255, 0}));
     if (p.flag(prefix + "EN_GAT"))
@@ -158,7 +158,7 @@ void fillEthernetConnection(ParameterRecord &r, const settings::ParGenTexts &p, 
     std::uint16_t flags = 0;
     if (p.flag("Eth_Conn_DHCP_Cable"))
         flags |= 0x01;
-    if (type != 17 && p.flag("Eth_Conn_DHCP_WiFi"))
+    if (shell::capabilitiesOf(type).fills(shell::RecordPart::WifiDhcpFlag) && p.flag("Eth_Conn_DHCP_WiFi"))
         flags |= 0x02;
     r.put16(kConnectionFlags, flags);
     r.putText(kHostName, 32, p.text("Eth_Conn_Device_Name"), 31);
@@ -251,51 +251,52 @@ void fillRecord(ParameterRecord &r, const settings::ParGenTexts &p, int type) {
 
     std::string code = text::upper(p.text("Select_Product_Code"));
     bool bacnetIp = code.find("-IP-") != std::string::npos;
-    bool profinetSlave = type == 300 && p.text("Select_Protocol_Name") == "PROFINET Slave";
-    bool profinet = anyOf(type, {23, 122, 222}) || profinetSlave;
+    std::string protocol = p.text("Select_Protocol_Name");
+    using shell::RecordPart;
+    auto fills = [&](RecordPart part) { return shell::fillsRecord(type, part, protocol); };
 
-    fillFieldAddress(r, p, type, profinetSlave, bacnetIp);
+    fillFieldAddress(r, p, type, protocol, bacnetIp);
 
     std::uint8_t serialFlags = 0;
-    if (anyOf(type, {4, 101, 201})) {
+    if (fills(RecordPart::ModbusSerialMaster)) {
         fillModbusSerial(r, p, "ModbusM_", serialFlags);
         r.put32(kTimeout, static_cast<std::uint32_t>(p.number("ModbusM_TIMEOUT", 1000)));
         r.put32(kCyclic, static_cast<std::uint32_t>(p.number("ModbusM_CYCLIC", 100)));
     }
-    if (anyOf(type, {5, 102, 202})) {
+    if (fills(RecordPart::ModbusSerialSlave)) {
         fillModbusSerial(r, p, "MODBUS_SLAVE_", serialFlags);
         r.put32(kSlaveId, static_cast<std::uint32_t>(p.number("MODBUS_SLAVE_IDDEVICE", 10)));
         if (p.flag("MODBUS_SLAVE_READ_INPUT_REGISTER"))
             serialFlags |= 0x40;
     }
-    if (anyOf(type, {6, 103})) {
+    if (fills(RecordPart::ModbusTcpMaster)) {
         r.put32(kTimeout, static_cast<std::uint32_t>(p.number("Modbus_TCP_Master_TimeOut", 1000)));
         r.put32(kCyclic, static_cast<std::uint32_t>(p.number("Modbus_TCP_Master_Cyclic", 100)));
     }
-    if (type == 7) {
+    if (fills(RecordPart::ModbusTcpSlave)) {
         auto port = static_cast<std::uint16_t>(p.number("Modbus_TCP_Slave_Port", 502));
         r.put16(kTcpPort, port);
         r.put16(kUdpPort, port);
         if (p.flag("Modbus_TCP_Slave_Read_Input_Register"))
             serialFlags |= 0x40;
     }
-    if (type == 0) {
+    if (fills(RecordPart::EthernetPorts)) {
         r.put16(kTcpPort, static_cast<std::uint16_t>(p.number("Ethernet_TCP_Port", 10001)));
         r.put16(kUdpPort, static_cast<std::uint16_t>(p.number("Ethernet_UDP_Port", 10001)));
     }
     r.put8(kSerialFlags, serialFlags);
-    if (anyOf(type, {4, 103}))
+    if (fills(RecordPart::Bank2Capacity))
         r.put32(kBank2Capacity4, ParameterRecord::kBank2Capacity);
-    if (type == 9)
+    if (fills(RecordPart::Bacnet))
         fillBacnet(r, p, bacnetIp);
-    if (type == 400)
+    if (fills(RecordPart::Meter))
         fillMeter(r, p);
-    if (profinet) {
+    if (fills(RecordPart::Profinet)) {
         r.put32(kProfinetIn, static_cast<std::uint32_t>(p.number("PROFINET_NB_IN", 1438)));
         r.put32(kProfinetOut, static_cast<std::uint32_t>(p.number("PROFINET_NB_OUT", 1438)));
         r.putText(kStationName, 32, p.text("PROFINET_NAME_STA", "devicename1"), 31);
     }
-    if (type != 4 && type != 5 && (type != 300 || profinetSlave))
+    if (fills(RecordPart::EthernetConnection))
         fillEthernetConnection(r, p, type);
 }
 

@@ -7,6 +7,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
+#include "core/shell/capabilities.hpp"
 
 #include <filesystem>
 #include <string>
@@ -31,8 +32,8 @@ inline void appendAttribute(std::string &out, std::string_view name, std::string
 
 /// The comment every MQTT file carries after its root element.
 inline std::string swVersionComment(int productType) {
-    return std::string("<!--SW_VERSION = ") + ((productType == 4 || productType == 7) ? "1.001" : "1.000") +
-           "-->\n";
+    return std::string("<!--SW_VERSION = ") +
+           std::string(shell::capabilitiesOf(productType).softwareVersion) + "-->\n";
 }
 
 /// Ends the element of a user or bridge whose attributes are written: its

@@ -1,4 +1,5 @@
 #include "core/mqtt/template_keywords.hpp"
+#include "core/shell/capabilities.hpp"
 
 #include <utility>
 
@@ -26,12 +27,12 @@ List modbus(int productType, bool templ, bool wm1, bool publish) {
         return {};
     if (!templ) {
         List l{kw("$SOURCE$", 1709)};
-        if (productType != 4)
+        if (!shell::capabilitiesOf(productType).mqtt.keywordsNoFc)
             l.push_back(kw("$FC$", 1710));
         return l;
     }
     List l{kw("$SOURCE$", 1709), kw("$FC$", 1710)};
-    if (productType == 4)
+    if (shell::capabilitiesOf(productType).mqtt.keywordsNoFc)
         l.insert(l.end(), {kw("$ADDRESS$", 1741), kw("$NPOINT$", 1742), kw("$TYPE$", 1743)});
     l.insert(l.end(), {kw("$CRC$", 1711), kw("$VALUE$", 1712), kw("$DATA$", 1713), kw("$DESC$", 1714),
                        kw("$TIME$", 1715)});
@@ -118,7 +119,7 @@ std::vector<TemplateKeyword> Laod_Keywords(int productType, int topicTemplate, i
     default:
         break;
     }
-    if (productType >= 200 && productType <= 299)
+    if (shell::familyOf(productType) == shell::Family::Client)
         return {{"$VALUE$", -1, "PROFINET Value"}};
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "core/mqtt/broker.hpp"
 #include "core/mqtt/mqtt_xml.hpp"
+#include "core/shell/capabilities.hpp"
 
 namespace velmoran::mqtt {
 
@@ -229,15 +230,19 @@ CheckResult checkSubscribeRow(const grid::Grid &g, int row, int byteOut) {
 } // namespace
 
 bool topicsHaveChannel(int productType) {
-    return productType == 11;
+    return shell::capabilitiesOf(productType).mqtt.channel;
 }
 
 bool topicsHaveSwap(int productType) {
-    return productType == 4 || productType == 17 || productType == 24;
+    return shell::capabilitiesOf(productType).mqtt.swap;
 }
 
 bool topicsHaveSubscribe(int productType) {
-    return productType != 14;
+    return shell::capabilitiesOf(productType).mqtt.subscribe;
+}
+
+bool subscribeTemplateOpensDialog(int productType) {
+    return shell::capabilitiesOf(productType).mqtt.subscribeTemplate;
 }
 
 grid::Grid publishGrid(int productType) {

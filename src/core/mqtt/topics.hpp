@@ -72,6 +72,8 @@ bool topicsHaveChannel(int productType);
 bool topicsHaveSwap(int productType);
 /// Product type 14 has no subscribe topics: none are checked or written.
 bool topicsHaveSubscribe(int productType);
+/// True when the subscribe grid's template cells open the template dialog.
+bool subscribeTemplateOpensDialog(int productType);
 
 /// The publish table with its blank rows. Hidden columns are hidden for every
 /// product type, except Channel, which product type 11 shows so that its

@@ -4,6 +4,7 @@
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
 #include "core/settings/product_codes.hpp"
+#include "core/shell/capabilities.hpp"
 #include "core/shell/profile.hpp"
 
 #include <algorithm>
@@ -233,10 +234,6 @@ const std::vector<ElementDef> &table() {
     return t;
 }
 
-bool anyOf(int t, std::initializer_list<int> types) {
-    return std::find(types.begin(), types.end(), t) != types.end();
-}
-
 std::string listDefault(const ElementDef &def, int productType, bool noFile) {
     if (noFile && def.noFileDefault)
         return std::string(*def.noFileDefault);
@@ -272,7 +269,8 @@ std::vector<std::string> choicesOf(const ElementDef &def, int productType) {
 }
 
 bool groupPresent(ElementGroup g, int t, std::string_view protocol) {
-    auto family = shell::familyOf(t);
+    const shell::Capabilities &caps = shell::capabilitiesOf(t);
+    auto family = caps.family;
     switch (g) {
     case ElementGroup::Interfaces:
     case ElementGroup::Internet:
@@ -285,28 +283,28 @@ bool groupPresent(ElementGroup g, int t, std::string_view protocol) {
         return family == shell::Family::Client;
     case ElementGroup::SandBox:
     case ElementGroup::Protocol:
-        return t == 300;
+        return caps.programmable;
     case ElementGroup::EthernetConnection:
-        return t == 300 ? protocol == kProtocolProfinetSlave : !anyOf(t, {4, 5});
+        return shell::fillsRecord(t, shell::RecordPart::EthernetConnection, protocol);
     case ElementGroup::ModbusMaster:
-        return anyOf(t, {4, 101, 201});
+        return caps.in(shell::Group::ModbusSerialMaster);
     case ElementGroup::ModbusSlave:
-        return anyOf(t, {5, 102, 202});
+        return caps.in(shell::Group::ModbusSerialSlave);
     case ElementGroup::ModbusTcpMaster:
-        return anyOf(t, {6, 103});
+        return caps.in(shell::Group::ModbusTcpMaster);
     case ElementGroup::ModbusTcpSlave:
-        return anyOf(t, {7, 104});
+        return caps.in(shell::Group::ModbusTcpSlave);
     case ElementGroup::Bacnet:
-        return anyOf(t, {9, 106});
+        return caps.bacnetSettings;
     case ElementGroup::Profinet:
-        return anyOf(t, {23, 122, 222}) || (t == 300 && protocol == kProtocolProfinetSlave);
+        return shell::inGroup(shell::Group::ProfinetDevice, t, protocol);
     case ElementGroup::ProfinetMaster:
-        return anyOf(t, {27, 121});
+        return caps.in(shell::Group::ProfinetController);
     case ElementGroup::Broker2:
-        return t == 300 && protocol == kProtocolMqttBroker;
+        return caps.programmable && protocol == kProtocolMqttBroker;
     case ElementGroup::Ethernet:
     case ElementGroup::Meter:
-        return t == 400;
+        return caps.mbusFtp;
     }
     return false;
 }
@@ -322,7 +320,7 @@ bool groupPossible(ElementGroup g, int productType) {
 
 ParGen::ParGen(int productType)
     : m_type(productType) {
-    std::string protocol = m_type == 300 ? std::string(kProtocolNone) : std::string();
+    std::string protocol = programmable() ? std::string(kProtocolNone) : std::string();
     for (const ElementDef &d : table()) {
         if (!groupPossible(d.group, m_type))
             continue;
@@ -437,8 +435,12 @@ void ParGen::setChoice(std::string_view name, int index) {
     set(name, index >= 0 && index < int(list.size()) ? list[index] : std::string());
 }
 
+bool ParGen::programmable() const {
+    return shell::capabilitiesOf(m_type).programmable;
+}
+
 std::string ParGen::protocol() const {
-    return m_type == 300 ? text("Select_Protocol_Name") : std::string();
+    return programmable() ? text("Select_Protocol_Name") : std::string();
 }
 
 bool ParGen::separateInterfaces() const {
@@ -471,7 +473,7 @@ ParGen ParGenReader::fromTexts(const ParGenTexts &file, int productType) {
     ParGen s(productType);
     // Start from the missing-element values, not the new-project ones.
     std::string protocol;
-    if (productType == 300) {
+    if (s.programmable()) {
         auto p = file.get("Select_Protocol_Name");
         s.set("Select_Protocol_Name", p ? *p : std::string(kProtocolNone));
         if (p)

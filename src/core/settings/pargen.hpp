@@ -99,6 +99,8 @@ public:
     explicit ParGen(int productType);
 
     int productType() const { return m_type; }
+    /// The programmable unit: its protocol decides which groups are in force.
+    bool programmable() const;
 
     /// Stored text of an element (for a choice index the index as text).
     /// An element the product type does not have reads as its missing-element

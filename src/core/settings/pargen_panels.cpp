@@ -1,7 +1,7 @@
 #include "core/settings/pargen_panels.hpp"
 
 #include "core/settings/pargen.hpp"
-#include "core/shell/profile.hpp"
+#include "core/shell/capabilities.hpp"
 
 #include <array>
 
@@ -67,7 +67,7 @@ std::vector<PanelSlot> generalPanels(int productType, const ProductOptions &opti
         add(Panel::HTTP_REST, 825);
     else if (family == shell::Family::Client)
         add(Panel::HTTP_REST_Client, 869);
-    else if (productType == 300)
+    else if (family == shell::Family::Programmable)
         add(Panel::SandBox, 894);
     add(Panel::NTP, 470);
     add(Panel::GSM_GPRS, 670);
@@ -78,38 +78,34 @@ std::vector<PanelSlot> generalPanels(int productType, const ProductOptions &opti
 }
 
 std::vector<PanelSlot> fieldPanels(int t, std::string_view protocol) {
-    switch (t) {
-    case 4:
+    using F = shell::FieldPanels;
+    switch (shell::capabilitiesOf(t).fieldPanels) {
+    case F::ModbusMaster:
         return numbered({{Panel::Modbus_Master, 949}});
-    case 5:
+    case F::ModbusSlave:
         return numbered({{Panel::Modbus_Slave, 934}});
-    case 6:
-    case 103:
+    case F::ModbusTcpMaster:
         return numbered({kEthernetConnection, {Panel::Modbus_TCP_Master, 790}});
-    case 7:
-    case 104:
+    case F::ModbusTcpSlave:
         return numbered({kEthernetConnection, {Panel::Modbus_TCP_Slave, 525}});
-    case 9:
-    case 106:
+    case F::BacnetSlave:
         return numbered({kEthernetConnection, {Panel::BACnet_Slave, 559}});
-    case 23:
-    case 122:
-    case 222:
+    case F::Profinet:
         return numbered({kEthernetConnection, kProfinet});
-    case 27:
-    case 121:
+    case F::ProfinetMaster:
         return numbered({kEthernetConnection, {Panel::PROFINET_Master, 702}});
-    case 300:
+    case F::Programmable:
         if (protocol == kProtocolProfinetSlave)
             return numbered({{Panel::Select_Protocol, 875}, kEthernetConnection, kProfinet});
         if (protocol == kProtocolMqttBroker)
             return numbered({{Panel::Select_Protocol, 875}, {Panel::MQTT_Broker2, 877}});
         return numbered({{Panel::Select_Protocol, 875}});
-    case 400:
+    case F::MBus:
         return numbered({kEthernetConnection, {Panel::Ethernet, 602}, {Panel::MBus, 906}});
-    default:
-        return {};
+    case F::None:
+        break;
     }
+    return {};
 }
 
 bool simForcesSingleInterface(const ProductOptions &options, bool physicalSim, bool eSim) {

@@ -28,14 +28,16 @@ std::string numberedBase(int productType) {
         n = 21 + 2 * (k - 7);
     else if (k >= 18 && k <= 31)
         n = 43 + 2 * (k - 18);
-    if (productType >= 200)
+    if (shell::familyOf(productType) == shell::Family::Client)
         --n;
     return "ZR48G" + twoDigits(n);
 }
 
 bool numberedType(int productType) {
     int k = productType % 100;
-    bool family = (productType >= 100 && productType < 132) || (productType >= 200 && productType < 232);
+    auto f = shell::familyOf(productType);
+    bool family = shell::isDefinedProductType(productType) &&
+                  (f == shell::Family::Server || f == shell::Family::Client);
     return family && ((k >= 3 && k <= 4) || (k >= 7 && k <= 16) || (k >= 18 && k <= 31));
 }
 

@@ -1,5 +1,7 @@
 #include "core/shell/profile.hpp"
 
+#include "core/shell/capabilities.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -90,6 +92,19 @@ constexpr std::array<PairRow, 32> kPairs = {{
     {"G69", "G68", "MQTT Broker", "MQTT Broker"},
 }};
 
+// Description lines that are not the function text + " - Converter" (nullptr: the function text).
+struct DescriptionLine {
+    int type;
+    const char *line;
+};
+constexpr DescriptionLine kDescriptionLines[] = {
+    {0, nullptr},
+    {300, nullptr},
+    {400, nullptr},
+    // Two blanks before the slash, although the function text has one.
+    {230, "MQTT  / HTTP/REST Client - Converter"},
+};
+
 Profile make(int type, Family family, const std::string &suffix, const std::string &function) {
     Profile p;
     p.productType = type;
@@ -99,11 +114,10 @@ Profile make(int type, Family family, const std::string &suffix, const std::stri
     p.documentCode = "DK48" + suffix;
     p.functionText = function;
     p.descriptionLine = function + " - Converter";
-    if (type == 0 || type == 300 || type == 400)
-        p.descriptionLine = function;
-    if (type == 230)
-        p.descriptionLine = "MQTT  / HTTP/REST Client - Converter";
-    p.softwareVersion = (type == 4 || type == 7 || type == 103 || type == 222) ? "1.001" : "1.000";
+    for (const auto &o : kDescriptionLines)
+        if (o.type == type)
+            p.descriptionLine = o.line ? o.line : function;
+    p.softwareVersion = std::string(capabilitiesOf(type).softwareVersion);
     p.windowTitle = std::string(kMakerDomain) + " - Configurator " + p.softwareCode + " - " + function + " ";
     return p;
 }
@@ -112,20 +126,6 @@ Profile make(int type, Family family, const std::string &suffix, const std::stri
 
 std::string makerUrl(std::string_view pathAndQuery) {
     return "http://" + std::string(kMakerDomain) + std::string(pathAndQuery);
-}
-
-std::optional<Family> familyOf(int t) {
-    if (t >= 0 && t < 100)
-        return Family::Broker;
-    if (t >= 100 && t < 200)
-        return Family::Server;
-    if (t >= 200 && t < 300)
-        return Family::Client;
-    if (t == 300)
-        return Family::Programmable;
-    if (t >= 400 && t < 500)
-        return Family::Ftp;
-    return std::nullopt;
 }
 
 std::string_view familyName(Family f) {
@@ -249,134 +249,6 @@ std::string_view buttonName(StepButton b) {
         return "User / Password";
     }
     return "";
-}
-
-namespace {
-
-using B = StepButton;
-
-// Rows 3 and following (the update button last) per product type.
-std::optional<std::vector<B>> laterRows(int t) {
-    switch (t) {
-    case 0:
-    case 5:
-    case 7:
-        return std::vector<B>{B::SetMqttBroker, B::MqttSetTopic, B::MqttSetBridges, B::Update};
-    case 4:
-        return std::vector<B>{B::SetMqttBroker, B::MqttSetTopic, B::MqttSetBridges, B::ModbusSetAccess,
-                              B::Update};
-    case 9:
-        return std::vector<B>{B::SetMqttBroker,   B::MqttSetTopic,  B::MqttSetBridges,
-                              B::SetBacnetAccess, B::BacnetEdeFile, B::Update};
-    case 23:
-        return std::vector<B>{B::SetMqttBroker, B::MqttSetTopic, B::MqttSetBridges, B::ProfinetXml,
-                              B::Update};
-    case 27:
-        return std::vector<B>{B::SetMqttBroker, B::MqttSetTopic, B::MqttSetBridges, B::ProfinetAccess,
-                              B::Update};
-    case 100:
-    case 102:
-    case 104:
-    case 111:
-    case 114:
-    case 127:
-        return std::vector<B>{B::SetHttpRest, B::Update};
-    case 101:
-    case 103:
-        return std::vector<B>{B::SetHttpRest, B::ModbusSetAccess, B::Update};
-    case 105:
-        return std::vector<B>{B::SetHttpRest, B::SetBacnetAccess, B::Update};
-    case 106:
-        return std::vector<B>{B::SetHttpRest, B::SetBacnetAccess, B::BacnetEdeFile, B::Update};
-    case 107:
-    case 115:
-    case 118:
-        return std::vector<B>{B::SetHttpRest, B::ReceiveFrames, B::SendFrames, B::Update};
-    case 108:
-        return std::vector<B>{B::SetHttpRest,  B::SetSdoServer, B::SetSdoClient,
-                              B::SetPdoAccess, B::EdsFile,      B::Update};
-    case 109:
-        return std::vector<B>{B::SetHttpRest, B::DaliAccess, B::Update};
-    case 110:
-        return std::vector<B>{B::SetHttpRest, B::DeviceNetNetwork, B::DefineOffset, B::Update};
-    case 112:
-        return std::vector<B>{B::SetHttpRest, B::DmxDefaultValue, B::Update};
-    case 116:
-        return std::vector<B>{B::SetHttpRest, B::KnxAccess, B::Update};
-    case 120:
-        return std::vector<B>{B::SetHttpRest, B::ProfibusGsd, B::Update};
-    case 122:
-    case 222:
-        return std::vector<B>{B::SetHttpRest, B::ProfinetXml, B::Update};
-    case 123:
-        return std::vector<B>{B::SetHttpRest, B::SnmpManager, B::Update};
-    case 124:
-        return std::vector<B>{B::SetHttpRest, B::SetSnmpAccess, B::SnmpMib, B::Update};
-    case 400:
-        return std::vector<B>{B::SetFtpClient, B::MBusAccess, B::Update};
-    default:
-        return std::nullopt;
-    }
-}
-
-std::vector<B> programmableRows(const ProtocolState &protocol) {
-    if (protocol && *protocol == "MQTT Broker")
-        return {B::SetMqttBroker, B::MqttSetBridges, B::Update};
-    if (protocol && *protocol == "PROFINET Slave")
-        return {B::ProfinetXml, B::Update};
-    return {B::Update};
-}
-
-} // namespace
-
-StepLayout stepLayout(int productType, const ProtocolState &protocol) {
-    StepLayout layout;
-    layout.rows.push_back({B::NewConfiguration, B::OpenConfiguration});
-    layout.rows.push_back({B::SetCommunication});
-    std::optional<std::vector<B>> later = productType == 300
-                                              ? std::optional<std::vector<B>>(programmableRows(protocol))
-                                              : laterRows(productType);
-    if (!later) {
-        // No layout: the update button stays in row 6, without labels or tools row.
-        layout.rows.resize(5);
-        layout.rows.push_back({B::Update});
-        return layout;
-    }
-    for (B b : *later)
-        layout.rows.push_back({b});
-    layout.stepLabels = int(layout.rows.size());
-    layout.toolsRow = true;
-    layout.scanDecodeShown = productType == 400;
-    return layout;
-}
-
-bool inGroup(Group g, int t, std::string_view protocolName) {
-    auto any = [t](std::initializer_list<int> l) { return std::find(l.begin(), l.end(), t) != l.end(); };
-    switch (g) {
-    case Group::ModbusSerialMaster:
-        return any({4, 101, 201});
-    case Group::ModbusSerialSlave:
-        return any({5, 102, 202});
-    case Group::ModbusTcpMaster:
-        return any({6, 103});
-    case Group::ModbusTcpSlave:
-        return any({7, 104});
-    case Group::BacnetMaster:
-        return any({8, 105, 205});
-    case Group::BacnetSlave:
-        return any({9, 106, 206});
-    case Group::ProfinetDevice:
-        return any({23, 122, 222}) || (t == 300 && protocolName == "PROFINET Slave");
-    case Group::ProfinetController:
-        return any({27, 121});
-    case Group::J1939:
-        return any({17, 115});
-    case Group::Nmea2000:
-        return any({20, 118});
-    case Group::DeviceImage:
-        return any({0, 4, 5, 7, 9, 23, 103, 122, 222, 300, 400});
-    }
-    return false;
 }
 
 } // namespace velmoran::shell

@@ -111,6 +111,7 @@ enum class Group {
     J1939,
     Nmea2000,
     DeviceImage,
+    Count
 };
 
 /// Membership; protocolName only matters for type 300 in ProfinetDevice.

@@ -3,6 +3,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
+#include "core/shell/capabilities.hpp"
 
 namespace velmoran::shell {
 
@@ -14,9 +15,10 @@ AppFolders AppFolders::forApp(const fs::path &appDir, int productType) {
     f.masters = appDir / "MASTER";
     f.projects = appDir / "PROJECTS";
     f.language = appDir / "LANGUAGE";
-    if (productType == 27)
+    const Capabilities &caps = capabilitiesOf(productType);
+    if (caps.catalogFolder)
         f.catalog = appDir / "PROFINET_Catalog";
-    if (productType == 300)
+    if (caps.keyFolder)
         f.keys = appDir / "SSH_Keygen";
     return f;
 }

@@ -4,6 +4,7 @@
 #include "core/common/xml.hpp"
 #include "core/settings/pargen_texts.hpp"
 #include "core/settings/product_codes.hpp"
+#include "core/shell/capabilities.hpp"
 #include "core/shell/project.hpp"
 #include "core/update/base64.hpp"
 #include "core/update/protection_codes.hpp"
@@ -18,14 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool oneOf(int t, std::initializer_list<int> types) {
-    return std::find(types.begin(), types.end(), t) != types.end();
-}
-
 // The models whose bank 2 travels too, and whose configuration step therefore
 // must not restart the application before it has arrived.
 bool hasSecondBank(int productType) {
-    return oneOf(productType, {4, 9, 103, 400});
+    return shell::capabilitiesOf(productType).update.bank2Travels;
 }
 
 std::string serialSuffix(long long setting) {
@@ -54,9 +51,10 @@ ProductVariant GetProductCode(const fs::path &parGenFile, int productType) {
     auto it = std::find(codes.begin(), codes.end(), code);
     v.index = it == codes.end() ? -1 : int(it - codes.begin());
     v.vpn = code.find("-VPN") != std::string::npos;
-    if (oneOf(productType, {4, 101, 201}))
+    auto source = shell::capabilitiesOf(productType).update.serialSource;
+    if (source == shell::SerialSuffix::ModbusMaster)
         v.serialSuffix = serialSuffix(texts.number("ModbusM_SERIAL", 0));
-    else if (oneOf(productType, {5, 102, 202}))
+    else if (source == shell::SerialSuffix::ModbusSlave)
         v.serialSuffix = serialSuffix(texts.number("MODBUS_SLAVE_SERIAL", 0));
     v.index = std::max(v.index, 0);
     return v;
@@ -92,9 +90,10 @@ std::string GetNameModelType_H98(const std::string &name, const fs::path &parGen
 std::string hardwareName(int productType, const ProductVariant &variant, const fs::path &parGenFile) {
     auto profile = shell::profileFor(productType);
     std::string name = profile ? profile->hardwareCode : std::string();
-    if (oneOf(productType, {3, 4, 5, 19, 100, 101, 102, 117, 200, 201, 202, 217}))
+    const auto &update = shell::capabilitiesOf(productType).update;
+    if (update.serialInName)
         name += variant.serialSuffix;
-    if (productType == 300)
+    if (update.protocolInName)
         name = GetNameModelType_H98(name, parGenFile);
     return GetModelType(name, variant.index);
 }
@@ -124,7 +123,8 @@ UpdatePlan planUpdate(const UpdateRequest &request) {
     plan.request = request;
     plan.profile = *profile;
     fs::path parGen = shell::ProjectFiles::in(request.projectFolder).parGen;
-    if (request.productType == 300) {
+    const auto &update = shell::capabilitiesOf(request.productType).update;
+    if (update.protocolInName) {
         plan.protocolName = shell::readProtocolName(parGen);
         plan.needKinetis = plan.protocolName == "PROFINET Slave";
     }
@@ -132,7 +132,7 @@ UpdatePlan planUpdate(const UpdateRequest &request) {
     plan.hardwareName = hardwareName(request.productType, plan.variant, parGen);
     plan.protection = protectionCode(request.productType, request.bacnetType);
     std::string firmware =
-        request.productType == 300
+        update.programmableFirmware
             ? std::string("Sim48H98-PNS.sim")
             : "Sim48" + profile->softwareCode.substr(profile->softwareCode.size() - 3) + ".sim";
     plan.firmwareFile = request.mastersFolder / firmware;

@@ -2,7 +2,7 @@
 
 #include "core/mqtt/bridges_tables.hpp"
 #include "core/settings/certificates.hpp"
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/EditorGrid.h"
 #include "gui/widgets/RowButtons.h"

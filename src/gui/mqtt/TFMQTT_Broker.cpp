@@ -1,7 +1,7 @@
 #include "gui/mqtt/TFMQTT_Broker.h"
 
 #include "core/mqtt/broker_tables.hpp"
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/EditorGrid.h"
 #include "gui/widgets/RowButtons.h"

@@ -2,8 +2,8 @@
 
 #include "core/mqtt/template_keywords.hpp"
 #include "core/mqtt/topics.hpp"
+#include "gui/app/AppContext.h"
 #include "gui/mqtt/TFTopicTemplate.h"
-#include "gui/shell/AppContext.h"
 #include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/EditorGrid.h"
 #include "gui/widgets/RowButtons.h"
@@ -156,7 +156,7 @@ bool TFMQTT_Set_Topic::ACG_MQTT_DblClickCell(EditorGrid *table, int row, int col
         return true;
     }
     // The M-Bus and type 11 gateways take no template for received values.
-    if (table == ACG_Sub && column == kSubTemplate && m_ctx.productType != 1 && m_ctx.productType != 11) {
+    if (table == ACG_Sub && column == kSubTemplate && subscribeTemplateOpensDialog(m_ctx.productType)) {
         Show_Form_Topic(table, row, column, kSubscribe);
         return true;
     }

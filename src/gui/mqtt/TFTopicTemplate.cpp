@@ -2,7 +2,7 @@
 
 #include "core/common/text.hpp"
 #include "core/mqtt/template_keywords.hpp"
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/SplitPanes.h"
 #include "gui/widgets/TitlePanel.h"

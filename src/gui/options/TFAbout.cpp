@@ -1,6 +1,7 @@
 #include "gui/options/TFAbout.h"
 
-#include "gui/shell/AppContext.h"
+#include "core/shell/capabilities.hpp"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/ClickLabel.h"
 
 #include <QLabel>
@@ -36,9 +37,9 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QRect geom
     return l;
 }
 
-// The wider box gives type 5's longer description room.
+// The wider box gives the longer descriptions room.
 bool wideBox(int productType) {
-    return productType == 5;
+    return shell::capabilitiesOf(productType).aboutWide;
 }
 
 } // namespace

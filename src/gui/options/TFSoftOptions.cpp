@@ -1,7 +1,7 @@
 #include "gui/options/TFSoftOptions.h"
 
 #include "core/shell/language_file.hpp"
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/ClickLabel.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/TitlePanel.h"

@@ -3,8 +3,9 @@
 #include "core/settings/certificates.hpp"
 #include "core/settings/product_codes.hpp"
 #include "core/settings/sandbox_keys.hpp"
+#include "core/shell/capabilities.hpp"
+#include "gui/app/AppContext.h"
 #include "gui/settings/CategoryPanel.h"
-#include "gui/shell/AppContext.h"
 #include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/TitlePanel.h"
 
@@ -505,7 +506,7 @@ void TFParGen::settingsToControls(const settings::ParGen &s) {
 settings::ParGen TFParGen::settingsFromControls() const {
     settings::ParGen s(m_type);
     // The protocol first: it decides which groups the file holds.
-    if (m_type == 300)
+    if (s.programmable())
         s.setChoice("Select_Protocol_Name", combo("Select_Protocol_Name")->currentIndex());
     for (const settings::ElementDef &d : settings::allElements()) {
         if (!settings::groupPossible(d.group, m_type) || d.name == "Select_Protocol_Name")
@@ -583,7 +584,9 @@ void TFParGen::Show_Panels() {
     bool wasUpdating = m_updating;
     m_updating = true;
     auto options = settings::productOptions(combo("Select_Product_Code")->currentText().toStdString());
-    std::string protocol = m_type == 300 ? combo("Select_Protocol_Name")->currentText().toStdString() : "";
+    std::string protocol = shell::capabilitiesOf(m_type).programmable
+                               ? combo("Select_Protocol_Name")->currentText().toStdString()
+                               : "";
     bool fieldTab = CT_BusSelection->currentIndex() == 1;
     CPG_MQTT->setVisible(!fieldTab);
     CPG->setVisible(fieldTab);

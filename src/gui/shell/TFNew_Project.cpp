@@ -1,6 +1,6 @@
 #include "gui/shell/TFNew_Project.h"
 
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/TitlePanel.h"
 

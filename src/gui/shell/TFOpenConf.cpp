@@ -1,7 +1,7 @@
 #include "gui/shell/TFOpenConf.h"
 
 #include "core/common/files.hpp"
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/TitlePanel.h"
 

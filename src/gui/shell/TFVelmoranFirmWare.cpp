@@ -2,16 +2,11 @@
 
 #include "core/common/files.hpp"
 #include "core/image/compiler.hpp"
+#include "core/shell/capabilities.hpp"
 #include "core/shell/language_file.hpp"
 #include "core/update/parameter_files.hpp"
-#include "gui/mqtt/TFMQTT_Bridges.h"
-#include "gui/mqtt/TFMQTT_Broker.h"
-#include "gui/mqtt/TFMQTT_Set_Topic.h"
-#include "gui/mqtt/TFTopicTemplate.h"
 #include "gui/options/TFAbout.h"
 #include "gui/options/TFSoftOptions.h"
-#include "gui/profinet/TFProfinetFileName.h"
-#include "gui/settings/TFParGen.h"
 #include "gui/shell/TFNew_Project.h"
 #include "gui/shell/TFOpenConf.h"
 #include "gui/update/TFBoot.h"
@@ -250,16 +245,12 @@ void TFVelmoranFirmWare::FormCreate() {
 void TFVelmoranFirmWare::createDialogs() {
     m_newProject = new TFNew_Project(m_ctx, this);
     m_openConf = new TFOpenConf(m_ctx, this);
-    m_parGen = new TFParGen(m_ctx, this);
     m_boot = new TFBoot(m_ctx, this);
     m_options = new TFSoftOptions(m_ctx, this);
     m_about = new TFAbout(m_ctx, this);
-    m_profinetFileName = new TFProfinetFileName(m_ctx, this);
-    m_mqttBroker = new TFMQTT_Broker(m_ctx, this);
     m_changeUserPassword = new TFChangeUserPassword(m_ctx, this);
-    m_topicTemplate = new TFTopicTemplate(m_ctx, this);
-    m_mqttSetTopic = new TFMQTT_Set_Topic(m_ctx, *m_topicTemplate, this);
-    m_mqttBridges = new TFMQTT_Bridges(m_ctx, this);
+    registerStepForms(m_forms);
+    m_forms.createAll(m_ctx, this);
 }
 
 void TFVelmoranFirmWare::switchUpdateTimer() {
@@ -354,14 +345,14 @@ void TFVelmoranFirmWare::applyLayout(const shell::StepLayout &layout) {
 }
 
 void TFVelmoranFirmWare::CheckConfBtn() {
-    if (m_ctx.productType != 300)
+    if (!shell::capabilitiesOf(m_ctx.productType).programmable)
         return;
     HideBtn();
     std::error_code ec;
     shell::ProtocolState protocol;
     if (m_ctx.hasProject() && fs::exists(m_ctx.files.parGen, ec))
         protocol = shell::readProtocolName(m_ctx.files.parGen);
-    applyLayout(shell::stepLayout(300, protocol));
+    applyLayout(shell::stepLayout(m_ctx.productType, protocol));
 }
 
 void TFVelmoranFirmWare::showConfigurationBox() {
@@ -488,8 +479,7 @@ void TFVelmoranFirmWare::Update_Device() {
     }
     if (!m_boot)
         return;
-    int t = m_ctx.productType;
-    if (t == 8 || t == 9 || t == 105 || t == 106)
+    if (shell::capabilitiesOf(m_ctx.productType).update.bacnetType)
         m_boot->BACnetType = update::GetBacknetType(m_ctx.files.parGen);
     m_boot->Form_Type = 1;
     m_boot->exec();
@@ -508,59 +498,30 @@ void TFVelmoranFirmWare::Btn_Click(StepButton b) {
         m_ctx.show(Message::text(18));
         return;
     }
-    switch (b) {
-    case StepButton::Update:
+    switch (shell::stepAction(m_ctx.productType, b)) {
+    case shell::StepAction::Update:
         Update_Device();
         return;
-    case StepButton::UserPassword:
+    case shell::StepAction::UserPassword:
         if (m_changeUserPassword)
             m_changeUserPassword->exec();
         return;
-    case StepButton::SetMqttBroker:
-        if (m_mqttBroker)
-            m_mqttBroker->exec();
-        return;
-    case StepButton::MqttSetTopic:
-        if (m_mqttSetTopic)
-            m_mqttSetTopic->exec();
-        return;
-    case StepButton::MqttSetBridges:
-        if (m_mqttBridges)
-            m_mqttBridges->exec();
-        return;
-    case StepButton::SetCommunication:
-        if (m_parGen)
-            m_parGen->exec();
-        CheckConfBtn();
-        return;
-    case StepButton::ProfinetXml:
-        // Offered to PROFINET devices only; the programmable unit is one while its protocol says so.
-        if (m_profinetFileName && shell::inGroup(shell::Group::ProfinetDevice, m_ctx.productType,
-                                                 shell::readProtocolName(m_ctx.files.parGen)))
-            Export_Profinet_XML(m_ctx, *m_profinetFileName);
-        return;
-    case StepButton::SetBacnetAccess:
-        if (m_ctx.productType == 9 || m_ctx.productType == 106)
+    case shell::StepAction::EditDocument: {
+        auto document = *shell::stepDocument(m_ctx.productType, b);
+        if (!m_forms.openEditor(document)) {
             notAvailable(b);
+            return;
+        }
+        // The programmable unit's steps follow the protocol just saved.
+        if (document == shell::Document::ParGen)
+            CheckConfBtn();
         return;
-    case StepButton::ReceiveFrames:
-    case StepButton::SendFrames:
-    case StepButton::SetSdoServer:
-    case StepButton::SetSdoClient:
-    case StepButton::SetPdoAccess:
-    case StepButton::EdsFile:
-    case StepButton::DaliAccess:
-    case StepButton::DeviceNetNetwork:
-    case StepButton::DefineOffset:
-    case StepButton::DmxDefaultValue:
-    case StepButton::KnxAccess:
-    case StepButton::ProfibusGsd:
-    case StepButton::SetSnmpAccess:
-    case StepButton::SnmpMib:
-    case StepButton::SnmpManager:
+    }
+    case shell::StepAction::None:
         return; // these models have no editor for this step
     default:
-        notAvailable(b);
+        if (!m_forms.run(shell::stepAction(m_ctx.productType, b)))
+            notAvailable(b);
         return;
     }
 }

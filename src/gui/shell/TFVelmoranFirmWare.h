@@ -4,7 +4,8 @@
 // opens every editor as a modal dialog.
 
 #include "core/shell/profile.hpp"
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
+#include "gui/app/StepForms.h"
 
 #include <QWidget>
 
@@ -22,15 +23,9 @@ namespace velmoran::gui {
 class TFAbout;
 class TFBoot;
 class TFChangeUserPassword;
-class TFMQTT_Bridges;
-class TFMQTT_Broker;
-class TFMQTT_Set_Topic;
 class TFNew_Project;
 class TFOpenConf;
-class TFProfinetFileName;
-class TFParGen;
 class TFSoftOptions;
-class TFTopicTemplate;
 class TitlePanel;
 
 class TFVelmoranFirmWare : public QWidget {
@@ -40,7 +35,8 @@ public:
     explicit TFVelmoranFirmWare(AppContext &ctx, QWidget *parent = nullptr);
     ~TFVelmoranFirmWare() override;
 
-    /// Creates every dialog once, in start-up order.
+    /// Creates every dialog once, in start-up order: the shell's own, then the
+    /// step forms the subsystems register.
     void createDialogs();
 
     void Set_Lang();
@@ -58,17 +54,12 @@ public:
     QPushButton *button(shell::StepButton b) const;
     TFNew_Project *newProjectDialog() const { return m_newProject; }
     TFOpenConf *openConfDialog() const { return m_openConf; }
-    TFParGen *parGenDialog() const { return m_parGen; }
     TFBoot *bootDialog() const { return m_boot; }
     TFChangeUserPassword *changeUserPasswordDialog() const { return m_changeUserPassword; }
     TFSoftOptions *optionsDialog() const { return m_options; }
     TFAbout *aboutDialog() const { return m_about; }
-    TFProfinetFileName *profinetFileNameDialog() const { return m_profinetFileName; }
-    TFMQTT_Broker *mqttBrokerDialog() const { return m_mqttBroker; }
-    TFMQTT_Set_Topic *mqttSetTopicDialog() const { return m_mqttSetTopic; }
-    TFMQTT_Bridges *mqttBridgesDialog() const { return m_mqttBridges; }
-    /// The template dialog every editor with template cells shares.
-    TFTopicTemplate *topicTemplateDialog() const { return m_topicTemplate; }
+    /// The subsystems' step forms (editors, export dialogs, the template dialog).
+    StepForms &stepForms() { return m_forms; }
     QTimer *updateTimer() const { return Timer_Update; }
     QLabel *updateLink() const { return LL_Update; }
     /// Options button: the dialog, then on OK the settings are saved and the timer switched.
@@ -114,16 +105,11 @@ private:
 
     TFNew_Project *m_newProject = nullptr;
     TFOpenConf *m_openConf = nullptr;
-    TFParGen *m_parGen = nullptr;
     TFBoot *m_boot = nullptr;
     TFChangeUserPassword *m_changeUserPassword = nullptr;
     TFSoftOptions *m_options = nullptr;
     TFAbout *m_about = nullptr;
-    TFProfinetFileName *m_profinetFileName = nullptr;
-    TFMQTT_Broker *m_mqttBroker = nullptr;
-    TFTopicTemplate *m_topicTemplate = nullptr;
-    TFMQTT_Set_Topic *m_mqttSetTopic = nullptr;
-    TFMQTT_Bridges *m_mqttBridges = nullptr;
+    StepForms m_forms;
     QTimer *Timer_Update = nullptr;
     QString m_languageProblem; ///< shown once the window is up
 };

@@ -3,7 +3,7 @@
 #include "core/common/checks.hpp"
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/TitlePanel.h"
 

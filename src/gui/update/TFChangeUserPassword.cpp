@@ -4,7 +4,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/update/device_trust.hpp"
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 #include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/RevealToggle.h"

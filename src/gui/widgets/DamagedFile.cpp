@@ -1,6 +1,6 @@
 #include "gui/widgets/DamagedFile.h"
 
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 
 namespace velmoran::gui {
 

@@ -1,6 +1,6 @@
 #include "gui/widgets/EditorGrid.h"
 
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "gui/widgets/RowButtons.h"
 
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 
 #include <QPushButton>
 

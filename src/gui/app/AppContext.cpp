@@ -1,4 +1,4 @@
-#include "gui/shell/AppContext.h"
+#include "gui/app/AppContext.h"
 
 #include "core/common/files.hpp"
 #include "core/shell/version_check.hpp"

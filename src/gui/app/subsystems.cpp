@@ -1,0 +1,18 @@
+// The subsystems whose forms the main window's steps open, in creation order.
+// A new subsystem adds its registration here; a new editor of an existing
+// subsystem only touches that subsystem's registration.
+
+#include "gui/app/StepForms.h"
+#include "gui/mqtt/MqttForms.h"
+#include "gui/profinet/ProfinetForms.h"
+#include "gui/settings/SettingsForms.h"
+
+namespace velmoran::gui {
+
+void registerStepForms(StepForms &forms) {
+    registerSettingsForms(forms);
+    registerProfinetForms(forms);
+    registerMqttForms(forms);
+}
+
+} // namespace velmoran::gui
