@@ -17,7 +17,9 @@ void DamagedFileGuard::beforeSave() {
         return;
     std::error_code ec;
     if (fs::exists(m_file, ec)) {
-        fs::rename(m_file, damagedCopyOf(m_file), ec);
+        // A copy, not a move: should the new file then fail to be written,
+        // the damaged one is still where it was.
+        fs::copy_file(m_file, damagedCopyOf(m_file), fs::copy_options::overwrite_existing, ec);
         if (ec)
             throw FileError(m_file, "cannot keep the damaged file as " +
                                         toUtf8(damagedCopyOf(m_file).filename()) + ": " + ec.message());

@@ -19,7 +19,7 @@ public:
     void markDamaged(const std::filesystem::path &file) { m_file = file; }
     bool isDamaged() const { return !m_file.empty(); }
     void clear() { m_file.clear(); }
-    /// Before the editor writes its file: moves the damaged file to
+    /// Before the editor writes its file: copies the damaged file to
     /// "<name>.damaged" (replacing an older copy). Throws FileError when it
     /// cannot, so the save stops before anything is lost.
     void beforeSave();

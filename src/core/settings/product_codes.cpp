@@ -141,14 +141,21 @@ int generalTabText(int productType) {
 }
 
 int fieldTabText(int t) {
-    if (t >= 1 && t <= 27)
-        return 623 + t;
-    if ((t >= 100 && t <= 131) || (t >= 200 && t <= 231))
+    auto family = shell::familyOf(t);
+    if (!family || !shell::isDefinedProductType(t))
+        return -1;
+    switch (*family) {
+    case shell::Family::Broker:
+        // Type 0 has no field protocol: no caption.
+        return t == 0 ? -1 : 623 + t;
+    case shell::Family::Server:
+    case shell::Family::Client:
         return kPairTabTexts[t % 100];
-    if (t == 300)
+    case shell::Family::Programmable:
         return 874;
-    if (t == 400)
+    case shell::Family::Ftp:
         return 905;
+    }
     return -1;
 }
 

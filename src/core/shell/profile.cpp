@@ -166,18 +166,24 @@ bool isDefinedProductType(int t) {
 }
 
 std::optional<Profile> profileFor(int t) {
-    if (t >= 0 && t < int(kBroker.size()))
-        return make(t, Family::Broker, kBroker[t].suffix, kBroker[t].function);
-    if (t >= 100 && t < 100 + int(kPairs.size()))
-        return make(t, Family::Server, kPairs[t - 100].serverSuffix,
-                    std::string(kPairs[t - 100].serverProtocol) + " / HTTP/REST Server");
-    if (t >= 200 && t < 200 + int(kPairs.size()))
-        return make(t, Family::Client, kPairs[t - 200].clientSuffix,
-                    std::string(kPairs[t - 200].clientProtocol) + " / HTTP/REST Client");
-    if (t == 300)
-        return make(t, Family::Programmable, "H98", "Programmable unit");
-    if (t == 400)
-        return make(t, Family::Ftp, "L31", "M-Bus Master / FTP Client");
+    auto family = familyOf(t);
+    if (!family || !isDefinedProductType(t))
+        return std::nullopt;
+    // Rows of the server and client tables are numbered from the family's first type.
+    switch (*family) {
+    case Family::Broker:
+        return make(t, *family, kBroker[t].suffix, kBroker[t].function);
+    case Family::Server:
+        return make(t, *family, kPairs[t % 100].serverSuffix,
+                    std::string(kPairs[t % 100].serverProtocol) + " / HTTP/REST Server");
+    case Family::Client:
+        return make(t, *family, kPairs[t % 100].clientSuffix,
+                    std::string(kPairs[t % 100].clientProtocol) + " / HTTP/REST Client");
+    case Family::Programmable:
+        return make(t, *family, "H98", "Programmable unit");
+    case Family::Ftp:
+        return make(t, *family, "L31", "M-Bus Master / FTP Client");
+    }
     return std::nullopt;
 }
 

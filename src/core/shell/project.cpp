@@ -3,6 +3,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
+#include "core/project/documents.hpp"
 #include "core/shell/capabilities.hpp"
 
 namespace velmoran::shell {
@@ -33,19 +34,24 @@ void AppFolders::create() const {
 
 ProjectFiles ProjectFiles::in(const fs::path &d) {
     ProjectFiles f;
-    f.parGen = d / "ParGen.xml";
-    f.mqttBroker = d / "MQTTBroker.xml";
-    f.mqttSetTopic = d / "MQTT_Set_Topic.xml";
-    f.mqttBridges = d / "MQTT_Bridges.xml";
-    f.profinetMasterNetwork = d / "PROFINET_Master_Network.xml";
-    f.modbusTcpMasterAccess = d / "ModbusTCPM_SetAccess.xml";
-    f.httpRestServer = d / "HTTP_REST_Server.xml";
-    f.bacnetSlave = d / "BACnet_Slave.xml";
-    f.httpRestClient = d / "HTTP_REST_Client.xml";
-    f.mBus = d / "M_Bus.xml";
-    f.ftpClient = d / "FTP_Client.xml";
-    f.modbusMasterAccess = d / "ModbusM_SetAccess.xml";
+    auto in = [&d](Document doc) { return d / std::string(project::fileNameOf(doc)); };
+    f.parGen = in(Document::ParGen);
+    f.mqttBroker = in(Document::MqttBroker);
+    f.mqttSetTopic = in(Document::MqttSetTopic);
+    f.mqttBridges = in(Document::MqttBridges);
+    f.profinetMasterNetwork = in(Document::ProfinetMasterNetwork);
+    f.modbusTcpMasterAccess = in(Document::ModbusTcpMasterAccess);
+    f.httpRestServer = in(Document::HttpRestServer);
+    f.bacnetSlave = in(Document::BacnetSlave);
+    f.httpRestClient = in(Document::HttpRestClient);
+    f.mBus = in(Document::MBus);
+    f.ftpClient = in(Document::FtpClient);
+    f.modbusMasterAccess = in(Document::ModbusMasterAccess);
     return f;
+}
+
+fs::path ProjectFiles::of(const fs::path &projectFolder, Document document) {
+    return projectFolder / std::string(project::fileNameOf(document));
 }
 
 CheckResult createProject(const fs::path &projectsFolder, const std::string &name) {

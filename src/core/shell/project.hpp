@@ -4,6 +4,7 @@
 // subsystems use to look into a project's communication settings.
 
 #include "core/common/message.hpp"
+#include "core/shell/capabilities.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -42,7 +43,10 @@ struct ProjectFiles {
     std::filesystem::path ftpClient;
     std::filesystem::path modbusMasterAccess;
 
+    /// File names from the document registry (core/project/documents).
     static ProjectFiles in(const std::filesystem::path &projectFolder);
+    /// Path of any document of the project.
+    static std::filesystem::path of(const std::filesystem::path &projectFolder, Document document);
 };
 
 /// Sub-folders of the project folder.

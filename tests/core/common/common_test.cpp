@@ -4,6 +4,8 @@
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
 
+#include "support/file_size_limit.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,6 +89,12 @@ TEST(Files, AtomicWriteKeepsOldFileOnFailureAndRefusesBadNames) {
     files::writeFileAtomic(f, "two");
     EXPECT_EQ(files::readFile(f), "two");
     EXPECT_THROW(files::writeFileAtomic(dir / "missing" / "b.xml", "x"), files::FileError);
+    {
+        // A write that fails half-way (the disk refuses more bytes) leaves the old file.
+        support::FileSizeLimit limit(2);
+        EXPECT_THROW(files::writeFileAtomic(f, "three and more"), files::FileError);
+    }
+    EXPECT_EQ(files::readFile(f), "two");
     for (const char *bad : {"", ".", "..", "a/b", "a\\b", "../x", "C:x", "a\nb"})
         EXPECT_FALSE(files::isSinglePathComponent(bad)) << bad;
     EXPECT_TRUE(files::isSinglePathComponent("Plant 7 (north)"));
