@@ -2,9 +2,8 @@
 
 #include "cli/cli.hpp"
 #include "core/common/files.hpp"
-#include "core/image/compiler.hpp"
+#include "core/project/actions.hpp"
 #include "core/shell/language.hpp"
-#include "core/shell/profile.hpp"
 
 namespace velmoran::cli {
 
@@ -15,13 +14,10 @@ int cmdCompile(Context &ctx) {
     std::error_code ec;
     if (!std::filesystem::is_directory(project, ec))
         return usage("no project folder " + ctx.args[0]);
-    if (!shell::inGroup(shell::Group::DeviceImage, ctx.productType))
-        return dataError(ctx, "Product type " + std::to_string(ctx.productType) + " has no device image.");
-    image::CompileResult r = image::compileDeviceImage(project, ctx.productType);
+    project::CompileOutcome r = project::compileProject(project, ctx.productType);
     if (!r.ok) {
         shell::LanguageTable lang;
-        return dataError(ctx, r.error ? r.error->render([&](int i) { return lang.text(i); })
-                                      : std::string("The device image was not compiled."));
+        return dataError(ctx, r.error->render([&](int i) { return lang.text(i); }));
     }
     json::Value list = json::Value::array();
     for (const auto &f : r.written) {

@@ -6,6 +6,7 @@
 #include "cli/cli.hpp"
 #include "core/common/files.hpp"
 #include "core/profinet/gsdml_export.hpp"
+#include "core/project/actions.hpp"
 #include "core/settings/pargen.hpp"
 #include "core/shell/profile.hpp"
 #include "core/shell/project.hpp"
@@ -31,26 +32,17 @@ int cmdExportGsdml(Context &ctx) {
                         shell::readProtocolName(projectFiles.parGen)))
         return dataError(ctx, "The programmable unit is a PROFINET device only with the protocol \"" +
                                   std::string(settings::kProtocolProfinetSlave) + "\".");
-    profinet::GsdmlInputs inputs;
-    try {
-        inputs = profinet::readGsdmlInputs(projectFiles.parGen, ctx.productType);
-    } catch (const files::FileError &e) {
-        return dataError(ctx, "Could not read " + files::toUtf8(e.file()) + ": " + e.reason());
-    }
     fs::path dir = files::u8path(ctx.args[1]);
     fs::path file =
         dir / files::u8path(profinet::gsdmlFileName(ctx.productType, userPart, profinet::localToday()));
-    try {
-        fs::create_directories(dir);
-        profinet::writeGsdml(file, inputs, ctx.productType);
-    } catch (const std::exception &e) {
-        return dataError(ctx, "Could not write " + files::toUtf8(file) + ": " + e.what());
-    }
+    project::GsdmlOutcome out = project::exportGsdml(project, ctx.productType, file);
+    if (!out.ok)
+        return dataError(ctx, out.error->literal);
     if (ctx.json)
         printJson(json::Value(json::Value::Object{{"file", files::toUtf8(file)},
-                                                  {"station_name", inputs.stationName},
-                                                  {"input_bytes", inputs.inputBytes},
-                                                  {"output_bytes", inputs.outputBytes}}));
+                                                  {"station_name", out.stationName},
+                                                  {"input_bytes", out.inputBytes},
+                                                  {"output_bytes", out.outputBytes}}));
     else
         std::cout << files::toUtf8(file) << "\n";
     return kOk;

@@ -5,9 +5,9 @@
 #include "core/common/checks.hpp"
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
+#include "core/project/actions.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/project.hpp"
-#include "core/update/parameter_files.hpp"
 
 namespace velmoran::cli {
 
@@ -30,31 +30,26 @@ int cmdUpdateFiles(Context &ctx) {
     if (!shell::inGroup(shell::Group::DeviceImage, ctx.productType))
         return dataError(ctx, "Product type " + std::to_string(ctx.productType) + " has no device image.");
 
-    update::UpdateRequest rq;
-    rq.productType = ctx.productType;
-    rq.appFolder = ctx.appDir;
-    rq.mastersFolder = shell::AppFolders::forApp(ctx.appDir, ctx.productType).masters;
-    rq.projectFolder = project;
-    rq.deviceAddress = *device;
-    rq.optionIndex = option;
-    rq.readBack = true;
-    if (shell::capabilitiesOf(ctx.productType).update.bacnetType)
-        rq.bacnetType = update::GetBacknetType(shell::ProjectFiles::in(project).parGen);
-    rq.firmwareFolder = update::GetPathToTestExe();
-    update::UpdatePlan plan = update::writeUpdateFiles(rq);
+    project::UpdateInputs in;
+    in.productType = ctx.productType;
+    in.appFolder = ctx.appDir;
+    in.mastersFolder = shell::AppFolders::forApp(ctx.appDir, ctx.productType).masters;
+    in.projectFolder = project;
+    in.deviceAddress = *device;
+    in.optionIndex = option;
+    in.readBack = true;
+    project::UpdateFilesOutcome out = project::writeUpdateFiles(project::prepareUpdate(in));
+    if (!out.ok)
+        return dataError(ctx, out.error->literal);
 
-    std::vector<std::filesystem::path> written;
-    if (plan.needKinetis)
-        written.push_back(plan.bootFile);
-    written.push_back(plan.updaterFile);
     if (ctx.json) {
         json::Value list = json::Value::array();
-        for (const auto &f : written)
+        for (const auto &f : out.written)
             list.push(json::Value(files::toUtf8(f)));
         printJson(json::Value(
-            json::Value::Object{{"ok", true}, {"hardware_name", plan.hardwareName}, {"written", list}}));
+            json::Value::Object{{"ok", true}, {"hardware_name", out.plan.hardwareName}, {"written", list}}));
     } else {
-        for (const auto &f : written)
+        for (const auto &f : out.written)
             std::cout << files::toUtf8(f) << "\n";
     }
     return kOk;

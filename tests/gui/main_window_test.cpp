@@ -90,7 +90,7 @@ private slots:
         {
             QFile f(QString::fromStdString((app.path() / "PROJECTS" / "Unit" / "ParGen.xml").string()));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("<ParGen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name></ParGen>");
+            f.write("<Par_Gen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name></Par_Gen>");
         }
         w.CheckConfBtn();
         QVERIFY(w.button(StepButton::SetMqttBroker)->isVisible());

@@ -150,6 +150,7 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
     }
     result.ok = true;
     result.written = std::move(ctx.written);
+    result.parGen = std::move(ctx.parGen);
     return result;
 }
 

@@ -48,6 +48,7 @@ struct CompileResult {
     bool ok = false;
     std::optional<Message> error; ///< why it failed; none when the type has no image
     std::vector<std::filesystem::path> written;
+    settings::ParGenTexts parGen; ///< the settings compiled from (read once, handed on to the update)
 };
 
 /// "Compile device image": runs the steps of the product type over the

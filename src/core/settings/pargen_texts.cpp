@@ -2,10 +2,15 @@
 
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
+#include "core/settings/pargen.hpp"
+
+#include <stdexcept>
 
 namespace velmoran::settings {
 
 std::optional<std::string> ParGenTexts::get(std::string_view name) const {
+    if (!findElement(name))
+        throw std::logic_error("ParGen.xml has no element " + std::string(name));
     auto it = texts.find(name);
     if (it == texts.end())
         return std::nullopt;
@@ -53,6 +58,16 @@ ParGenTexts readParGenTexts(const std::filesystem::path &file) {
 
 ParGenTexts parseParGenTexts(std::string_view xml, const std::filesystem::path &nameForErrors) {
     return textsOf(xml::loadString(xml, nameForErrors));
+}
+
+ParGenTexts readParGenTextsLenient(const std::filesystem::path &file) {
+    try {
+        return readParGenTexts(file);
+    } catch (const files::FileError &) {
+        ParGenTexts t;
+        t.exists = true;
+        return t;
+    }
 }
 
 } // namespace velmoran::settings

@@ -17,6 +17,8 @@ struct ParGenTexts {
     std::map<std::string, std::string, std::less<>> texts;
 
     /// Text of an element as stored; nullopt when the element is missing.
+    /// Asking for a name the file never holds is a programming error
+    /// (std::logic_error), never a silent default.
     std::optional<std::string> get(std::string_view name) const;
     /// Text, or def when missing.
     std::string text(std::string_view name, std::string_view def = {}) const;
@@ -33,5 +35,9 @@ struct ParGenTexts {
 ParGenTexts readParGenTexts(const std::filesystem::path &file);
 /// The same from text in memory (name only used in errors); exists is true.
 ParGenTexts parseParGenTexts(std::string_view xml, const std::filesystem::path &nameForErrors = {});
+/// For readers that treat an unreadable file as one holding no elements
+/// (the update's variant and name, the main window's protocol): never throws;
+/// exists is true for a file that is there but cannot be read.
+ParGenTexts readParGenTextsLenient(const std::filesystem::path &file);
 
 } // namespace velmoran::settings

@@ -4,6 +4,7 @@
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
 #include "core/project/documents.hpp"
+#include "core/settings/pargen_texts.hpp"
 #include "core/shell/capabilities.hpp"
 
 namespace velmoran::shell {
@@ -93,30 +94,11 @@ int preselectProject(const std::vector<std::string> &names, const std::string &c
 }
 
 std::optional<std::string> readProductCode(const fs::path &parGenFile) {
-    std::error_code ec;
-    if (!fs::exists(parGenFile, ec))
-        return std::nullopt;
-    try {
-        auto doc = xml::loadFile(parGenFile);
-        auto n = xml::root(doc).child("Select_Product_Code");
-        if (!n)
-            return std::nullopt;
-        return std::string(n.child_value());
-    } catch (const files::FileError &) {
-        return std::nullopt;
-    }
+    return settings::readParGenTextsLenient(parGenFile).get("Select_Product_Code");
 }
 
 std::string readProtocolName(const fs::path &parGenFile) {
-    std::error_code ec;
-    if (!fs::exists(parGenFile, ec))
-        return {};
-    try {
-        auto doc = xml::loadFile(parGenFile);
-        return xml::childText(xml::root(doc), "Select_Protocol_Name");
-    } catch (const files::FileError &) {
-        return {};
-    }
+    return settings::readParGenTextsLenient(parGenFile).text("Select_Protocol_Name");
 }
 
 } // namespace velmoran::shell

@@ -36,14 +36,12 @@ std::string serialSuffix(long long setting) {
 } // namespace
 
 ProductVariant GetProductCode(const fs::path &parGenFile, int productType) {
+    // An unreadable file reads as the first variant with the first serial port.
+    return GetProductCode(settings::readParGenTextsLenient(parGenFile), productType);
+}
+
+ProductVariant GetProductCode(const settings::ParGenTexts &texts, int productType) {
     ProductVariant v;
-    settings::ParGenTexts texts;
-    try {
-        texts = settings::readParGenTexts(parGenFile);
-    } catch (const files::FileError &) {
-        // An unreadable file reads as the first variant with the first serial port.
-        texts.exists = true;
-    }
     if (!texts.exists)
         return v;
     std::string code = texts.text("Select_Product_Code");
@@ -76,10 +74,13 @@ std::string GetModelType(const std::string &name, int variantIndex) {
 }
 
 std::string GetNameModelType_H98(const std::string &name, const fs::path &parGenFile) {
-    std::error_code ec;
-    if (!fs::exists(parGenFile, ec))
+    return GetNameModelType_H98(name, settings::readParGenTextsLenient(parGenFile));
+}
+
+std::string GetNameModelType_H98(const std::string &name, const settings::ParGenTexts &texts) {
+    if (!texts.exists)
         return name;
-    std::string protocol = shell::readProtocolName(parGenFile);
+    std::string protocol = texts.text("Select_Protocol_Name");
     if (protocol == "PROFINET Slave")
         return name + "-PNS";
     if (protocol == "MQTT Broker")
@@ -88,19 +89,31 @@ std::string GetNameModelType_H98(const std::string &name, const fs::path &parGen
 }
 
 std::string hardwareName(int productType, const ProductVariant &variant, const fs::path &parGenFile) {
+    return hardwareName(productType, variant, settings::readParGenTextsLenient(parGenFile));
+}
+
+std::string hardwareName(int productType, const ProductVariant &variant, const settings::ParGenTexts &texts) {
     auto profile = shell::profileFor(productType);
     std::string name = profile ? profile->hardwareCode : std::string();
     const auto &update = shell::capabilitiesOf(productType).update;
     if (update.serialInName)
         name += variant.serialSuffix;
     if (update.protocolInName)
-        name = GetNameModelType_H98(name, parGenFile);
+        name = GetNameModelType_H98(name, texts);
     return GetModelType(name, variant.index);
 }
 
 bool GetBacknetType(const fs::path &parGenFile) {
-    std::optional<std::string> code = shell::readProductCode(parGenFile);
+    return GetBacknetType(settings::readParGenTextsLenient(parGenFile));
+}
+
+bool GetBacknetType(const settings::ParGenTexts &texts) {
+    std::optional<std::string> code = texts.get("Select_Product_Code");
     return code && !settings::isBacnetIpCode(*code);
+}
+
+bool bacnetVariant(int productType, const settings::ParGenTexts &texts) {
+    return shell::capabilitiesOf(productType).update.bacnetType && GetBacknetType(texts);
 }
 
 std::string GetPathToTestExe(const std::optional<std::string> &programData) {
@@ -122,10 +135,14 @@ UpdatePlan planUpdate(const UpdateRequest &request) {
     UpdatePlan plan;
     plan.request = request;
     plan.profile = *profile;
-    fs::path parGen = shell::ProjectFiles::in(request.projectFolder).parGen;
+    // The settings are read once for every decision below.
+    settings::ParGenTexts parGen =
+        request.parGen
+            ? *request.parGen
+            : settings::readParGenTextsLenient(shell::ProjectFiles::in(request.projectFolder).parGen);
     const auto &update = shell::capabilitiesOf(request.productType).update;
     if (update.protocolInName) {
-        plan.protocolName = shell::readProtocolName(parGen);
+        plan.protocolName = parGen.text("Select_Protocol_Name");
         plan.needKinetis = plan.protocolName == "PROFINET Slave";
     }
     plan.variant = GetProductCode(parGen, request.productType);

@@ -1,6 +1,7 @@
 #include "gui/profinet/TFProfinetFileName.h"
 
 #include "core/common/files.hpp"
+#include "core/project/actions.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/TitlePanel.h"
@@ -123,20 +124,9 @@ void Export_Profinet_XML(AppContext &ctx, TFProfinetFileName &dialog) {
     std::error_code ec;
     if (fs::exists(target, ec) && !ctx.prompts.confirm(ctx.text(2811)))
         return;
-    profinet::GsdmlInputs inputs;
-    try {
-        inputs = profinet::readGsdmlInputs(ctx.files.parGen, ctx.productType);
-    } catch (const files::FileError &e) {
-        // A damaged settings file would silently describe the wrong device.
-        ctx.prompts.error(files::toUtf8(e.file()) + " could not be read (" + e.reason() +
-                          "). The PROFINET XML file was not written.");
-        return;
-    }
-    try {
-        profinet::writeGsdml(target, inputs, ctx.productType);
-    } catch (const files::FileError &e) {
-        ctx.prompts.error("Could not write " + files::toUtf8(e.file()) + ": " + e.reason());
-    }
+    project::GsdmlOutcome out = project::exportGsdml(ctx.projectFolder, ctx.productType, target);
+    if (!out.ok)
+        ctx.show(*out.error);
 }
 
 } // namespace velmoran::gui

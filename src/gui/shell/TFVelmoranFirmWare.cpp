@@ -1,7 +1,7 @@
 #include "gui/shell/TFVelmoranFirmWare.h"
 
 #include "core/common/files.hpp"
-#include "core/image/compiler.hpp"
+#include "core/project/actions.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/language_file.hpp"
 #include "core/update/parameter_files.hpp"
@@ -467,20 +467,20 @@ void TFVelmoranFirmWare::notAvailable(StepButton) {
 }
 
 void TFVelmoranFirmWare::Update_Device() {
-    if (!shell::inGroup(shell::Group::DeviceImage, m_ctx.productType))
-        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    image::CompileResult r = image::compileDeviceImage(m_ctx.projectFolder, m_ctx.productType);
+    project::CompileOutcome r = project::compileProject(m_ctx.projectFolder, m_ctx.productType);
     QApplication::restoreOverrideCursor();
+    if (!r.hasImage)
+        return; // the models without a device image have nothing to update
     if (!r.ok) {
-        if (r.error)
-            m_ctx.show(*r.error);
+        m_ctx.show(*r.error);
         return;
     }
     if (!m_boot)
         return;
     if (shell::capabilitiesOf(m_ctx.productType).update.bacnetType)
-        m_boot->BACnetType = update::GetBacknetType(m_ctx.files.parGen);
+        m_boot->BACnetType = update::GetBacknetType(r.settings);
+    m_boot->CompiledSettings = r.settings;
     m_boot->Form_Type = 1;
     m_boot->exec();
 }

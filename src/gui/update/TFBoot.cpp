@@ -3,6 +3,7 @@
 #include "core/common/checks.hpp"
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
+#include "core/project/actions.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/TitlePanel.h"
@@ -264,22 +265,19 @@ void TFBoot::Btn_UpdateClick() {
     m_ctx.updateOptionIndex = std::max(RG_Options->checkedId(), 0);
     m_ctx.readBack = CB_ReadBack->isChecked();
 
-    update::UpdateRequest rq;
-    rq.productType = m_ctx.productType;
-    rq.appFolder = m_ctx.folders.app;
-    rq.mastersFolder = m_ctx.folders.masters;
-    rq.projectFolder = m_ctx.projectFolder;
-    rq.deviceAddress = address();
-    rq.optionIndex = m_ctx.updateOptionIndex;
-    rq.readBack = m_ctx.readBack;
-    rq.bacnetType = BACnetType;
-    rq.firmwareFolder = update::GetPathToTestExe();
-    try {
-        update::writeUpdateFiles(rq);
-    } catch (const files::FileError &e) {
-        // Without both files the update program would send stale or no data.
-        m_ctx.prompts.error("Could not write " + files::toUtf8(e.file()) + ": " + e.reason() +
-                            "\nThe update was not started.");
+    project::UpdateInputs in;
+    in.productType = m_ctx.productType;
+    in.appFolder = m_ctx.folders.app;
+    in.mastersFolder = m_ctx.folders.masters;
+    in.projectFolder = m_ctx.projectFolder;
+    in.deviceAddress = address();
+    in.optionIndex = m_ctx.updateOptionIndex;
+    in.readBack = m_ctx.readBack;
+    in.bacnetType = BACnetType;
+    in.settings = CompiledSettings;
+    project::UpdateFilesOutcome written = project::writeUpdateFiles(project::prepareUpdate(in));
+    if (!written.ok) {
+        m_ctx.show(*written.error);
         return;
     }
     setBusy(true);

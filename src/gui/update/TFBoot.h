@@ -3,6 +3,7 @@
 // writes the boot and updater parameter files and runs the external update
 // program, waiting for it with an elapsed-time indicator.
 
+#include "core/settings/pargen_texts.hpp"
 #include "core/update/parameter_files.hpp"
 #include "core/update/ping.hpp"
 #include "core/update/program.hpp"
@@ -38,6 +39,8 @@ public:
     int Form_Type = 1;
     /// BACnet variant: true for an MS/TP product code (types 8, 9, 105, 106).
     bool BACnetType = false;
+    /// The settings the compile before this update read; nullopt: read them again.
+    std::optional<settings::ParGenTexts> CompiledSettings;
     /// Outcome of the last ping check (update::PingStatus).
     int ping_res = update::kPingNoReply;
 

@@ -28,3 +28,18 @@ TEST(ParGenTexts, StoredTextsAsWrittenAndTheEditorReadsThemTheSameWay) {
     EXPECT_FALSE(
         parseParGen("<Other><PROFINET_NB_IN>5</PROFINET_NB_IN></Other>", 23).stored("PROFINET_NB_IN"));
 }
+
+namespace velmoran::settings {
+namespace {
+
+// A misspelt element name in a reader is caught here, not turned into a default.
+TEST(ParGenTexts, UnknownElementNameIsAProgrammingError) {
+    ParGenTexts t = parseParGenTexts("<Par_Gen><PROFINET_NB_IN>5</PROFINET_NB_IN></Par_Gen>");
+    EXPECT_EQ(t.number("PROFINET_NB_IN", 0), 5);
+    EXPECT_THROW(t.get("PROFINET_NB_INN"), std::logic_error);
+    EXPECT_THROW(t.text("Profinet_NB_IN"), std::logic_error);
+    EXPECT_FALSE(readParGenTextsLenient("/no/such/folder/ParGen.xml").exists);
+}
+
+} // namespace
+} // namespace velmoran::settings

@@ -50,11 +50,14 @@ TEST(Project, ProtocolAndProductCodeReaders) {
     fs::path f = d.path / "ParGen.xml";
     EXPECT_EQ(readProtocolName(f), "");
     EXPECT_FALSE(readProductCode(f));
-    files::writeFileAtomic(f, "<ParGen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name>"
-                              "<Select_Product_Code>ZR48C23</Select_Product_Code></ParGen>");
+    files::writeFileAtomic(f, "<Par_Gen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name>"
+                              "<Select_Product_Code>ZR48C23</Select_Product_Code></Par_Gen>");
     EXPECT_EQ(readProtocolName(f), "MQTT Broker");
     EXPECT_EQ(readProductCode(f).value_or(""), "ZR48C23");
-    files::writeFileAtomic(f, "<ParGen><Select_Protocol_Name>broken");
+    files::writeFileAtomic(f, "<Par_Gen><Select_Protocol_Name>broken");
+    EXPECT_EQ(readProtocolName(f), "");
+    // Every reader of the file takes only a Par_Gen root.
+    files::writeFileAtomic(f, "<ParGen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name></ParGen>");
     EXPECT_EQ(readProtocolName(f), "");
 }
 

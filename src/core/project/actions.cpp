@@ -1,0 +1,102 @@
+#include "core/project/actions.hpp"
+
+#include "core/common/files.hpp"
+#include "core/image/compiler.hpp"
+#include "core/profinet/gsdml_export.hpp"
+#include "core/settings/pargen.hpp"
+#include "core/shell/capabilities.hpp"
+#include "core/shell/project.hpp"
+
+namespace velmoran::project {
+
+namespace fs = std::filesystem;
+
+std::string readFailure(const fs::path &file, const std::string &reason) {
+    return "Could not read " + files::toUtf8(file) + ": " + reason;
+}
+
+std::string writeFailure(const fs::path &file, const std::string &reason) {
+    return "Could not write " + files::toUtf8(file) + ": " + reason;
+}
+
+CompileOutcome compileProject(const fs::path &projectFolder, int productType) {
+    CompileOutcome out;
+    if (!shell::capabilitiesOf(productType).hasDeviceImage()) {
+        out.hasImage = false;
+        out.error = Message::lit("Product type " + std::to_string(productType) + " has no device image.");
+        return out;
+    }
+    image::CompileResult r = image::compileDeviceImage(projectFolder, productType);
+    out.ok = r.ok;
+    out.error = r.error;
+    if (!r.ok && !out.error)
+        out.error = Message::lit("The device image was not compiled.");
+    out.written = std::move(r.written);
+    out.settings = std::move(r.parGen);
+    return out;
+}
+
+update::UpdateRequest prepareUpdate(const UpdateInputs &in) {
+    update::UpdateRequest rq;
+    rq.productType = in.productType;
+    // The updater runs elsewhere: every path it is handed is absolute.
+    rq.appFolder = fs::absolute(in.appFolder);
+    rq.mastersFolder = fs::absolute(in.mastersFolder);
+    rq.projectFolder = fs::absolute(in.projectFolder);
+    rq.deviceAddress = in.deviceAddress;
+    rq.optionIndex = in.optionIndex;
+    rq.readBack = in.readBack;
+    rq.parGen = in.settings
+                    ? *in.settings
+                    : settings::readParGenTextsLenient(shell::ProjectFiles::in(rq.projectFolder).parGen);
+    rq.bacnetType = in.bacnetType ? *in.bacnetType : update::bacnetVariant(in.productType, *rq.parGen);
+    rq.firmwareFolder = update::GetPathToTestExe();
+    return rq;
+}
+
+UpdateFilesOutcome writeUpdateFiles(const update::UpdateRequest &request) {
+    UpdateFilesOutcome out;
+    try {
+        out.plan = update::writeUpdateFiles(request);
+    } catch (const files::FileError &e) {
+        // Without both files the update program would send stale or no data.
+        out.error = Message::lit(writeFailure(e.file(), e.reason()) + "\nThe update was not started.");
+        return out;
+    }
+    if (out.plan.needKinetis)
+        out.written.push_back(out.plan.bootFile);
+    out.written.push_back(out.plan.updaterFile);
+    out.ok = true;
+    return out;
+}
+
+GsdmlOutcome exportGsdml(const fs::path &projectFolder, int productType, const fs::path &target) {
+    GsdmlOutcome out;
+    profinet::GsdmlInputs inputs;
+    try {
+        inputs = profinet::readGsdmlInputs(shell::ProjectFiles::in(projectFolder).parGen, productType);
+    } catch (const files::FileError &e) {
+        // A damaged settings file would silently describe the wrong device.
+        out.error =
+            Message::lit(readFailure(e.file(), e.reason()) + "\n" + files::toUtf8(e.file().filename()) +
+                         " could not be read: the PROFINET XML file was not written.");
+        return out;
+    }
+    try {
+        std::error_code ec;
+        if (!target.parent_path().empty())
+            fs::create_directories(target.parent_path(), ec);
+        profinet::writeGsdml(target, inputs, productType);
+    } catch (const files::FileError &e) {
+        out.error = Message::lit(writeFailure(e.file(), e.reason()));
+        return out;
+    }
+    out.ok = true;
+    out.written.push_back(target);
+    out.stationName = inputs.stationName;
+    out.inputBytes = inputs.inputBytes;
+    out.outputBytes = inputs.outputBytes;
+    return out;
+}
+
+} // namespace velmoran::project
