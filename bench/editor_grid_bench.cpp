@@ -7,6 +7,7 @@
 #include "core/mqtt/broker_tables.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/widgets/EditorGrid.h"
+#include "support/scripted_prompts.h"
 
 #include <QPixmap>
 #include <QScrollBar>

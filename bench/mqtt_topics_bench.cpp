@@ -7,6 +7,7 @@
 #include "gui/app/AppContext.h"
 #include "gui/mqtt/TFMQTT_Set_Topic.h"
 #include "gui/mqtt/TFTopicTemplate.h"
+#include "support/scripted_prompts.h"
 
 #include <QPixmap>
 #include <benchmark/benchmark.h>

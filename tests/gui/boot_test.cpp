@@ -72,10 +72,7 @@ class BootTest : public QObject {
         d.pingTiming.total = 20ms;
         return p;
     }
-    static void openProject(test::TempApp &app) {
-        fs::create_directories(app.path() / "PROJECTS" / "P" / "bin");
-        app.ctx->openProject("P");
-    }
+    static void openProject(test::TempApp &app) { test::openProject(app, "P"); }
 
 private slots:
     void showsTheEthernetFormPrefilledFromAValidLastAddress() {

@@ -3,6 +3,7 @@
 // scripted prompts, driving modal dialogs, and optional screenshots.
 
 #include "gui/app/AppContext.h"
+#include "support/scripted_prompts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,8 +15,10 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,12 +40,21 @@ struct TempApp {
     bool newerVersion = false;
 };
 
+/// Creates the project (with its bin folder) and opens it; with parGenElements
+/// its ParGen.xml holds exactly those elements.
+inline void openProject(TempApp &app, const std::string &name = "Plant",
+                        const std::optional<std::string> &parGenElements = std::nullopt) {
+    std::filesystem::create_directories(app.ctx->folders.projects / name / "bin");
+    app.ctx->openProject(name);
+    if (parGenElements)
+        std::ofstream(app.ctx->files.parGen) << "<Par_Gen>" << *parGenElements << "</Par_Gen>";
+}
+
 /// A TempApp with the project "Plant" open, for the editors' tests.
 struct TempProject : TempApp {
     explicit TempProject(int productType = 23)
         : TempApp(productType) {
-        std::filesystem::create_directories(ctx->folders.projects / "Plant");
-        ctx->openProject("Plant");
+        openProject(*this);
     }
 };
 
@@ -68,6 +80,11 @@ inline void doubleClick(QWidget *w, QPoint pos) {
     QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
 }
 
+/// True when $VELMORAN_SCREENSHOTS asks for pictures.
+inline bool screenshotsWanted() {
+    return !qgetenv("VELMORAN_SCREENSHOTS").isEmpty();
+}
+
 /// Saves a picture of w into $VELMORAN_SCREENSHOTS when that is set.
 inline void screenshot(QWidget *w, const QString &name) {
     QByteArray dir = qgetenv("VELMORAN_SCREENSHOTS");
@@ -76,5 +93,13 @@ inline void screenshot(QWidget *w, const QString &name) {
     QDir().mkpath(QString::fromLocal8Bit(dir));
     w->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
+
+/// First line of a test whose only purpose is a picture: skipped (not passed)
+/// when no pictures are asked for.
+#define VELMORAN_SCREENSHOT_TEST()                                                                           \
+    do {                                                                                                     \
+        if (!velmoran::gui::test::screenshotsWanted())                                                       \
+            QSKIP("screenshots not asked for (set VELMORAN_SCREENSHOTS to a folder)");                       \
+    } while (false)
 
 } // namespace velmoran::gui::test

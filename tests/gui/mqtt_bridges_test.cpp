@@ -259,6 +259,7 @@ private slots:
     }
 
     void screenshot() {
+        VELMORAN_SCREENSHOT_TEST();
         Project p;
         BridgeList list;
         TBridge &b = list.bridge(0);

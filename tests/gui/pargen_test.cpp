@@ -32,8 +32,7 @@ struct Editor {
     explicit Editor(int type)
         : app(type) {
         app.ctx->folders.create();
-        shell::createProject(app.ctx->folders.projects, "p");
-        app.ctx->openProject("p");
+        test::openProject(app, "p");
         form = std::make_unique<TFParGen>(*app.ctx);
     }
     bool show() {
@@ -405,8 +404,7 @@ private slots:
         TFVelmoranFirmWare w(*app.ctx);
         w.createDialogs();
         app.ctx->folders.create();
-        shell::createProject(app.ctx->folders.projects, "p");
-        app.ctx->openProject("p");
+        test::openProject(app, "p");
         QString opened;
         test::onNextModal([&](QDialog *d) {
             opened = d->objectName();

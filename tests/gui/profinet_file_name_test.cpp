@@ -22,10 +22,8 @@ namespace {
 constexpr std::chrono::year_month_day kDate{std::chrono::year(2024), std::chrono::March, std::chrono::day(5)};
 
 /// An open project whose ParGen.xml holds the given elements.
-void openProject(test::TempApp &app, const std::string &elements, const std::string &name = "Plant") {
-    fs::create_directories(app.ctx->folders.projects / name);
-    app.ctx->openProject(name);
-    std::ofstream(app.ctx->files.parGen) << "<Par_Gen>" << elements << "</Par_Gen>";
+void openWithSettings(test::TempApp &app, const std::string &elements, const std::string &name = "Plant") {
+    test::openProject(app, name, elements);
 }
 
 /// Types the user part into the file-name dialog and presses OK.
@@ -129,7 +127,7 @@ private slots:
     // station name still gives a file Qt's parser accepts.
     void exportWritesComposedNameIntoPickedFolder() {
         test::TempApp app;
-        openProject(app, "<PROFINET_NAME_STA>a&amp;b&lt;c\"d</PROFINET_NAME_STA>"
+        openWithSettings(app, "<PROFINET_NAME_STA>a&amp;b&lt;c\"d</PROFINET_NAME_STA>"
                          "<PROFINET_NB_IN>100</PROFINET_NB_IN><PROFINET_NB_OUT>200</PROFINET_NB_OUT>");
         fs::path elsewhere = app.path() / "export";
         fs::create_directories(elsewhere);
@@ -150,7 +148,7 @@ private slots:
 
     void overwriteAsksFirst() {
         test::TempApp app;
-        openProject(app, "<PROFINET_NAME_STA>new</PROFINET_NAME_STA>");
+        openWithSettings(app, "<PROFINET_NAME_STA>new</PROFINET_NAME_STA>");
         fs::path target = app.ctx->projectFolder / "GSDML-V2.31-Trevik-ZR48C23-20240305.xml";
         std::ofstream(target) << "old";
         TFProfinetFileName d(*app.ctx, nullptr, kDate);
@@ -169,7 +167,7 @@ private slots:
 
     void cancelAndDamagedSettingsWriteNothing() {
         test::TempApp app;
-        openProject(app, "");
+        openWithSettings(app, "");
         std::ofstream(app.ctx->files.parGen) << "<Par_Gen><PROFINET_NAME_STA>";
         TFProfinetFileName d(*app.ctx, nullptr, kDate);
         test::onNextModal([](QDialog *dlg) { dlg->reject(); });
@@ -197,7 +195,7 @@ private slots:
             test::TempApp app(c.type);
             TFVelmoranFirmWare w(*app.ctx);
             w.createDialogs();
-            openProject(app, c.parGen);
+            openWithSettings(app, c.parGen);
             // Outlives the case: when no dialog comes, the watcher gives up on its own.
             auto shown = std::make_shared<bool>(false);
             test::onNextModal([shown](QDialog *d) {

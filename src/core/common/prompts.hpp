@@ -1,12 +1,10 @@
 #pragma once
 // Every message box, confirmation and file/folder dialog goes through this
 // interface, so forms can be driven by tests. The program uses a Qt
-// implementation; tests use ScriptedPrompts.
+// implementation; tests use ScriptedPrompts (tests/support).
 
-#include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace velmoran {
 
@@ -34,68 +32,6 @@ public:
 
     void error(const std::string &text) { message(Icon::Error, text); }
     void info(const std::string &text) { message(Icon::Information, text); }
-};
-
-/// Prompts for tests: answers come from queues, every prompt is recorded.
-/// An empty answer queue answers No / Cancel / nothing.
-class ScriptedPrompts : public Prompts {
-public:
-    struct Record {
-        std::string kind; ///< "message", "confirm", "ask", "open", "save", "folder"
-        Icon icon;
-        std::string text;
-    };
-
-    std::deque<Answer> answers;
-    std::deque<std::optional<std::string>> paths;
-    std::vector<Record> records;
-
-    void message(Icon icon, const std::string &text) override { records.push_back({"message", icon, text}); }
-    bool confirm(const std::string &text, Icon icon) override {
-        records.push_back({"confirm", icon, text});
-        return next() == Answer::Yes;
-    }
-    Answer askYesNoCancel(const std::string &text, Icon icon) override {
-        records.push_back({"ask", icon, text});
-        return next();
-    }
-    std::optional<std::string> openFile(const std::string &caption, const std::string &,
-                                        const std::string &) override {
-        return nextPath("open", caption);
-    }
-    std::optional<std::string> saveFile(const std::string &caption, const std::string &,
-                                        const std::string &) override {
-        return nextPath("save", caption);
-    }
-    std::optional<std::string> pickFolder(const std::string &caption, const std::string &) override {
-        return nextPath("folder", caption);
-    }
-
-    /// Texts of all recorded prompts, in order.
-    std::vector<std::string> texts() const {
-        std::vector<std::string> t;
-        for (const auto &r : records)
-            t.push_back(r.text);
-        return t;
-    }
-    std::string lastText() const { return records.empty() ? std::string() : records.back().text; }
-
-private:
-    Answer next() {
-        if (answers.empty())
-            return Answer::No;
-        Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::optional<std::string> nextPath(const char *kind, const std::string &caption) {
-        records.push_back({kind, Icon::Question, caption});
-        if (paths.empty())
-            return std::nullopt;
-        auto p = paths.front();
-        paths.pop_front();
-        return p;
-    }
 };
 
 } // namespace velmoran

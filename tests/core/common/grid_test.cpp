@@ -1,4 +1,5 @@
 #include "core/common/grid.hpp"
+#include "support/scripted_prompts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "core/settings/certificates.hpp"
 #include "core/settings/pargen_panels.hpp"
 #include "core/settings/sandbox_keys.hpp"
+#include "support/scripted_prompts.h"
 
 #include "core/common/files.hpp"
 
