@@ -1,5 +1,7 @@
 #include "core/common/grid.hpp"
 
+#include <stdexcept>
+
 #include "core/common/text.hpp"
 
 #include <algorithm>
@@ -80,6 +82,15 @@ void Grid::clear() {
         blankRow(r);
     std::fill(m_locked.begin(), m_locked.end(), 0);
     std::fill(m_cellLocked.begin(), m_cellLocked.end(), 0);
+}
+
+void Grid::assignCells(const Grid &other) {
+    if (other.columns() != columns())
+        throw std::invalid_argument("grids of different columns");
+    m_rows = other.m_rows;
+    m_cells = other.m_cells;
+    m_locked = other.m_locked;
+    m_cellLocked = other.m_cellLocked;
 }
 
 std::vector<std::string> Grid::rowData(int row) const {

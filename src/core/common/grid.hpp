@@ -137,6 +137,11 @@ public:
     /// Every row blank and unlocked, its cells too.
     void clear();
 
+    /// Rows, cells and locks of another grid of the same columns; this grid's
+    /// column look (headers, widths, drop-down items) stays. Throws
+    /// std::invalid_argument for another number of columns.
+    void assignCells(const Grid &other);
+
     /// Data cells of a row, columns 1 to the last, in order.
     std::vector<std::string> rowData(int row) const;
 

@@ -1,16 +1,14 @@
 #include "core/mqtt/bridges_tables.hpp"
 
+#include "core/common/grid_binding.hpp"
+
 namespace velmoran::mqtt {
 
 using grid::Column;
 using grid::Kind;
+using namespace grid::palette;
 
 namespace {
-
-constexpr grid::Rgb kLightCyan{224, 250, 254};
-constexpr grid::Rgb kLightGreen{168, 255, 168};
-constexpr grid::Rgb kLightYellow{255, 255, 168};
-constexpr grid::Rgb kWhite{255, 255, 255};
 
 Column cyan(Kind k, int width) {
     return Column(k, width).withColour(kLightCyan);
@@ -20,49 +18,36 @@ Column yellow(Kind k, int width) {
     return Column(k, width).withColour(kLightYellow);
 }
 
-/// The text fields of a bridge by column; check boxes are handled apart.
-std::string TBridge::*textField(int column) {
-    switch (column) {
-    case kBridgeAddress:
-        return &TBridge::fAddress;
-    case kBridgePort:
-        return &TBridge::fPort;
-    case kBridgeVersion:
-        return &TBridge::fVersion;
-    case kBridgeKeepAlive:
-        return &TBridge::fKeepAlive;
-    case kBridgeRemoteIDClient:
-        return &TBridge::fRemoteIDClient;
-    case kBridgeUser:
-        return &TBridge::fUser;
-    case kBridgePassword:
-        return &TBridge::fPassword;
-    case kBridgeCACert:
-        return &TBridge::fCACert;
-    case kBridgeClientCert:
-        return &TBridge::fClientCert;
-    case kBridgePrivateKey:
-        return &TBridge::fPrivateKey;
-    case kBridgeMnemonic:
-        return &TBridge::fMnemonic;
-    default:
-        return nullptr;
-    }
+const grid::Binding<TBridge> &bridgeBinding() {
+    using B = TBridge;
+    static const grid::Binding<TBridge> b({{kBridgeAddress, &B::fAddress},
+                                           {kBridgePort, &B::fPort},
+                                           {kBridgeVersion, &B::fVersion},
+                                           {kBridgeCleanSession, nullptr, &B::fCleanSession},
+                                           {kBridgeKeepAlive, &B::fKeepAlive},
+                                           {kBridgeRetain, nullptr, &B::fRetain},
+                                           {kBridgeRemoteIDClient, &B::fRemoteIDClient},
+                                           {kBridgeUser, &B::fUser},
+                                           {kBridgePassword, &B::fPassword},
+                                           {kBridgeTLS, nullptr, &B::fEnTLS},
+                                           {kBridgeInsecure, nullptr, &B::fUnsecure},
+                                           {kBridgeCACert, &B::fCACert},
+                                           {kBridgeClientCert, &B::fClientCert},
+                                           {kBridgePrivateKey, &B::fPrivateKey},
+                                           {kBridgeMnemonic, &B::fMnemonic}});
+    return b;
 }
 
-bool TBridge::*flagField(int column) {
-    switch (column) {
-    case kBridgeCleanSession:
-        return &TBridge::fCleanSession;
-    case kBridgeRetain:
-        return &TBridge::fRetain;
-    case kBridgeTLS:
-        return &TBridge::fEnTLS;
-    case kBridgeInsecure:
-        return &TBridge::fUnsecure;
-    default:
-        return nullptr;
-    }
+const grid::Binding<TBridgeTopic> &bridgeTopicBinding() {
+    using T = TBridgeTopic;
+    static const grid::Binding<TBridgeTopic> b({{kBTopicEnable, nullptr, &T::fEnable},
+                                                {kBTopicLocal, &T::fLocalTopic},
+                                                {kBTopicRemote, &T::fRemoteTopic},
+                                                {kBTopicDirection, &T::fDirection},
+                                                {kBTopicQoS, &T::fQoS},
+                                                {kBTopicMnemonic, &T::fMnemonic}},
+                                               kBTopicLocal, kBTopicN, blankBridgeTopicRow);
+    return b;
 }
 
 } // namespace
@@ -101,28 +86,14 @@ void ShowBridgesTable(const BridgeList &list, grid::Grid &table) {
     table.setRows(list.count());
     table.clear();
     for (int i = 0; i < list.count(); ++i) {
-        const TBridge &b = list.bridge(i);
-        int row = i + 1;
-        for (int c = 1; c < kBridgeColumns; ++c) {
-            if (auto text = textField(c))
-                table.setCell(row, c, b.*text);
-            else if (auto flag = flagField(c))
-                table.setChecked(row, c, b.*flag);
-        }
-        updateCertificateCells(table, row);
+        bridgeBinding().showRow(list.bridge(i), table, i + 1);
+        updateCertificateCells(table, i + 1);
     }
 }
 
 void Save_Bridges(const grid::Grid &table, BridgeList &list) {
-    for (int row = 1; row <= table.rows() && row <= list.count(); ++row) {
-        TBridge &b = list.bridge(row - 1);
-        for (int c = 1; c < kBridgeColumns; ++c) {
-            if (auto text = textField(c))
-                b.*text = table.cell(row, c);
-            else if (auto flag = flagField(c))
-                b.*flag = table.checked(row, c);
-        }
-    }
+    for (int row = 1; row <= table.rows() && row <= list.count(); ++row)
+        bridgeBinding().saveRow(table, row, list.bridge(row - 1));
 }
 
 void blankBridgeTopicRow(grid::Grid &table, int row) {
@@ -131,37 +102,11 @@ void blankBridgeTopicRow(grid::Grid &table, int row) {
 }
 
 void ShowBridgeTopicsTable(const TBridge *bridge, grid::Grid &table) {
-    int shown = 0;
-    if (bridge) {
-        for (const TBridgeTopic &t : bridge->Topics_List) {
-            if (++shown > table.rows())
-                break;
-            table.setCell(shown, kBTopicN, std::to_string(shown));
-            table.setChecked(shown, kBTopicEnable, t.fEnable);
-            table.setCell(shown, kBTopicLocal, t.fLocalTopic);
-            table.setCell(shown, kBTopicRemote, t.fRemoteTopic);
-            table.setCell(shown, kBTopicDirection, t.fDirection);
-            table.setCell(shown, kBTopicQoS, t.fQoS);
-            table.setCell(shown, kBTopicMnemonic, t.fMnemonic);
-        }
-    }
-    for (int r = shown + 1; r <= table.rows(); ++r)
-        blankBridgeTopicRow(table, r);
+    bridgeTopicBinding().showList(bridge ? bridge->Topics_List : std::vector<TBridgeTopic>{}, table);
 }
 
 void SaveBridgeTopics(const grid::Grid &table, std::vector<TBridgeTopic> &topics) {
-    topics.clear();
-    for (int r = 1; r <= table.rows(); ++r) {
-        if (table.cell(r, kBTopicLocal).empty())
-            continue;
-        TBridgeTopic &t = topics.emplace_back();
-        t.fEnable = table.checked(r, kBTopicEnable);
-        t.fLocalTopic = table.cell(r, kBTopicLocal);
-        t.fRemoteTopic = table.cell(r, kBTopicRemote);
-        t.fDirection = table.cell(r, kBTopicDirection);
-        t.fQoS = table.cell(r, kBTopicQoS);
-        t.fMnemonic = table.cell(r, kBTopicMnemonic);
-    }
+    bridgeTopicBinding().saveList(table, topics);
 }
 
 } // namespace velmoran::mqtt

@@ -1,15 +1,24 @@
 #include "core/mqtt/broker_tables.hpp"
 
+#include "core/common/grid_binding.hpp"
+
 namespace velmoran::mqtt {
 
 using grid::Column;
 using grid::Kind;
+using namespace grid::palette;
 
 namespace {
-constexpr grid::Rgb kLightOrange{255, 216, 176};
-constexpr grid::Rgb kLightCyan{224, 250, 254};
-constexpr grid::Rgb kLightGreen{168, 255, 168};
-constexpr grid::Rgb kWhite{255, 255, 255};
+
+const grid::Binding<TTopic> &topicBinding() {
+    static const grid::Binding<TTopic> b({{kTopicEnable, nullptr, &TTopic::fEnable},
+                                          {kTopicTopic, &TTopic::fTopic},
+                                          {kTopicAccess, &TTopic::fAccessType},
+                                          {kTopicMnemonic, &TTopic::fMnemonic}},
+                                         kTopicTopic, kTopicN, blankTopicRow);
+    return b;
+}
+
 } // namespace
 
 grid::Grid usersGrid() {
@@ -64,33 +73,11 @@ void blankTopicRow(grid::Grid &table, int row) {
 }
 
 void ShowUserTopicsTable(const TUser *user, grid::Grid &table) {
-    int shown = 0;
-    if (user) {
-        for (const TTopic &t : user->TopicList) {
-            if (++shown > table.rows())
-                break;
-            table.setCell(shown, kTopicN, std::to_string(shown));
-            table.setChecked(shown, kTopicEnable, t.fEnable);
-            table.setCell(shown, kTopicTopic, t.fTopic);
-            table.setCell(shown, kTopicAccess, t.fAccessType);
-            table.setCell(shown, kTopicMnemonic, t.fMnemonic);
-        }
-    }
-    for (int r = shown + 1; r <= table.rows(); ++r)
-        blankTopicRow(table, r);
+    topicBinding().showList(user ? user->TopicList : std::vector<TTopic>{}, table);
 }
 
 void SaveTopicsforUser(const grid::Grid &table, std::vector<TTopic> &topics) {
-    topics.clear();
-    for (int r = 1; r <= table.rows(); ++r) {
-        if (table.cell(r, kTopicTopic).empty())
-            continue;
-        TTopic &t = topics.emplace_back();
-        t.fEnable = table.checked(r, kTopicEnable);
-        t.fTopic = table.cell(r, kTopicTopic);
-        t.fAccessType = table.cell(r, kTopicAccess);
-        t.fMnemonic = table.cell(r, kTopicMnemonic);
-    }
+    topicBinding().saveList(table, topics);
 }
 
 } // namespace velmoran::mqtt

@@ -2,7 +2,6 @@
 
 #include "core/mqtt/broker_tables.hpp"
 #include "gui/app/AppContext.h"
-#include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/EditorGrid.h"
 #include "gui/widgets/RowButtons.h"
 #include "gui/widgets/SplitPanes.h"
@@ -23,14 +22,8 @@ namespace velmoran::gui {
 using namespace mqtt;
 
 TFMQTT_Broker::TFMQTT_Broker(AppContext &ctx, QWidget *parent)
-    : QDialog(parent)
-    , m_ctx(ctx) {
-    setObjectName("TFMQTT_Broker");
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 8);
-    m_title = new TitlePanel(this);
-    m_title->setCode(QString::fromStdString(ctx.profile.softwareCode));
-    v->addWidget(m_title);
+    : TableEditorDialog(ctx, "TFMQTT_Broker", shell::Document::MqttBroker, parent) {
+    QVBoxLayout *v = m_layout;
 
     // User entry bar.
     auto *entry = new QHBoxLayout;
@@ -74,19 +67,12 @@ TFMQTT_Broker::TFMQTT_Broker(AppContext &ctx, QWidget *parent)
     ACG_UserTopics->setObjectName("ACG_UserTopics");
     addSplitPanes(v, ACG_Users, L_UserTopics, ACG_UserTopics, {150, 260});
 
-    m_buttons = new RowButtons(this);
     v->addLayout(m_buttons);
     resize(1150, 560);
 
     connect(Btn_Add, &QPushButton::clicked, this, [this] { UserButtonClick(UserAction::Add); });
     connect(Btn_Modify, &QPushButton::clicked, this, [this] { UserButtonClick(UserAction::Modify); });
     connect(Btn_Delete, &QPushButton::clicked, this, [this] { UserButtonClick(UserAction::Delete); });
-    connect(m_buttons->Btn_OK, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_OK_Click);
-    connect(m_buttons->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_buttons->Btn_Delete_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Delete_Row_Click);
-    connect(m_buttons->Btn_Insert_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Insert_Row_Click);
-    connect(m_buttons->Btn_Copy_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Copy_Row_Click);
-    connect(m_buttons->Btn_Paste_Row, &QPushButton::clicked, this, &TFMQTT_Broker::Btn_Paste_Row_Click);
     connect(CB_ShowPasswords, &QCheckBox::toggled, this, &TFMQTT_Broker::setPasswordsShown);
     connect(ACG_Users->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFMQTT_Broker::onUserRowChanged);
@@ -94,8 +80,7 @@ TFMQTT_Broker::TFMQTT_Broker(AppContext &ctx, QWidget *parent)
     connect(ACG_Users, &QAbstractItemView::clicked, this, &TFMQTT_Broker::onUserRowChanged);
     connect(ACG_Users, &EditorGrid::cellEdited, this, &TFMQTT_Broker::SaveUsers);
     connect(ACG_Users, &EditorGrid::left, this, &TFMQTT_Broker::SaveUsers);
-    connect(ACG_UserTopics, &EditorGrid::cellEdited, this, [this] { m_topicsDirty = true; });
-    connect(ACG_UserTopics, &EditorGrid::left, this, &TFMQTT_Broker::SaveTopicsforUser);
+    watchRowGrid(ACG_UserTopics, [this] { SaveTopicsforUser(); });
     ctx.registerLanguageWindow("TFMQTT_Broker", this, [this] { Set_Lang(); });
     Set_Lang();
 }
@@ -122,22 +107,11 @@ void TFMQTT_Broker::showUserLabel() {
     if (user == 0)
         name = kAnonymousLabel;
     else if (user > 0)
-        name = QString::fromStdString(m_users.user(user).fUserName);
+        name = QString::fromStdString(users().user(user).fUserName);
     L_UserTopics->setText(m_ctx.tr(1451) + name);
 }
 
-void TFMQTT_Broker::showEvent(QShowEvent *e) {
-    QDialog::showEvent(e);
-    if (!FormShow())
-        QTimer::singleShot(0, this, &QDialog::reject);
-}
-
-bool TFMQTT_Broker::FormShow() {
-    m_users.Insert_AnonymousUser();
-    bool ok =
-        loadEditorFile(m_ctx, m_damaged, [this] { m_users.Load_Configuration(m_ctx.files.mqttBroker); });
-    Do_Copy = false;
-    m_topicsDirty = false;
+void TFMQTT_Broker::showModel() {
     m_topicsUser = -1;
     EUserName->clear();
     EPassword->clear();
@@ -147,12 +121,11 @@ bool TFMQTT_Broker::FormShow() {
     ACG_Users->selectCell(1, kUserEnable);
     ShowUserTopicsTable();
     ACG_UserTopics->selectCell(1, kTopicTopic);
-    return ok;
 }
 
 int TFMQTT_Broker::selectedUser() const {
     int row = ACG_Users->currentDataRow();
-    return row >= 1 && row <= m_users.count() ? row - 1 : -1;
+    return row >= 1 && row <= users().count() ? row - 1 : -1;
 }
 
 void TFMQTT_Broker::ShowUsersTable() {
@@ -160,37 +133,37 @@ void TFMQTT_Broker::ShowUsersTable() {
     {
         // Redrawing the table must not count as the user picking a row.
         QSignalBlocker block(ACG_Users->selectionModel());
-        mqtt::ShowUsersTable(m_users, ACG_Users->grid());
+        mqtt::ShowUsersTable(users(), ACG_Users->grid());
         ACG_Users->reload();
         if (row > 0)
-            ACG_Users->selectCell(std::min(row, m_users.count()), kUserEnable);
+            ACG_Users->selectCell(std::min(row, users().count()), kUserEnable);
     }
 }
 
 void TFMQTT_Broker::ShowUserTopicsTable() {
     int user = selectedUser();
     m_topicsUser = user;
-    m_topicsDirty = false;
-    mqtt::ShowUserTopicsTable(user < 0 ? nullptr : &m_users.user(user), ACG_UserTopics->grid());
+    clearRowsChanged();
+    mqtt::ShowUserTopicsTable(user < 0 ? nullptr : &users().user(user), ACG_UserTopics->grid());
     ACG_UserTopics->reload();
     showUserLabel();
 }
 
 void TFMQTT_Broker::SaveUsers() {
-    mqtt::SaveUsers(ACG_Users->grid(), m_users);
+    mqtt::SaveUsers(ACG_Users->grid(), editUsers());
 }
 
 void TFMQTT_Broker::SaveTopicsforUser() {
-    if (m_topicsUser >= 0 && m_topicsUser < m_users.count())
-        mqtt::SaveTopicsforUser(ACG_UserTopics->grid(), m_users.topicsOf(m_topicsUser));
-    m_topicsDirty = false;
+    if (m_topicsUser >= 0 && m_topicsUser < users().count())
+        mqtt::SaveTopicsforUser(ACG_UserTopics->grid(), editUsers().topicsOf(m_topicsUser));
+    clearRowsChanged();
 }
 
 void TFMQTT_Broker::commitTables() {
     ACG_Users->commitEdits();
     ACG_UserTopics->commitEdits();
     SaveUsers();
-    if (m_topicsDirty)
+    if (rowsChanged())
         SaveTopicsforUser();
 }
 
@@ -198,8 +171,8 @@ void TFMQTT_Broker::onUserRowChanged() {
     commitTables();
     int user = selectedUser();
     if (user >= 1) {
-        EUserName->setText(QString::fromStdString(m_users.user(user).fUserName));
-        EPassword->setText(QString::fromStdString(m_users.user(user).fPassword));
+        EUserName->setText(QString::fromStdString(users().user(user).fUserName));
+        EPassword->setText(QString::fromStdString(users().user(user).fPassword));
     } else {
         EUserName->clear();
         EPassword->clear();
@@ -220,13 +193,13 @@ void TFMQTT_Broker::UserButtonClick(UserAction action) {
     CheckResult error;
     switch (action) {
     case UserAction::Add:
-        error = m_users.AddUser(name, password);
+        error = editUsers().AddUser(name, password);
         break;
     case UserAction::Modify:
-        error = m_users.ModifyUser(row, name, password);
+        error = editUsers().ModifyUser(row, name, password);
         break;
     case UserAction::Delete:
-        error = m_users.DeleteUser(row);
+        error = editUsers().DeleteUser(row);
         break;
     }
     if (error) {
@@ -240,52 +213,15 @@ void TFMQTT_Broker::UserButtonClick(UserAction action) {
         showUserLabel();
 }
 
-void TFMQTT_Broker::Btn_OK_Click() {
-    commitTables();
-    if (auto error = m_users.Check_data()) {
-        m_ctx.show(*error);
-        return;
-    }
-    if (saveEditorFile(m_ctx, m_damaged,
-                       [this] { m_users.Save_Configuration(m_ctx.files.mqttBroker, m_ctx.productType); }))
-        accept();
-}
-
-void TFMQTT_Broker::Btn_Delete_Row_Click() {
-    commitTables();
+void TFMQTT_Broker::deleteRow() {
     int user = selectedUser();
-    int row = ACG_UserTopics->currentDataRow();
-    if (user < 0 || row < 1 || row > int(m_users.user(user).TopicList.size())) {
-        m_ctx.show(Message::text(1453));
-        return;
-    }
-    if (m_ctx.prompts.askYesNoCancel(m_ctx.text(1452)) != Prompts::Answer::Yes)
-        return;
-    auto &topics = m_users.topicsOf(user);
-    topics.erase(topics.begin() + (row - 1));
-    ShowUserTopicsTable();
-    ACG_UserTopics->selectCell(row, kTopicTopic);
-}
-
-void TFMQTT_Broker::Btn_Insert_Row_Click() {
-    commitTables();
-    if (selectedUser() < 0)
-        return;
-    if (ACG_UserTopics->insertRow(true))
-        m_topicsDirty = true;
-    ACG_UserTopics->setFocus();
-}
-
-void TFMQTT_Broker::Btn_Copy_Row_Click() {
-    commitTables();
-    ACG_UserTopics->copyRow(Do_Copy);
-}
-
-void TFMQTT_Broker::Btn_Paste_Row_Click() {
-    commitTables();
-    if (ACG_UserTopics->pasteRow(Do_Copy))
-        m_topicsDirty = true;
-    ACG_UserTopics->setFocus();
+    deleteListRow(
+        user < 0 ? -1 : int(users().user(user).TopicList.size()), 1453, 1452,
+        [this, user](int index) {
+            auto &topics = editUsers().topicsOf(user);
+            topics.erase(topics.begin() + index);
+        },
+        [this] { ShowUserTopicsTable(); }, kTopicTopic);
 }
 
 } // namespace velmoran::gui

@@ -2,10 +2,8 @@
 // "MQTT Broker": the users of the device's broker and, per user, the topic
 // rights, kept in the project's MQTTBroker.xml.
 
-#include "core/common/damaged.hpp"
 #include "core/mqtt/broker.hpp"
-
-#include <QDialog>
+#include "gui/widgets/TableEditorDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,20 +12,12 @@ class QPushButton;
 
 namespace velmoran::gui {
 
-struct AppContext;
-class EditorGrid;
-class RowButtons;
-class TitlePanel;
-
-class TFMQTT_Broker : public QDialog {
+class TFMQTT_Broker : public TableEditorDialog {
     Q_OBJECT
 public:
     TFMQTT_Broker(AppContext &ctx, QWidget *parent = nullptr);
     void Set_Lang();
 
-    /// Starts from the file (or the anonymous user alone). False when the file
-    /// is damaged and the user chose not to start from the defaults.
-    bool FormShow();
     void ShowUsersTable();
     void ShowUserTopicsTable();
     void SaveUsers();
@@ -36,36 +26,27 @@ public:
     /// The entry bar's buttons share one handler, as the row buttons do theirs.
     enum class UserAction { Add, Modify, Delete };
     void UserButtonClick(UserAction action);
-    void Btn_OK_Click();
-    void Btn_Delete_Row_Click();
-    void Btn_Insert_Row_Click();
-    void Btn_Copy_Row_Click();
-    void Btn_Paste_Row_Click();
 
-    const mqtt::BrokerUsers &users() const { return m_users; }
-    bool Do_Copy = false;
+    const mqtt::BrokerUsers &users() const { return model<mqtt::BrokerUsers>(); }
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    void showModel() override;
+    void commitTables() override;
+    EditorGrid *rowGrid() const override { return ACG_UserTopics; }
+    bool rowsEditable() const override { return selectedUser() >= 0; }
+    void deleteRow() override;
 
 private:
+    mqtt::BrokerUsers &editUsers() { return model<mqtt::BrokerUsers>(); }
     void onUserRowChanged();
-    /// Ends open cell editors and brings pending table edits into the user
-    /// list before a button acts, as leaving the tables would.
-    void commitTables();
     /// List position of the user selected in the users table; -1 when none.
     int selectedUser() const;
     void setPasswordsShown(bool on);
     /// "User Name : " and the name of the user whose rights are shown.
     void showUserLabel();
 
-    AppContext &m_ctx;
-    mqtt::BrokerUsers m_users;
-    files::DamagedFileGuard m_damaged;
     int m_topicsUser = -1; ///< whose rights the rights table shows
-    bool m_topicsDirty = false;
 
-    TitlePanel *m_title;
     QLabel *L_EUserName;
     QLineEdit *EUserName;
     QLabel *L_EPassword;
@@ -77,7 +58,6 @@ private:
     EditorGrid *ACG_Users;
     QLabel *L_UserTopics;
     EditorGrid *ACG_UserTopics;
-    RowButtons *m_buttons;
 };
 
 } // namespace velmoran::gui

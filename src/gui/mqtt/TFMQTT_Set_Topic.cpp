@@ -4,7 +4,6 @@
 #include "core/mqtt/topics.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/mqtt/TFTopicTemplate.h"
-#include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/EditorGrid.h"
 #include "gui/widgets/RowButtons.h"
 #include "gui/widgets/TitlePanel.h"
@@ -52,12 +51,9 @@ void setHeaders(EditorGrid *table, const AppContext &ctx, const ColumnTexts (&te
 } // namespace
 
 TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext &ctx, TFTopicTemplate &templateDialog, QWidget *parent)
-    : QDialog(parent)
-    , m_ctx(ctx)
+    : TableEditorDialog(ctx, "TFMQTT_Set_Topic", shell::Document::MqttSetTopic, parent)
     , m_template(templateDialog) {
-    QVBoxLayout *v = nullptr;
-    m_title = beginDialog(this, "TFMQTT_Set_Topic", QString::fromStdString(ctx.profile.softwareCode), v);
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+    QVBoxLayout *v = m_layout;
 
     PC_Topics = new QTabWidget(this);
     PC_Topics->setObjectName("PC_Topics");
@@ -75,19 +71,12 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext &ctx, TFTopicTemplate &templateDia
     middle->addWidget(PC_Topics);
     v->addLayout(middle, 1);
 
-    m_buttons = new RowButtons(this);
     CB_Allow_CR_LF = new QCheckBox(this);
     CB_Allow_CR_LF->setObjectName("CB_Allow_CR_LF");
     m_buttons->addExtra(CB_Allow_CR_LF);
     v->addLayout(m_buttons);
     resize(1100, 337);
 
-    connect(m_buttons->Btn_OK, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_OK_Click);
-    connect(m_buttons->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_buttons->Btn_Delete_Row, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Delete_Row_Click);
-    connect(m_buttons->Btn_Insert_Row, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Insert_Row_Click);
-    connect(m_buttons->Btn_Copy_Row, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Copy_Row_Click);
-    connect(m_buttons->Btn_Paste_Row, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Paste_Row_Click);
     for (EditorGrid *table : {ACG_Pub, ACG_Sub})
         table->setCellDoubleClick(
             [this, table](int row, int column) { return ACG_MQTT_DblClickCell(table, row, column); });
@@ -106,13 +95,7 @@ void TFMQTT_Set_Topic::Set_Lang() {
     setHeaders(ACG_Sub, m_ctx, kSubTexts);
 }
 
-void TFMQTT_Set_Topic::showEvent(QShowEvent *e) {
-    QDialog::showEvent(e);
-    if (!FormShow())
-        QTimer::singleShot(0, this, &QDialog::reject);
-}
-
-bool TFMQTT_Set_Topic::FormShow() {
+void TFMQTT_Set_Topic::showModel() {
     Working_Mode = 1;
     Byte_IN = Byte_OUT = kDataArraySize;
     PC_Topics->setTabVisible(1, true);
@@ -121,33 +104,41 @@ bool TFMQTT_Set_Topic::FormShow() {
     BrokerTopicLists lists = readBrokerTopicLists(m_ctx.files.mqttBroker);
     TopicsListPub = std::move(lists.TopicsListPub);
     TopicsListSub = std::move(lists.TopicsListSub);
+
+    const TopicTables &tables = model<TopicTables>();
+    ACG_Pub->grid().assignCells(tables.ACG_Pub);
+    ACG_Sub->grid().assignCells(tables.ACG_Sub);
     ACG_Pub->grid().column(kPubTopic).items = TopicsListPub;
     ACG_Sub->grid().column(kSubTopic).items = TopicsListSub;
-
-    bool allowCrLf = false;
-    bool ok = loadEditorFile(m_ctx, m_damaged, [&] {
-        Load_Configuration(m_ctx.files.mqttSetTopic, ACG_Pub->grid(), ACG_Sub->grid(), allowCrLf);
-    });
-    CB_Allow_CR_LF->setChecked(allowCrLf);
+    CB_Allow_CR_LF->setChecked(tables.allowCrLf);
     Do_Copy_Pub = Do_Copy_Sub = false;
     for (EditorGrid *table : {ACG_Pub, ACG_Sub}) {
         table->reload();
         table->selectCell(1, 1);
     }
-    return ok;
 }
 
-EditorGrid *TFMQTT_Set_Topic::activeTable() const {
+EditorGrid *TFMQTT_Set_Topic::rowGrid() const {
     return PC_Topics->currentIndex() == 1 ? ACG_Sub : ACG_Pub;
 }
 
-bool &TFMQTT_Set_Topic::activeCopied() {
+bool &TFMQTT_Set_Topic::copiedFlag() {
     return PC_Topics->currentIndex() == 1 ? Do_Copy_Sub : Do_Copy_Pub;
+}
+
+void TFMQTT_Set_Topic::rowCopied() {
+    // A row pastes only into the table it was copied from.
+    Do_Copy_Pub = rowGrid() == ACG_Pub;
+    Do_Copy_Sub = rowGrid() == ACG_Sub;
 }
 
 void TFMQTT_Set_Topic::commitTables() {
     ACG_Pub->commitEdits();
     ACG_Sub->commitEdits();
+    TopicTables &tables = model<TopicTables>();
+    tables.ACG_Pub.assignCells(ACG_Pub->grid());
+    tables.ACG_Sub.assignCells(ACG_Sub->grid());
+    tables.allowCrLf = CB_Allow_CR_LF->isChecked();
 }
 
 bool TFMQTT_Set_Topic::ACG_MQTT_DblClickCell(EditorGrid *table, int row, int column) {
@@ -173,50 +164,17 @@ void TFMQTT_Set_Topic::Show_Form_Topic(EditorGrid *table, int row, int column, i
     }
 }
 
-void TFMQTT_Set_Topic::Btn_OK_Click() {
-    commitTables();
-    const grid::Grid &pub = ACG_Pub->grid();
-    const grid::Grid &sub = ACG_Sub->grid();
-    if (auto error = Controllo_dati(pub, sub, m_ctx.productType, Byte_IN, Byte_OUT)) {
-        m_ctx.show(*error);
-        return;
-    }
-    if (saveEditorFile(m_ctx, m_damaged, [&] {
-            Save_Configuration(m_ctx.files.mqttSetTopic, pub, sub, CB_Allow_CR_LF->isChecked(),
-                               m_ctx.productType);
-        }))
-        accept();
+CheckResult TFMQTT_Set_Topic::validate() const {
+    return Controllo_dati(ACG_Pub->grid(), ACG_Sub->grid(), m_ctx.productType, Byte_IN, Byte_OUT);
 }
 
-void TFMQTT_Set_Topic::Btn_Delete_Row_Click() {
-    commitTables();
-    EditorGrid *table = activeTable();
+void TFMQTT_Set_Topic::deleteRow() {
+    EditorGrid *table = rowGrid();
     int row = table->currentDataRow();
     if (row < 1)
         return;
     if (m_ctx.prompts.confirm(m_ctx.text(1523) + std::to_string(row)))
         table->deleteRow();
-}
-
-void TFMQTT_Set_Topic::Btn_Insert_Row_Click() {
-    commitTables();
-    activeTable()->insertRow(false);
-}
-
-void TFMQTT_Set_Topic::Btn_Copy_Row_Click() {
-    commitTables();
-    bool copied = false;
-    if (!activeTable()->copyRow(copied))
-        return;
-    // A row pastes only into the table it was copied from.
-    Do_Copy_Pub = activeTable() == ACG_Pub;
-    Do_Copy_Sub = activeTable() == ACG_Sub;
-}
-
-void TFMQTT_Set_Topic::Btn_Paste_Row_Click() {
-    commitTables();
-    activeTable()->pasteRow(activeCopied());
-    activeTable()->setFocus();
 }
 
 } // namespace velmoran::gui

@@ -1,4 +1,5 @@
 #include "core/common/grid.hpp"
+#include "core/common/grid_binding.hpp"
 #include "support/scripted_prompts.h"
 
 #include <gtest/gtest.h>
@@ -218,4 +219,66 @@ TEST(Grid, EditableCells) {
     EXPECT_FALSE(g.rowReadOnly(2));
     g.clear();
     EXPECT_FALSE(g.rowReadOnly(1));
+}
+
+namespace {
+
+struct Rule {
+    bool on = false;
+    std::string name;
+    std::string note;
+};
+
+velmoran::grid::Grid ruleGrid(int rows) {
+    using velmoran::grid::Column;
+    using velmoran::grid::Kind;
+    return velmoran::grid::Grid({Column(Kind::ReadOnly, 40), Column(Kind::CheckBox, 40),
+                                 Column(Kind::Text, 80), Column(Kind::Text, 80)},
+                                rows);
+}
+
+} // namespace
+
+// One binding shows a record list and reads it back: rows with an empty key are
+// skipped, rows beyond the list follow the blank-row rule, a list longer than
+// the table is cut to the table.
+TEST(GridBinding, ShowAndSaveAgree) {
+    using velmoran::grid::Binding;
+    Binding<Rule> b({{1, nullptr, &Rule::on}, {2, &Rule::name}, {3, &Rule::note}}, 2, 0,
+                    [](velmoran::grid::Grid &g, int row) {
+                        g.blankRow(row);
+                        g.setChecked(row, 1, true);
+                    });
+    auto g = ruleGrid(3);
+    std::vector<Rule> rules{{false, "a", "x"}, {true, "b", ""}};
+    b.showList(rules, g);
+    EXPECT_EQ(g.cell(2, 0), "2");
+    EXPECT_TRUE(g.checked(3, 1)) << "blank rows follow the table's rule";
+    g.setCell(2, 2, "");
+    std::vector<Rule> back;
+    b.saveList(g, back);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].name, "a");
+    EXPECT_FALSE(back[0].on);
+    EXPECT_EQ(back[0].note, "x");
+
+    std::vector<Rule> many(5, Rule{true, "n", ""});
+    b.showList(many, g);
+    b.saveList(g, back);
+    EXPECT_EQ(back.size(), 3u);
+}
+
+TEST(Grid, AssignCellsKeepsTheColumnLook) {
+    auto shown = ruleGrid(2);
+    shown.column(2).header = "Name";
+    auto doc = ruleGrid(4);
+    doc.setCell(4, 2, "last");
+    doc.setRowReadOnly(1, true);
+    shown.assignCells(doc);
+    EXPECT_EQ(shown.rows(), 4);
+    EXPECT_EQ(shown.cell(4, 2), "last");
+    EXPECT_TRUE(shown.rowReadOnly(1));
+    EXPECT_EQ(shown.column(2).header, "Name");
+    velmoran::grid::Grid other({velmoran::grid::Column(velmoran::grid::Kind::ReadOnly, 40)}, 1);
+    EXPECT_THROW(shown.assignCells(other), std::invalid_argument);
 }

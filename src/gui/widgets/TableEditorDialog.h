@@ -1,0 +1,98 @@
+#pragma once
+// The base of every table editor: title panel, the row-button bar wired to
+// the grid the buttons act on, edits committed before a button acts, the
+// changed flag of the row grid, the project document loaded through the
+// registry with the damaged-file rule, and OK = validate, then save (the
+// damaged file kept aside). A form adds its tables, its column texts and the
+// few rules of its own.
+
+#include "core/common/damaged.hpp"
+#include "core/project/documents.hpp"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QVBoxLayout;
+
+namespace velmoran::gui {
+
+struct AppContext;
+class EditorGrid;
+class RowButtons;
+class TitlePanel;
+
+class TableEditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    /// Loads the document (or its defaults) and shows it. False when the file
+    /// is damaged and the user chose not to start from the defaults.
+    bool FormShow();
+
+    void Btn_OK_Click();
+    void Btn_Delete_Row_Click();
+    void Btn_Insert_Row_Click();
+    void Btn_Copy_Row_Click();
+    void Btn_Paste_Row_Click();
+
+    /// A row was copied and may be pasted.
+    bool Do_Copy = false;
+
+protected:
+    TableEditorDialog(AppContext &ctx, const char *formName, shell::Document document, QWidget *parent);
+
+    /// The loaded document's model.
+    template <class Model> Model &model() { return static_cast<project::TypedModel<Model> &>(*m_doc).value; }
+    template <class Model> const Model &model() const {
+        return static_cast<const project::TypedModel<Model> &>(*m_doc).value;
+    }
+
+    /// After loading: fill the tables from the model.
+    virtual void showModel() = 0;
+    /// Ends open cell editors and brings the tables' edits into the model,
+    /// as leaving the tables would.
+    virtual void commitTables() = 0;
+    /// The grid the row buttons act on.
+    virtual EditorGrid *rowGrid() const = 0;
+    /// Whether rows may be inserted or pasted now (a record list needs its owner selected).
+    virtual bool rowsEditable() const { return true; }
+    /// Insert Row ticks the new row's enable box (the record lists do).
+    virtual bool insertEnabled() const { return true; }
+    /// The check on OK; the model's own by default.
+    virtual CheckResult validate() const { return m_doc->validate(); }
+    /// Delete Row: the form's rule (see deleteListRow for the record lists).
+    virtual void deleteRow() = 0;
+    /// The flag that lets Paste act; one per editor unless the form keeps one per table.
+    virtual bool &copiedFlag() { return Do_Copy; }
+    /// After a row was copied from rowGrid().
+    virtual void rowCopied() {}
+
+    /// The rows of rowGrid() were changed by a button or an edit.
+    void markRowsChanged() { m_rowsChanged = true; }
+    bool rowsChanged() const { return m_rowsChanged; }
+    void clearRowsChanged() { m_rowsChanged = false; }
+    /// A detail grid: its edits set the changed flag, leaving it runs save.
+    void watchRowGrid(EditorGrid *grid, std::function<void()> save);
+
+    /// Delete Row over a record list shown in rowGrid(): refusedText when the
+    /// current row holds no record (count < 0: no owner selected), the Yes/No/
+    /// Cancel question, then erase and reshow, the cursor staying on the row.
+    void deleteListRow(int count, int refusedText, int questionText, const std::function<void(int)> &erase,
+                       const std::function<void()> &reshow, int focusColumn);
+
+    void showEvent(QShowEvent *e) override;
+
+    AppContext &m_ctx;
+    const project::DocumentType &m_type;
+    TitlePanel *m_title;
+    QVBoxLayout *m_layout = nullptr;
+    RowButtons *m_buttons;
+    std::unique_ptr<project::DocumentModel> m_doc;
+    files::DamagedFileGuard m_damaged;
+
+private:
+    bool m_rowsChanged = false;
+};
+
+} // namespace velmoran::gui
