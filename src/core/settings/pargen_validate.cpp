@@ -4,6 +4,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/settings/pargen.hpp"
+#include "core/settings/pargen_rules.hpp"
 #include "core/settings/product_codes.hpp"
 #include "core/shell/profile.hpp"
 
@@ -117,8 +118,8 @@ bool validProfinetStationName(const std::string &name) {
     });
 }
 
-CheckResult bacnet(const ParGen &s) {
-    if (isBacnetIpCode(s.text("Select_Product_Code"))) {
+CheckResult bacnet(const ParGen &s, const EditorRules &rules) {
+    if (rules.bacnetIp) {
         if (auto r = fieldAddress(s, "BACnet_", 846, 850, 854))
             return r;
         int port = s.number("BACnet_PORT");
@@ -186,23 +187,25 @@ ShownFields shownFields(int) {
 CheckResult validateParGen(const ParGen &s, const ShownFields &shown) {
     const int t = s.productType();
     auto has = [&](ElementGroup g) { return groupPresent(g, t, s.protocol()); };
+    // The rows the editor shows are the ones checked.
+    const EditorRules rules = editorRules(s);
 
     if (auto r = interface(s, 0, 489, 766))
         return r;
-    if (s.separateInterfaces())
+    if (!rules.singleInterface)
         if (auto r = interface(s, 1, 506, 767))
             return r;
     if (has(ElementGroup::Broker))
         if (auto r = broker(s, "MQTT_Broker_"))
             return r;
     if (has(ElementGroup::HttpRestServer)) {
-        if (s.flag("HTTP_REST_En_User_Pass")) {
+        if (rules.httpUser) {
             if (s.text("HTTP_REST_Username").empty())
                 return Message::text(842);
             if (s.text("HTTP_REST_Password").empty())
                 return Message::text(843);
         }
-        if (s.flag("HTTP_REST_Use_Custom_Cert")) {
+        if (rules.httpTls) {
             if (s.text("HTTP_REST_TLS_Certificate").empty())
                 return Message::text(844);
             if (s.text("HTTP_REST_TLS_Key").empty())
@@ -241,7 +244,7 @@ CheckResult validateParGen(const ParGen &s, const ShownFields &shown) {
             return Message::text(558);
     }
     if (has(ElementGroup::Bacnet))
-        if (auto r = bacnet(s))
+        if (auto r = bacnet(s, rules))
             return r;
     if (has(ElementGroup::Profinet))
         if (auto r = profinet(s, shown))

@@ -1,6 +1,7 @@
 #include "gui/settings/TFParGen.h"
 
 #include "core/settings/certificates.hpp"
+#include "core/settings/pargen_rules.hpp"
 #include "core/settings/product_codes.hpp"
 #include "core/settings/sandbox_keys.hpp"
 #include "core/shell/capabilities.hpp"
@@ -205,10 +206,6 @@ void TFParGen::buildGeneralPanels() {
         editRow(p, "Password", sim + "PASSWORD", true);
         comboRow(p, "Network Mode", sim + "NETWORK_MODE");
     }
-    // The eSIM keeps its own access data in the file, but the device takes
-    // them from the physical-SIM fields; they are never shown.
-    for (const char *f : {"PIN", "APN", "USERNAME", "PASSWORD", "NETWORK_MODE"})
-        setRowVisible(std::string("GSM_GPRS_E_SIM_") + f, false);
 
     p = addPanel(Panel::VPN, m_general);
     checkRow(p, "Enable VPN", "VPN_Enable");
@@ -366,11 +363,12 @@ QCheckBox *TFParGen::checkRow(CategoryPanel *p, const QString &text, const std::
                                                    "GSM_GPRS_ENABLE_E_SIM"};
     bool reruns = std::find(rerun.begin(), rerun.end(), element) != rerun.end();
     connect(box, &QCheckBox::clicked, this, [this, element, reruns](bool on) {
-        // One SIM at a time.
-        if (on && element == "GSM_GPRS_ENABLE_PHYSICAL_SIM")
-            qobject_cast<QCheckBox *>(control("GSM_GPRS_ENABLE_E_SIM"))->setChecked(false);
-        if (on && element == "GSM_GPRS_ENABLE_E_SIM")
-            qobject_cast<QCheckBox *>(control("GSM_GPRS_ENABLE_PHYSICAL_SIM"))->setChecked(false);
+        if (on && (element == "GSM_GPRS_ENABLE_PHYSICAL_SIM" || element == "GSM_GPRS_ENABLE_E_SIM")) {
+            settings::ParGen s = settingsFromControls();
+            settings::chooseSim(s, element, on);
+            for (const char *sim : {"GSM_GPRS_ENABLE_PHYSICAL_SIM", "GSM_GPRS_ENABLE_E_SIM"})
+                qobject_cast<QCheckBox *>(control(sim))->setChecked(s.flag(sim));
+        }
         changed(reruns);
     });
     return box;
@@ -596,76 +594,29 @@ void TFParGen::Show_Panels() {
         arrange(m_general, settings::generalPanels(m_type, options), kGeneralPanels);
     // The rules of both tabs always hold, so that what is saved never
     // depends on the tab that happened to be open.
-    applyGeneralRules(options);
-    applyFieldRules();
+    applyRules();
     m_updating = wasUpdating;
 }
 
-void TFParGen::applyGeneralRules(const settings::ProductOptions &options) {
+void TFParGen::applyRules() {
+    const settings::EditorRules rules = settings::editorRules(settingsFromControls());
     QComboBox *config = combo("Ethernet_Interfaces_Configuration");
-    if (settings::simForcesSingleInterface(options, checked("GSM_GPRS_ENABLE_PHYSICAL_SIM"),
-                                           checked("GSM_GPRS_ENABLE_E_SIM"))) {
+    if (rules.singleInterfaceForced)
         config->setCurrentIndex(config->findText(qs(settings::kSingleInterface)));
-        config->setEnabled(false);
-    } else {
-        config->setEnabled(true);
-    }
-    const bool single = config->currentText() == qs(settings::kSingleInterface);
-    setRowVisible("Ethernet_Interfaces_Internet", !single);
-    L_Eth0->setText(single ? m_ctx.tr(412) : "Ethernet 0");
-    L_Eth1->setVisible(!single);
+    for (const auto &[name, locked] : rules.locked)
+        if (QWidget *w = control(name))
+            w->setEnabled(!locked);
+    for (const auto &[row, applies] : rules.rows)
+        setRowVisible(row, applies);
+
+    L_Eth0->setText(rules.singleInterface ? m_ctx.tr(412) : "Ethernet 0");
+    L_Eth1->setVisible(!rules.singleInterface);
     const int defaultIpText[2] = {416, 445}, defaultMaskText[2] = {422, 451};
     for (int n = 0; n < 2; ++n) {
-        const std::string e = "Ethernet_Interfaces_Eth" + std::to_string(n) + "_";
-        const bool shown = n == 0 || !single;
-        const bool dhcp = checked(e + "En_DHCP");
+        const bool dhcp = rules.dhcp[std::size_t(n)];
         m_ipLabel[n]->setText(dhcp ? m_ctx.tr(defaultIpText[n]) : "IP Address");
         m_maskLabel[n]->setText(dhcp ? m_ctx.tr(defaultMaskText[n]) : "SubNet Mask");
-        for (const char *row : {"En_DHCP", "IP", "SM"})
-            setRowVisible(e + row, shown);
-        setRowVisible(e + "GAT", shown && !dhcp);
-        setRowVisible(e + "DNS", shown && !dhcp);
-        setRowVisible(e + "HostName", shown && dhcp);
     }
-    setRowVisible("MQTT_Broker_Associated_Interface", !single);
-    setRowVisible("MQTT_Broker2_Associated_Interface", !single);
-
-    const bool user = checked("HTTP_REST_En_User_Pass"), tls = checked("HTTP_REST_Use_Custom_Cert");
-    setRowVisible("HTTP_REST_Username", user);
-    setRowVisible("HTTP_REST_Password", user);
-    setRowVisible("HTTP_REST_TLS_Certificate", tls);
-    setRowVisible("HTTP_REST_TLS_Key", tls);
-
-    setRowVisible("GSM_GPRS_ENABLE_E_SIM", options.e);
-    setRowVisible("VPN_Associated_Interface", checked("VPN_Enable") && !single);
-}
-
-void TFParGen::applyFieldRules() {
-    control("Eth_Conn_DHCP_WiFi")->setEnabled(false);
-    const bool cable = checked("Eth_Conn_DHCP_Cable");
-
-    const auto shown = settings::shownFields(m_type);
-    setRowVisible("PROFINET_PORT", shown.profinetTunnelingPort);
-    setRowVisible("PROFINET_ENABLE_DIAGNOSTIC", shown.profinetDiagnostic);
-    setRowVisible("PROFINET_DIAGNOSTIC_ADDRESS", shown.profinetDiagnostic);
-    for (const std::string prefix : {"PROFINET_", "PROFINET_Master_", "Ethernet_"}) {
-        for (const char *kind : {"IP", "SM", "GAT"})
-            for (int i = 1; i <= 4; ++i)
-                control(prefix + kind + std::to_string(i))->setEnabled(!cable);
-        // The controller and the M-Bus gateway also lock their gateway box.
-        if (prefix != "PROFINET_")
-            control(prefix + "EN_GAT")->setEnabled(!cable);
-    }
-
-    const bool ip = settings::isBacnetIpCode(combo("Select_Product_Code")->currentText().toStdString());
-    for (const char *row :
-         {"BACnet_IP", "BACnet_SM", "BACnet_GAT", "BACnet_PORT", "BACnet_NAME_STA", "BACnet_DEV_IDE"})
-        setRowVisible(row, ip);
-    for (const char *row :
-         {"BACnet_Ser_Baudrate", "BACnet_Ser_Parity", "BACnet_Ser_NAME_STA", "BACnet_Ser_ID",
-          "BACnet_Ser_Max_Master", "BACnet_Ser_Max_Info_Frames", "BACnet_Ser_DEV_IDE", "BACnet_Ser_Network"})
-        setRowVisible(row, !ip);
-    setRowVisible("MODBUS_SLAVE_READ_END_LINE_RES", false);
 }
 
 // ---- actions ----------------------------------------------------------------

@@ -91,8 +91,8 @@ private:
     void changed(bool rerunPanels);
     void arrange(QVBoxLayout *group, const std::vector<settings::PanelSlot> &stack,
                  std::initializer_list<settings::Panel> all);
-    void applyGeneralRules(const settings::ProductOptions &options);
-    void applyFieldRules();
+    /// Rows, locks and forced values from the settings' rules.
+    void applyRules();
     void pickCertificate(const std::string &element);
     void generateKeys();
 
