@@ -50,12 +50,33 @@ std::string readFile(const fs::path &file) {
     return data;
 }
 
+namespace {
+
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link), so that saving replaces the target and leaves the links in place.
+fs::path linkTarget(const fs::path &file) {
+    fs::path p = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)))
+            return p;
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec)
+            throw FileError(file, ec.message());
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    throw FileError(file, std::strerror(ELOOP));
+}
+
+} // namespace
+
 void writeFileAtomic(const fs::path &file, std::string_view bytes) {
-    fs::path dir = file.parent_path();
+    const fs::path target = linkTarget(file);
+    fs::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
     std::random_device rd;
-    fs::path tmp = dir / (file.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+    fs::path tmp = dir / (target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         throw FileError(file, std::strerror(errno));
@@ -65,7 +86,7 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes) {
         throw FileError(file, std::strerror(err));
     };
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0)
+    if (::stat(target.c_str(), &st) == 0)
         ::fchmod(fd, st.st_mode & 07777);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -84,7 +105,7 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes) {
         ::unlink(tmp.c_str());
         throw FileError(file, std::strerror(err));
     }
-    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         throw FileError(file, std::strerror(err));

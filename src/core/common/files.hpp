@@ -28,7 +28,9 @@ std::string readFile(const std::filesystem::path &file);
 
 /// Writes a temporary file in the target's folder, flushes and syncs it, then
 /// renames it over the target, so readers see the old or the new file, never a
-/// truncated one. Keeps the old file's permissions. Throws FileError.
+/// truncated one. Keeps the old file's permissions. A symbolic link is
+/// followed: the file it leads to is replaced and the link stays. Throws
+/// FileError.
 void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes);
 
 /// True when a user- or file-supplied name is one path component: not empty,

@@ -92,3 +92,37 @@ TEST(Files, AtomicWriteKeepsOldFileOnFailureAndRefusesBadNames) {
     EXPECT_TRUE(files::isSinglePathComponent("Plant 7 (north)"));
     fs::remove_all(dir);
 }
+
+TEST(Files, AtomicWriteOverASymbolicLinkReplacesItsTargetAndKeepsTheMode) {
+    fs::path dir = fs::temp_directory_path() / ("velmoran_links_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shared");
+    fs::create_directories(dir / "project");
+    fs::path target = dir / "shared" / "ParGen.xml";
+    files::writeFileAtomic(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A relative link, and a link to that link.
+    fs::path link = dir / "project" / "ParGen.xml";
+    fs::create_symlink("../shared/ParGen.xml", link);
+    fs::path second = dir / "second.xml";
+    fs::create_symlink(link, second);
+
+    files::writeFileAtomic(second, "new");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(second)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(files::readFile(target), "new");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // A link whose target does not exist yet gets it created.
+    fs::create_symlink("made.xml", dir / "dangling.xml");
+    files::writeFileAtomic(dir / "dangling.xml", "made");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling.xml")));
+    EXPECT_EQ(files::readFile(dir / "made.xml"), "made");
+
+    // A loop of links is refused instead of followed forever.
+    fs::create_symlink("loop_b", dir / "loop_a");
+    fs::create_symlink("loop_a", dir / "loop_b");
+    EXPECT_THROW(files::writeFileAtomic(dir / "loop_a", "x"), files::FileError);
+    fs::remove_all(dir);
+}
