@@ -70,14 +70,16 @@ fs::path linkTarget(const fs::path &file) {
 
 } // namespace
 
-void writeFileAtomic(const fs::path &file, std::string_view bytes) {
+void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers readers) {
     const fs::path target = linkTarget(file);
     fs::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
     std::random_device rd;
     fs::path tmp = dir / (target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Created with the narrower mode from the start, so no other user can open it in between.
+    const mode_t mode = readers == Readers::OwnerOnly ? 0600 : 0644;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         throw FileError(file, std::strerror(errno));
     auto fail = [&](int err) {

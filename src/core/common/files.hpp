@@ -26,12 +26,20 @@ private:
 /// Whole file as bytes; throws FileError when it cannot be read.
 std::string readFile(const std::filesystem::path &file);
 
+/// Who may read a file that a save creates (a file that exists keeps its
+/// permissions whatever is asked).
+enum class Readers {
+    Everyone,  ///< 0644 less the umask
+    OwnerOnly, ///< 0600: the file holds passwords or keys
+};
+
 /// Writes a temporary file in the target's folder, flushes and syncs it, then
 /// renames it over the target, so readers see the old or the new file, never a
 /// truncated one. Keeps the old file's permissions. A symbolic link is
 /// followed: the file it leads to is replaced and the link stays. Throws
 /// FileError.
-void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes);
+void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes,
+                     Readers readers = Readers::Everyone);
 
 /// True when a user- or file-supplied name is one path component: not empty,
 /// no separator, no "..", no drive prefix, no control characters.

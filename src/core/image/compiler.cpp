@@ -18,7 +18,8 @@ SectionResult writeFailed(const fs::path &file, const std::string &reason) {
 
 SectionResult networkSection(CompileContext &ctx) {
     TNetwork n = readNetwork(ctx.parGen);
-    if (auto r = writeDocument(ctx, "network.json", networkJson(n)))
+    // network.json carries the SIM passwords.
+    if (auto r = writeDocument(ctx, "network.json", networkJson(n), files::Readers::OwnerOnly))
         return r;
     return writeDocument(ctx, "vpn.json", vpnJson(n));
 }
@@ -54,7 +55,8 @@ SectionResult brokerSection(CompileContext &ctx) {
     } catch (const files::FileError &e) {
         return sectionFailed("Error in MQTT Broker JSon", files::toUtf8(e.file()) + ": " + e.reason());
     }
-    return writeDocument(ctx, "mqttBroker.json", doc);
+    // User and bridge passwords, private keys.
+    return writeDocument(ctx, "mqttBroker.json", doc, files::Readers::OwnerOnly);
 }
 
 SectionResult clientSection(CompileContext &ctx) {
@@ -106,7 +108,8 @@ std::vector<Step> compileSteps(int type, const std::string &protocol) {
     }
 }
 
-SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc) {
+SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc,
+                            files::Readers readers) {
     std::string text;
     try {
         text = doc.dump() + "\r\n";
@@ -116,7 +119,7 @@ SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, co
     }
     fs::path file = ctx.bin / fileName;
     try {
-        files::writeFileAtomic(file, text);
+        files::writeFileAtomic(file, text, readers);
     } catch (const files::FileError &e) {
         return writeFailed(file, e.reason());
     }

@@ -192,7 +192,8 @@ std::string BridgeList::toXml(int productType) const {
 }
 
 void BridgeList::Save_Configuration(const fs::path &file, int productType) const {
-    files::writeFileAtomic(file, toXml(productType));
+    // Bridge passwords are kept in clear for the device.
+    files::writeFileAtomic(file, toXml(productType), files::Readers::OwnerOnly);
 }
 
 } // namespace velmoran::mqtt

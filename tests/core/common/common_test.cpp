@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace velmoran;
 using namespace velmoran::checks;
 namespace fs = std::filesystem;
@@ -90,6 +92,28 @@ TEST(Files, AtomicWriteKeepsOldFileOnFailureAndRefusesBadNames) {
     for (const char *bad : {"", ".", "..", "a/b", "a\\b", "../x", "C:x", "a\nb"})
         EXPECT_FALSE(files::isSinglePathComponent(bad)) << bad;
     EXPECT_TRUE(files::isSinglePathComponent("Plant 7 (north)"));
+    fs::remove_all(dir);
+}
+
+TEST(Files, OwnerOnlyFilesAreCreatedUnreadableForOthers) {
+    fs::path dir = fs::temp_directory_path() / ("velmoran_modes_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const mode_t oldMask = ::umask(022);
+    files::writeFileAtomic(dir / "secret.xml", "s", files::Readers::OwnerOnly);
+    files::writeFileAtomic(dir / "plain.xml", "p");
+    EXPECT_EQ(fs::status(dir / "secret.xml").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    // A file that exists keeps the permissions its owner gave it.
+    fs::permissions(dir / "plain.xml",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    files::writeFileAtomic(dir / "plain.xml", "p2", files::Readers::OwnerOnly);
+    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ::umask(oldMask);
     fs::remove_all(dir);
 }
 
