@@ -27,10 +27,10 @@ std::string toUtf8(const fs::path &p) {
     return std::string(u.begin(), u.end());
 }
 
-std::string readFile(const fs::path &file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(file, std::strerror(errno));
+namespace {
+
+// Reads fd to its end and closes it.
+std::string readAll(int fd, const fs::path &file) {
     std::string data;
     char buf[65536];
     for (;;) {
@@ -48,6 +48,39 @@ std::string readFile(const fs::path &file) {
     }
     ::close(fd);
     return data;
+}
+
+} // namespace
+
+std::string readFile(const fs::path &file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(file, std::strerror(errno));
+    return readAll(fd, file);
+}
+
+std::optional<std::string> readOrdinaryFileIn(const fs::path &folder, std::string_view name) {
+    if (!isSinglePathComponent(name))
+        return std::nullopt;
+    const fs::path file = folder / u8path(name);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return std::nullopt;
+    // O_NONBLOCK: a pipe put there must not stall the open.
+    int fd = ::openat(dir, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int err = errno;
+    ::close(dir);
+    if (fd < 0) {
+        if (err == ENOENT || err == ELOOP || err == ENOTDIR || err == ENXIO)
+            return std::nullopt;
+        throw FileError(file, std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return readAll(fd, file);
 }
 
 namespace {

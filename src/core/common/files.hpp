@@ -4,6 +4,7 @@
 // that come from users or files.
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ private:
 
 /// Whole file as bytes; throws FileError when it cannot be read.
 std::string readFile(const std::filesystem::path &file);
+
+/// Whole content of the ordinary file called name directly in folder, opened
+/// without following a symbolic link (neither the folder nor the file may be
+/// one); nullopt when there is no such file or name is not one path
+/// component. Throws FileError when the file exists but cannot be read.
+std::optional<std::string> readOrdinaryFileIn(const std::filesystem::path &folder, std::string_view name);
 
 /// Who may read a file that a save creates (a file that exists keeps its
 /// permissions whatever is asked).
