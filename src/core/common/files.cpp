@@ -148,7 +148,9 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers reade
 }
 
 bool isSinglePathComponent(std::string_view name) {
-    if (name.empty() || name == "." || name.find("..") != std::string_view::npos)
+    // "." and ".." name folders; Windows also drops trailing dots, so a name of
+    // dots only is refused too. Dots inside a name ("ca..pem") are harmless.
+    if (name.find_first_not_of('.') == std::string_view::npos)
         return false;
     for (char c : name)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)

@@ -49,7 +49,8 @@ void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes,
                      Readers readers = Readers::Everyone);
 
 /// True when a user- or file-supplied name is one path component: not empty,
-/// no separator, no "..", no drive prefix, no control characters.
+/// not dots only ("." and ".."), no separator, no drive prefix, no control
+/// characters.
 bool isSinglePathComponent(std::string_view name);
 
 /// Path from a UTF-8 text.

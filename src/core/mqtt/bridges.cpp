@@ -141,6 +141,14 @@ CheckResult BridgeList::Check_Data() const {
             bool all = ca && cert && key, none = !ca && !cert && !key, caOnly = ca && !cert && !key;
             if (!all && !none && !caOnly)
                 return bridgeError(1865, number);
+            // Typed names are joined to the Certificates folder just like picked ones.
+            for (const std::string *name : {&b.fCACert, &b.fClientCert, &b.fPrivateKey})
+                if (!blank(*name) && !files::isSinglePathComponent(*name)) {
+                    Message m = Message::lit(
+                        "Error Bridge %d!! \"%s\" must be the name of a file in the Certificates folder");
+                    m.args = {std::to_string(number), *name};
+                    return m;
+                }
         }
         int topic = 0;
         for (const TBridgeTopic &t : b.Topics_List) {

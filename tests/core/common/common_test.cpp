@@ -89,9 +89,10 @@ TEST(Files, AtomicWriteKeepsOldFileOnFailureAndRefusesBadNames) {
     files::writeFileAtomic(f, "two");
     EXPECT_EQ(files::readFile(f), "two");
     EXPECT_THROW(files::writeFileAtomic(dir / "missing" / "b.xml", "x"), files::FileError);
-    for (const char *bad : {"", ".", "..", "a/b", "a\\b", "../x", "C:x", "a\nb"})
+    for (const char *bad : {"", ".", "..", "...", "a/b", "a\\b", "../x", "..\\x", "C:x", "a\nb"})
         EXPECT_FALSE(files::isSinglePathComponent(bad)) << bad;
-    EXPECT_TRUE(files::isSinglePathComponent("Plant 7 (north)"));
+    for (const char *good : {"Plant 7 (north)", "ca..pem", "Line..2", "..hidden", "end..", ".profile"})
+        EXPECT_TRUE(files::isSinglePathComponent(good)) << good;
     fs::remove_all(dir);
 }
 
