@@ -47,6 +47,8 @@ TEST(Text, Helpers) {
 TEST(Json, EscapingAndNumbers) {
     EXPECT_EQ(json::quote("a/b\"\\\n\x01"), "\"a\\/b\\\"\\\\\\n\\u0001\"");
     EXPECT_EQ(json::quote("\xC3\xA9"), "\"\\u00E9\"");
+    // Only characters below 32 and above 127 are escaped: DEL (127) and "~" stay as they are.
+    EXPECT_EQ(json::quote("~\x7F\xC2\x80"), "\"~\x7F\\u0080\"");
     EXPECT_EQ(json::quote("\xF0\x9F\x98\x80"), "\"\\uD83D\\uDE00\"");
     json::Value v = json::Value::object();
     v.add("b", 1);
