@@ -163,6 +163,11 @@ bool TFChangeUserPassword::Send_Ping(const std::string &address) {
     // Without permission to ping, the user could never get past this step unless told why.
     if (check.notPermitted)
         m_ctx.prompts.error(check.error);
+    // A device that does not answer is reported as the update dialog reports it.
+    else if (ping_res == update::kPingReplyWithoutData)
+        m_ctx.prompts.message(Prompts::Icon::Warning, m_ctx.text(1236));
+    else if (!check.reachable())
+        m_ctx.prompts.error(m_ctx.text(1237));
     return check.reachable();
 }
 

@@ -27,7 +27,8 @@ public:
     void Set_Lang();
     /// The input check; shows the first error and returns false.
     bool CheckData();
-    /// One echo request to the address; true when the device answered with data.
+    /// One echo request to the address; true when the device answered with
+    /// data. Otherwise says why, as the update dialog does.
     bool Send_Ping(const std::string &address);
     /// The change: check, ping, certificate trust, request.
     void Btn_OKClick();
