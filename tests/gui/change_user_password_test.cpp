@@ -66,6 +66,7 @@ private slots:
                  QString("Attention! The Software does not save the User and Password"));
         QCOMPARE(field(d, "E_Old_User")->text(), QString("admin"));
         QCOMPARE(field(d, "E_Old_Pwd")->text(), QString("tevlo"));
+        QCOMPARE(d.findChild<QLabel *>("L_Notice2")->text(), QString("The Default Values are admin/tevlo"));
         QCOMPARE(field(d, "E_Ip_Address")->text(), QString("192.168.2.205"));
         QCOMPARE(field(d, "E_Old_Pwd")->echoMode(), QLineEdit::Password);
         QCOMPARE(field(d, "E_New_Pwd")->echoMode(), QLineEdit::Password);
@@ -85,6 +86,7 @@ private slots:
         TFChangeUserPassword d(*app.ctx);
         QCOMPARE(field(d, "E_Old_User")->text(), QString("root"));
         QCOMPARE(field(d, "E_Old_Pwd")->text(), QString("factory"));
+        QCOMPARE(d.findChild<QLabel *>("L_Notice2")->text(), QString("The Default Values are root/factory"));
     }
 
     void inputErrorsStopBeforeThePing_data() {

@@ -4,6 +4,7 @@
 // typed here is stored; the device's certificate is pinned on first use.
 
 #include "core/update/device_https.hpp"
+#include "core/update/device_trust.hpp"
 #include "core/update/ping.hpp"
 
 #include <QDialog>
@@ -53,6 +54,7 @@ private:
 
     AppContext &m_ctx;
     std::shared_ptr<update::Pinger> m_pinger;
+    update::FactoryLogin m_factory;
     bool m_busy = false;
     TitlePanel *m_title;
     QLabel *L_Notice1;
