@@ -25,6 +25,11 @@ check "option 2: configuration only" '[ "$(grep -c "<Operation>" "$boot")" = 1 ]
 out="$("$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app" --json)"
 check "json names the hardware" 'grep -q "\"hardware_name\":\"ZR48C23-G43-VPN\"" <<<"$out"'
 
+out="$(cd "$dir" && "$cli" update-files P --device 127.0.0.1 --app-dir "$app")"; rc=$?
+names="$(grep -o "<FileName>[^<]*" "$sitara" | sed "s/<FileName>//")"
+check "relative project: absolute file names" '[ $rc -eq 0 ] && [ -n "$names" ] && ! grep -qv "^/" <<<"$names"'
+check "relative project: the boot file is named where it lies" 'grep -qx "$dir/P/bin/Ethernet_Update.xml" <<<"$names"'
+
 mkdir -p "$dir/H"
 printf '<Par_Gen><Select_Protocol_Name>None</Select_Protocol_Name></Par_Gen>' > "$dir/H/ParGen.xml"
 out="$("$cli" update-files "$dir/H" --device 127.0.0.1 --app-dir "$app" --product-type 300)"; rc=$?

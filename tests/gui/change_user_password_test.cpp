@@ -66,6 +66,7 @@ private slots:
                  QString("Attention! The Software does not save the User and Password"));
         QCOMPARE(field(d, "E_Old_User")->text(), QString("admin"));
         QCOMPARE(field(d, "E_Old_Pwd")->text(), QString("tevlo"));
+        QCOMPARE(d.findChild<QLabel *>("L_Notice2")->text(), QString("The Default Values are admin/tevlo"));
         QCOMPARE(field(d, "E_Ip_Address")->text(), QString("192.168.2.205"));
         QCOMPARE(field(d, "E_Old_Pwd")->echoMode(), QLineEdit::Password);
         QCOMPARE(field(d, "E_New_Pwd")->echoMode(), QLineEdit::Password);
@@ -85,6 +86,7 @@ private slots:
         TFChangeUserPassword d(*app.ctx);
         QCOMPARE(field(d, "E_Old_User")->text(), QString("root"));
         QCOMPARE(field(d, "E_Old_Pwd")->text(), QString("factory"));
+        QCOMPARE(d.findChild<QLabel *>("L_Notice2")->text(), QString("The Default Values are root/factory"));
     }
 
     void inputErrorsStopBeforeThePing_data() {
@@ -123,17 +125,33 @@ private slots:
         QVERIFY(d.isVisible());
     }
 
-    void silentDeviceGetsNoRequestAndNoMessage() {
+    void unansweredPingSendsNothingAndSaysWhy_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("silent device") << int(update::EchoResult::Kind::TimedOut)
+                                       << int(update::kPingReplyWithoutData) << "Device Not Found!" << true;
+        QTest::newRow("request not sent")
+            << int(update::EchoResult::Kind::Failed) << int(update::kPingNoReply)
+            << "Error!!! Check the Ip Address" << false;
+    }
+    void unansweredPingSendsNothingAndSaysWhy() {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(bool, warning);
         test::TempApp app;
         TlsTestServer server;
         TFChangeUserPassword d(*app.ctx);
-        auto pinger = answering(d, update::EchoResult::Kind::TimedOut);
+        auto pinger = answering(d, update::EchoResult::Kind(kind));
         d.show();
         fill(d, server.port());
         clickOk(d);
         QCOMPARE(pinger->hosts, std::vector<std::string>{"127.0.0.1"});
-        QCOMPARE(d.ping_res, int(update::kPingReplyWithoutData));
-        QVERIFY(app.prompts.records.empty());
+        QCOMPARE(d.ping_res, status);
+        QCOMPARE(app.prompts.texts(), std::vector<std::string>{message.toStdString()});
+        QCOMPARE(app.prompts.records[0].icon == Prompts::Icon::Warning, warning);
         QVERIFY(server.requests().empty());
         QVERIFY(d.isVisible());
     }

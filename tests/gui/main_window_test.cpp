@@ -246,6 +246,24 @@ private slots:
         QCOMPARE(files::readFile(file), before);
     }
 
+    void enterInTheNameBoxActsAsOkOnce() {
+        test::TempApp app;
+        fs::create_directories(app.ctx->folders.projects);
+        TFNew_Project d(*app.ctx);
+        d.show();
+        auto *name = d.findChild<QLineEdit *>("E_New_Proj");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(app.prompts.texts(), std::vector<std::string>{"Error! Name Project is not valid"});
+        QVERIFY(d.isVisible());
+
+        name->setText("Plant A");
+        QTest::keyClick(name, Qt::Key_Enter);
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(fs::is_directory(app.ctx->folders.projects / "Plant A" / "bin"));
+    }
+
     void newProjectDialogScreenshot() {
         test::TempApp app;
         TFNew_Project d(*app.ctx);

@@ -27,10 +27,10 @@ std::string toUtf8(const fs::path &p) {
     return std::string(u.begin(), u.end());
 }
 
-std::string readFile(const fs::path &file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(file, std::strerror(errno));
+namespace {
+
+// Reads fd to its end and closes it.
+std::string readAll(int fd, const fs::path &file) {
     std::string data;
     char buf[65536];
     for (;;) {
@@ -50,13 +50,69 @@ std::string readFile(const fs::path &file) {
     return data;
 }
 
-void writeFileAtomic(const fs::path &file, std::string_view bytes) {
-    fs::path dir = file.parent_path();
+} // namespace
+
+std::string readFile(const fs::path &file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(file, std::strerror(errno));
+    return readAll(fd, file);
+}
+
+std::optional<std::string> readOrdinaryFileIn(const fs::path &folder, std::string_view name) {
+    if (!isSinglePathComponent(name))
+        return std::nullopt;
+    const fs::path file = folder / u8path(name);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return std::nullopt;
+    // O_NONBLOCK: a pipe put there must not stall the open.
+    int fd = ::openat(dir, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int err = errno;
+    ::close(dir);
+    if (fd < 0) {
+        if (err == ENOENT || err == ELOOP || err == ENOTDIR || err == ENXIO)
+            return std::nullopt;
+        throw FileError(file, std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return readAll(fd, file);
+}
+
+namespace {
+
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link), so that saving replaces the target and leaves the links in place.
+fs::path linkTarget(const fs::path &file) {
+    fs::path p = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)))
+            return p;
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec)
+            throw FileError(file, ec.message());
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    throw FileError(file, std::strerror(ELOOP));
+}
+
+} // namespace
+
+void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers readers) {
+    const fs::path target = linkTarget(file);
+    fs::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
     std::random_device rd;
-    fs::path tmp = dir / (file.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fs::path tmp = dir / (target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+    // Created with the narrower mode from the start, so no other user can open it in between.
+    const mode_t mode = readers == Readers::OwnerOnly ? 0600 : 0644;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         throw FileError(file, std::strerror(errno));
     auto fail = [&](int err) {
@@ -65,7 +121,7 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes) {
         throw FileError(file, std::strerror(err));
     };
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0)
+    if (::stat(target.c_str(), &st) == 0)
         ::fchmod(fd, st.st_mode & 07777);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -84,7 +140,7 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes) {
         ::unlink(tmp.c_str());
         throw FileError(file, std::strerror(err));
     }
-    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         throw FileError(file, std::strerror(err));
@@ -92,7 +148,9 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes) {
 }
 
 bool isSinglePathComponent(std::string_view name) {
-    if (name.empty() || name == "." || name.find("..") != std::string_view::npos)
+    // "." and ".." name folders; Windows also drops trailing dots, so a name of
+    // dots only is refused too. Dots inside a name ("ca..pem") are harmless.
+    if (name.find_first_not_of('.') == std::string_view::npos)
         return false;
     for (char c : name)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)

@@ -4,6 +4,7 @@
 // that come from users or files.
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,13 +27,30 @@ private:
 /// Whole file as bytes; throws FileError when it cannot be read.
 std::string readFile(const std::filesystem::path &file);
 
+/// Whole content of the ordinary file called name directly in folder, opened
+/// without following a symbolic link (neither the folder nor the file may be
+/// one); nullopt when there is no such file or name is not one path
+/// component. Throws FileError when the file exists but cannot be read.
+std::optional<std::string> readOrdinaryFileIn(const std::filesystem::path &folder, std::string_view name);
+
+/// Who may read a file that a save creates (a file that exists keeps its
+/// permissions whatever is asked).
+enum class Readers {
+    Everyone,  ///< 0644 less the umask
+    OwnerOnly, ///< 0600: the file holds passwords or keys
+};
+
 /// Writes a temporary file in the target's folder, flushes and syncs it, then
 /// renames it over the target, so readers see the old or the new file, never a
-/// truncated one. Keeps the old file's permissions. Throws FileError.
-void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes);
+/// truncated one. Keeps the old file's permissions. A symbolic link is
+/// followed: the file it leads to is replaced and the link stays. Throws
+/// FileError.
+void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes,
+                     Readers readers = Readers::Everyone);
 
 /// True when a user- or file-supplied name is one path component: not empty,
-/// no separator, no "..", no drive prefix, no control characters.
+/// not dots only ("." and ".."), no separator, no drive prefix, no control
+/// characters.
 bool isSinglePathComponent(std::string_view name);
 
 /// Path from a UTF-8 text.

@@ -86,7 +86,7 @@ std::string quote(std::string_view utf8) {
             out += "\\t";
             break;
         default:
-            if (cp < 0x20 || (cp > 0x7E && cp < 0x10000)) {
+            if (cp < 0x20 || (cp > 0x7F && cp < 0x10000)) {
                 appendEscape(out, unsigned(cp));
             } else if (cp >= 0x10000) {
                 char32_t v = cp - 0x10000;

@@ -1,6 +1,6 @@
 #pragma once
 // The one JSON writer of the program. Compact output, pure ASCII: control
-// characters and characters above 127 are written as upper-case \uXXXX
+// characters below 32 and characters above 127 are written as upper-case \uXXXX
 // (surrogate pairs above U+FFFF), "/" as "\/", and numbers as the stored text.
 // The device image needs exactly this form, which general libraries do not give.
 

@@ -141,8 +141,9 @@ std::string toString(const pugi::xml_document &doc, bool declaration) {
     return out.str();
 }
 
-void saveAtomic(const pugi::xml_document &doc, const fs::path &file, bool declaration) {
-    files::writeFileAtomic(file, toString(doc, declaration));
+void saveAtomic(const pugi::xml_document &doc, const fs::path &file, bool declaration,
+                files::Readers readers) {
+    files::writeFileAtomic(file, toString(doc, declaration), readers);
 }
 
 } // namespace velmoran::xml

@@ -55,6 +55,7 @@ void appendEscaped(std::string &out, std::string_view value);
 /// Serialises as UTF-8 with indentation, with or without the declaration.
 std::string toString(const pugi::xml_document &doc, bool declaration = false);
 /// Serialises and writes atomically; throws FileError on failure.
-void saveAtomic(const pugi::xml_document &doc, const std::filesystem::path &file, bool declaration = false);
+void saveAtomic(const pugi::xml_document &doc, const std::filesystem::path &file, bool declaration = false,
+                files::Readers readers = files::Readers::Everyone);
 
 } // namespace velmoran::xml

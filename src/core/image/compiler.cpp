@@ -19,7 +19,8 @@ SectionResult writeFailed(const fs::path &file, const std::string &reason) {
 
 SectionResult networkSection(CompileContext &ctx) {
     TNetwork n = readNetwork(ctx.parGen);
-    if (auto r = writeDocument(ctx, "network.json", networkJson(n)))
+    // network.json carries the SIM passwords.
+    if (auto r = writeDocument(ctx, "network.json", networkJson(n), files::Readers::OwnerOnly))
         return r;
     return writeDocument(ctx, "vpn.json", vpnJson(n));
 }
@@ -55,7 +56,8 @@ SectionResult brokerSection(CompileContext &ctx) {
     } catch (const files::FileError &e) {
         return sectionFailed("Error in MQTT Broker JSon", files::toUtf8(e.file()) + ": " + e.reason());
     }
-    return writeDocument(ctx, "mqttBroker.json", doc);
+    // User and bridge passwords, private keys.
+    return writeDocument(ctx, "mqttBroker.json", doc, files::Readers::OwnerOnly);
 }
 
 SectionResult clientSection(CompileContext &ctx) {
@@ -91,7 +93,8 @@ std::vector<Step> compileSteps(int type, const std::string &protocol) {
     return steps;
 }
 
-SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc) {
+SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc,
+                            files::Readers readers) {
     std::string text;
     try {
         text = doc.dump() + "\r\n";
@@ -101,7 +104,7 @@ SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, co
     }
     fs::path file = ctx.bin / fileName;
     try {
-        files::writeFileAtomic(file, text);
+        files::writeFileAtomic(file, text, readers);
     } catch (const files::FileError &e) {
         return writeFailed(file, e.reason());
     }

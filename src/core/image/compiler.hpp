@@ -2,6 +2,7 @@
 // Compiles a project into the device image in its bin folder: the JSON
 // documents and the bank files, in the order the product type needs them.
 
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/message.hpp"
 #include "core/image/record.hpp"
@@ -58,7 +59,8 @@ CompileResult compileDeviceImage(const std::filesystem::path &projectFolder, int
 
 /// Writes a JSON document (compact, CR LF) into bin atomically. A number
 /// member that is not a number fails with a message naming document and member.
-SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc);
+SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc,
+                            files::Readers readers = files::Readers::Everyone);
 
 /// "Write bank file": the first count bytes of the buffer into bin/fileName, atomically.
 SectionResult writeBankFile(CompileContext &ctx, const std::string &fileName, const std::uint8_t *data,

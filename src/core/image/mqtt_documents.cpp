@@ -95,15 +95,13 @@ std::string certificateText(const fs::path &folder, const std::string &name) {
     if (name.empty())
         return {};
     std::string content = name;
-    std::error_code ec;
-    // Only a bare file name is looked up: a project file must not pull other files into the image.
-    if (files::isSinglePathComponent(name)) {
-        fs::path file = folder / files::u8path(name);
-        if (fs::is_regular_file(file, ec)) {
-            content.clear();
-            for (const auto &line : text::splitLines(files::readFile(file)))
-                content += line + "\r\n";
-        }
+    // Only an ordinary file directly in the folder is read: neither a name in a
+    // project file nor a link put into the folder may pull other files of the
+    // machine into the image.
+    if (auto data = files::readOrdinaryFileIn(folder, name)) {
+        content.clear();
+        for (const auto &line : text::splitLines(*data))
+            content += line + "\r\n";
     }
     content = text::replaceAll(content, "\r", "");
     return text::replaceAll(content, "\n", "\\n");

@@ -141,6 +141,14 @@ CheckResult BridgeList::Check_Data() const {
             bool all = ca && cert && key, none = !ca && !cert && !key, caOnly = ca && !cert && !key;
             if (!all && !none && !caOnly)
                 return bridgeError(1865, number);
+            // Typed names are joined to the Certificates folder just like picked ones.
+            for (const std::string *name : {&b.fCACert, &b.fClientCert, &b.fPrivateKey})
+                if (!blank(*name) && !files::isSinglePathComponent(*name)) {
+                    Message m = Message::lit(
+                        "Error Bridge %d!! \"%s\" must be the name of a file in the Certificates folder");
+                    m.args = {std::to_string(number), *name};
+                    return m;
+                }
         }
         int topic = 0;
         for (const TBridgeTopic &t : b.Topics_List) {
@@ -192,7 +200,8 @@ std::string BridgeList::toXml(int productType) const {
 }
 
 void BridgeList::Save_Configuration(const fs::path &file, int productType) const {
-    files::writeFileAtomic(file, toXml(productType));
+    // Bridge passwords are kept in clear for the device.
+    files::writeFileAtomic(file, toXml(productType), files::Readers::OwnerOnly);
 }
 
 } // namespace velmoran::mqtt

@@ -64,7 +64,9 @@ public:
     void reset();
 
     /// The check on OK, bridges numbered from 1 in list order; a bridge
-    /// without an address is skipped. Only the first error is reported.
+    /// without an address is skipped. With TLS, certificate and key names
+    /// must be names of files in the Certificates folder (one path
+    /// component). Only the first error is reported.
     CheckResult Check_Data() const;
 
     /// The file's bridges: the first fills the bridge already in the list,

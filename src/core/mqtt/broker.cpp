@@ -189,7 +189,8 @@ std::string BrokerUsers::toXml(int productType) const {
 }
 
 void BrokerUsers::Save_Configuration(const fs::path &file, int productType) const {
-    files::writeFileAtomic(file, toXml(productType));
+    // User passwords are kept in clear for the device.
+    files::writeFileAtomic(file, toXml(productType), files::Readers::OwnerOnly);
 }
 
 } // namespace velmoran::mqtt

@@ -316,7 +316,8 @@ std::string topicsXml(const grid::Grid &pub, const grid::Grid &sub, bool allowCr
 
 void Save_Configuration(const fs::path &file, const grid::Grid &pub, const grid::Grid &sub, bool allowCrLf,
                         int productType) {
-    files::writeFileAtomic(file, topicsXml(pub, sub, allowCrLf, productType));
+    // Private like the other MQTT files: topics and templates describe the plant's data.
+    files::writeFileAtomic(file, topicsXml(pub, sub, allowCrLf, productType), files::Readers::OwnerOnly);
 }
 
 void Save_Configuration(const fs::path &file, const TopicTables &t, int productType) {

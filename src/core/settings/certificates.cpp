@@ -19,8 +19,14 @@ std::optional<std::string> pickCertificate(Prompts &prompts, const std::function
     if (!fs::is_regular_file(chosen, ec))
         return std::nullopt;
     const std::string name = files::toUtf8(chosen.filename());
-    if (!files::isSinglePathComponent(name))
+    if (!files::isSinglePathComponent(name)) {
+        // Only the bare name is stored, so it must stay one name on every system.
+        prompts.error(
+            "The file \"" + name +
+            "\" cannot be used: the name of a certificate or key file must not hold \\ or /, a drive "
+            "prefix, control characters, or dots only. Rename the file and pick it again.");
         return std::nullopt;
+    }
     const fs::path target = folder / chosen.filename();
     // A file already in the folder is taken as it is (equivalent() also
     // covers letter case on file systems that ignore it).

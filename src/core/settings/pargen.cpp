@@ -522,7 +522,8 @@ std::string formatParGen(const ParGen &s) {
 }
 
 void writeParGen(const ParGen &s, const fs::path &file) {
-    xml::saveAtomic(toDocument(s), file);
+    // Passwords of the SIM cards and the HTTP/REST login are kept in clear.
+    xml::saveAtomic(toDocument(s), file, false, files::Readers::OwnerOnly);
 }
 
 } // namespace velmoran::settings

@@ -134,6 +134,11 @@ UpdatePlan planUpdate(const UpdateRequest &request) {
                                     " is not defined");
     UpdatePlan plan;
     plan.request = request;
+    // The update program reads the file names from its own folder, so a
+    // relative project folder would lead it elsewhere.
+    std::error_code ec;
+    if (fs::path folder = fs::absolute(request.projectFolder, ec); !request.projectFolder.empty() && !ec)
+        plan.request.projectFolder = folder.lexically_normal();
     plan.profile = *profile;
     // The settings are read once for every decision below.
     settings::ParGenTexts parGen =
@@ -153,7 +158,7 @@ UpdatePlan planUpdate(const UpdateRequest &request) {
             ? std::string("Sim48H98-PNS.sim")
             : "Sim48" + profile->softwareCode.substr(profile->softwareCode.size() - 3) + ".sim";
     plan.firmwareFile = request.mastersFolder / firmware;
-    plan.bootFile = request.projectFolder / shell::kBinFolder / kBootFileName;
+    plan.bootFile = plan.request.projectFolder / shell::kBinFolder / kBootFileName;
     plan.updaterFile = request.appFolder / kUpdaterFileName;
     return plan;
 }

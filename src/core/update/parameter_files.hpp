@@ -90,8 +90,9 @@ struct UpdatePlan {
     std::filesystem::path updaterFile;
 };
 
-/// Reads the project's settings once and decides. Throws std::invalid_argument
-/// for a product type without a profile.
+/// Reads the project's settings once and decides; the plan's project folder
+/// is absolute. Throws std::invalid_argument for a product type without a
+/// profile.
 UpdatePlan planUpdate(const UpdateRequest &request);
 
 /// Writes bin/Ethernet_Update.xml atomically. Throws files::FileError.

@@ -29,8 +29,9 @@ TFNew_Project::TFNew_Project(AppContext &ctx, QWidget *parent)
     addOkCancelRow(this, v, Btn_OK, Btn_Cancel);
     setFixedSize(331, 162);
 
+    // Enter in the name box reaches OK as the dialog's default button; a second
+    // connection to returnPressed would run OK twice.
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OK_Click);
-    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OK_Click);
     ctx.registerLanguageWindow("TFNew_Project", this, [this] { Set_Lang(); });
     Set_Lang();
 }

@@ -57,12 +57,11 @@ TFChangeUserPassword::TFChangeUserPassword(AppContext &ctx, QWidget *parent)
     body->addWidget(L_Notice2);
 
     // The factory login is a setting of the installation, not part of the program.
-    update::FactoryLogin factory =
-        update::FactoryLogin::read(ctx.folders.app / update::FactoryLogin::kFileName);
+    m_factory = update::FactoryLogin::read(ctx.folders.app / update::FactoryLogin::kFileName);
     E_Old_User = edit(this, "E_Old_User");
-    E_Old_User->setText(QString::fromStdString(factory.user));
+    E_Old_User->setText(QString::fromStdString(m_factory.user));
     E_Old_Pwd = edit(this, "E_Old_Pwd");
-    E_Old_Pwd->setText(QString::fromStdString(factory.password));
+    E_Old_Pwd->setText(QString::fromStdString(m_factory.password));
     E_New_User = edit(this, "E_New_User");
     E_New_Pwd = edit(this, "E_New_Pwd");
     E_Ip_Address = edit(this, "E_Ip_Address");
@@ -109,7 +108,10 @@ void TFChangeUserPassword::Set_Lang() {
     Btn_OK->setToolTip(m_ctx.tr(3204));
     Btn_Cancel->setToolTip(m_ctx.tr(3205));
     L_Notice1->setText(m_ctx.tr(3206));
-    L_Notice2->setText(m_ctx.tr(3207));
+    // The text names the built-in factory login; the one in force is named instead.
+    const update::FactoryLogin builtIn;
+    L_Notice2->setText(QString::fromStdString(text::replaceAll(
+        m_ctx.text(3207), builtIn.user + "/" + builtIn.password, m_factory.user + "/" + m_factory.password)));
     L_Old_User->setText(m_ctx.tr(3208));
     E_Old_User->setToolTip(m_ctx.tr(3209));
     L_Old_Pwd->setText(m_ctx.tr(3210));
@@ -163,6 +165,11 @@ bool TFChangeUserPassword::Send_Ping(const std::string &address) {
     // Without permission to ping, the user could never get past this step unless told why.
     if (check.notPermitted)
         m_ctx.prompts.error(check.error);
+    // A device that does not answer is reported as the update dialog reports it.
+    else if (ping_res == update::kPingReplyWithoutData)
+        m_ctx.prompts.message(Prompts::Icon::Warning, m_ctx.text(1236));
+    else if (!check.reachable())
+        m_ctx.prompts.error(m_ctx.text(1237));
     return check.reachable();
 }
 

@@ -4,6 +4,7 @@
 // typed here is stored; the device's certificate is pinned on first use.
 
 #include "core/update/device_https.hpp"
+#include "core/update/device_trust.hpp"
 #include "core/update/ping.hpp"
 
 #include <QDialog>
@@ -27,7 +28,8 @@ public:
     void Set_Lang();
     /// The input check; shows the first error and returns false.
     bool CheckData();
-    /// One echo request to the address; true when the device answered with data.
+    /// One echo request to the address; true when the device answered with
+    /// data. Otherwise says why, as the update dialog does.
     bool Send_Ping(const std::string &address);
     /// The change: check, ping, certificate trust, request.
     void Btn_OKClick();
@@ -52,6 +54,7 @@ private:
 
     AppContext &m_ctx;
     std::shared_ptr<update::Pinger> m_pinger;
+    update::FactoryLogin m_factory;
     bool m_busy = false;
     TitlePanel *m_title;
     QLabel *L_Notice1;

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace velmoran;
 using namespace velmoran::checks;
 namespace fs = std::filesystem;
@@ -47,6 +49,8 @@ TEST(Text, Helpers) {
 TEST(Json, EscapingAndNumbers) {
     EXPECT_EQ(json::quote("a/b\"\\\n\x01"), "\"a\\/b\\\"\\\\\\n\\u0001\"");
     EXPECT_EQ(json::quote("\xC3\xA9"), "\"\\u00E9\"");
+    // Only characters below 32 and above 127 are escaped: DEL (127) and "~" stay as they are.
+    EXPECT_EQ(json::quote("~\x7F\xC2\x80"), "\"~\x7F\\u0080\"");
     EXPECT_EQ(json::quote("\xF0\x9F\x98\x80"), "\"\\uD83D\\uDE00\"");
     json::Value v = json::Value::object();
     v.add("b", 1);
@@ -95,8 +99,65 @@ TEST(Files, AtomicWriteKeepsOldFileOnFailureAndRefusesBadNames) {
         EXPECT_THROW(files::writeFileAtomic(f, "three and more"), files::FileError);
     }
     EXPECT_EQ(files::readFile(f), "two");
-    for (const char *bad : {"", ".", "..", "a/b", "a\\b", "../x", "C:x", "a\nb"})
+    for (const char *bad : {"", ".", "..", "...", "a/b", "a\\b", "../x", "..\\x", "C:x", "a\nb"})
         EXPECT_FALSE(files::isSinglePathComponent(bad)) << bad;
-    EXPECT_TRUE(files::isSinglePathComponent("Plant 7 (north)"));
+    for (const char *good : {"Plant 7 (north)", "ca..pem", "Line..2", "..hidden", "end..", ".profile"})
+        EXPECT_TRUE(files::isSinglePathComponent(good)) << good;
+    fs::remove_all(dir);
+}
+
+TEST(Files, OwnerOnlyFilesAreCreatedUnreadableForOthers) {
+    fs::path dir = fs::temp_directory_path() / ("velmoran_modes_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const mode_t oldMask = ::umask(022);
+    files::writeFileAtomic(dir / "secret.xml", "s", files::Readers::OwnerOnly);
+    files::writeFileAtomic(dir / "plain.xml", "p");
+    EXPECT_EQ(fs::status(dir / "secret.xml").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    // A file that exists keeps the permissions its owner gave it.
+    fs::permissions(dir / "plain.xml",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    files::writeFileAtomic(dir / "plain.xml", "p2", files::Readers::OwnerOnly);
+    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ::umask(oldMask);
+    fs::remove_all(dir);
+}
+
+TEST(Files, AtomicWriteOverASymbolicLinkReplacesItsTargetAndKeepsTheMode) {
+    fs::path dir = fs::temp_directory_path() / ("velmoran_links_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shared");
+    fs::create_directories(dir / "project");
+    fs::path target = dir / "shared" / "ParGen.xml";
+    files::writeFileAtomic(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A relative link, and a link to that link.
+    fs::path link = dir / "project" / "ParGen.xml";
+    fs::create_symlink("../shared/ParGen.xml", link);
+    fs::path second = dir / "second.xml";
+    fs::create_symlink(link, second);
+
+    files::writeFileAtomic(second, "new");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(second)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(files::readFile(target), "new");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // A link whose target does not exist yet gets it created.
+    fs::create_symlink("made.xml", dir / "dangling.xml");
+    files::writeFileAtomic(dir / "dangling.xml", "made");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling.xml")));
+    EXPECT_EQ(files::readFile(dir / "made.xml"), "made");
+
+    // A loop of links is refused instead of followed forever.
+    fs::create_symlink("loop_b", dir / "loop_a");
+    fs::create_symlink("loop_a", dir / "loop_b");
+    EXPECT_THROW(files::writeFileAtomic(dir / "loop_a", "x"), files::FileError);
     fs::remove_all(dir);
 }

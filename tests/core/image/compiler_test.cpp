@@ -1,9 +1,15 @@
 #include "core/common/files.hpp"
 #include "core/image/compiler.hpp"
+#include "core/mqtt/bridges.hpp"
+#include "core/mqtt/broker.hpp"
+#include "core/mqtt/topics.hpp"
+#include "core/settings/pargen.hpp"
 #include "image_test_support.h"
 #include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace velmoran;
 using namespace velmoran::image;
@@ -38,6 +44,27 @@ TEST(Compiler, Type23WritesNetworkDocumentsAndBank1) {
     ASSERT_EQ(bank1.size(), 2048u);
     EXPECT_EQ(static_cast<unsigned char>(bank1[116]), 100);
     EXPECT_EQ(p.bin("bank2.bin"), "from another model");
+}
+
+TEST(Compiler, FilesHoldingPasswordsAreCreatedForTheirOwnerOnly) {
+    Project p("owner_only");
+    const mode_t oldMask = ::umask(022);
+    const shell::ProjectFiles f = shell::ProjectFiles::in(p.dir);
+    settings::writeParGen(settings::ParGen(23), f.parGen);
+    mqtt::BrokerUsers().Save_Configuration(f.mqttBroker, 23);
+    mqtt::Save_Configuration(f.mqttSetTopic, mqtt::TopicTables(23), 23);
+    mqtt::BridgeList().Save_Configuration(f.mqttBridges, 23);
+    ASSERT_TRUE(compileDeviceImage(p.dir, 23).ok);
+    ::umask(oldMask);
+
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    for (const fs::path &file : {f.parGen, f.mqttBroker, f.mqttSetTopic, f.mqttBridges,
+                                 p.dir / "bin/network.json", p.dir / "bin/mqttBroker.json"})
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, ownerOnly) << file;
+    // Documents without secrets stay readable as before.
+    for (const char *name : {"vpn.json", "mqttClientConverter.json", "bank1.bin"})
+        EXPECT_NE(fs::status(p.dir / "bin" / name).permissions() & fs::perms::others_read, fs::perms::none)
+            << name;
 }
 
 TEST(Compiler, WithoutParGenTheInitialRecordIsWritten) {

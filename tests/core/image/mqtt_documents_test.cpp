@@ -62,6 +62,14 @@ TEST(MqttDocuments, CertificateText) {
     // Names that would reach outside the folder are not looked up.
     files::writeFileAtomic(p.dir / "secret.pem", "S");
     EXPECT_EQ(certificateText(p.dir / "Certificates", "../secret.pem"), "../secret.pem");
+    // Nor are links in the folder followed, nor a folder that is itself a link.
+    fs::create_symlink(p.dir / "secret.pem", p.dir / "Certificates" / "link.pem");
+    EXPECT_EQ(certificateText(p.dir / "Certificates", "link.pem"), "link.pem");
+    fs::create_directories(p.dir / "elsewhere");
+    files::writeFileAtomic(p.dir / "elsewhere" / "other.pem", "O");
+    fs::create_directory_symlink(p.dir / "elsewhere", p.dir / "Linked");
+    EXPECT_EQ(certificateText(p.dir / "Linked", "other.pem"), "other.pem");
+    EXPECT_EQ(certificateText(p.dir / "Certificates", "."), ".");
 }
 
 TEST(MqttDocuments, BrokerDocument) {

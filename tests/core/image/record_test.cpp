@@ -104,7 +104,11 @@ TEST(Record, Type23FullSettings) {
     p.texts["Eth_Conn_Enable_DNS"] = "0";
     p.texts["PROFINET_NB_IN"] = "abc";
     p.texts.erase("PROFINET_NB_OUT");
+    // A name of station longer than its field keeps its first 31 characters and a closing zero.
+    p.texts["PROFINET_NAME_STA"] = std::string(30, 'a') + "bcdefghij";
     r = filled(p, 23);
+    EXPECT_EQ(textAt(r, 1012, 32), std::string(30, 'a') + "b" + '\0');
+    EXPECT_EQ(r.bytes()[1044], 0) << "nothing beyond the field";
     EXPECT_EQ(bytesAt(r, 48, 4), (std::vector<int>{255, 255, 255, 255}));
     EXPECT_EQ(bytesAt(r, 1340, 4), std::vector<int>(4, 0));
     EXPECT_EQ(bytesAt(r, 1420, 4), std::vector<int>(4, 0));
@@ -143,6 +147,13 @@ TEST(Record, OtherProductTypes) {
           {1256, 2, 0}}},
         {"Modbus master, baud index outside the list", 4, {{"ModbusM_BAUDRATE", "9"}}, {{400, 4, 9600}}},
         {"Modbus master, missing baud", 4, {}, {{400, 4, 115200}, {97, 1, 0}}},
+        {"Modbus slave, missing id", 5, {}, {{24, 4, 10}}},
+        {"Modbus TCP master, missing times", 6, {}, {{32, 4, 1000}, {36, 4, 100}}},
+        {"Modbus TCP slave, missing port", 7, {}, {{54, 2, 502}, {56, 2, 502}}},
+        {"BACnet IP, missing port and identifier",
+         9,
+         {{"Select_Product_Code", "ZR48C09-IP-B2"}},
+         {{58, 2, 47808}, {308, 4, 1}}},
         {"Modbus slave",
          5,
          {{"MODBUS_SLAVE_IDDEVICE", "17"},

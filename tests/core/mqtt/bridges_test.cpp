@@ -86,6 +86,14 @@ TEST(Bridges, CheckData) {
         {"TLS, blank CA with key", [](TBridge &b) { b.fEnTLS = true, b.fCACert = " ", b.fPrivateKey = "k"; },
          1865},
         {"no TLS, key only", [](TBridge &b) { b.fPrivateKey = "k.pem"; }, {}},
+        {"TLS, typed CA outside the folder", [](TBridge &b) { b.fEnTLS = true, b.fCACert = "../ca.pem"; },
+         -1},
+        {"TLS, typed key with a folder",
+         [](TBridge &b) {
+             b.fEnTLS = true, b.fCACert = "ca.pem", b.fClientCert = "c.pem", b.fPrivateKey = "/etc/k.pem";
+         },
+         -1},
+        {"TLS, dots inside a name", [](TBridge &b) { b.fEnTLS = true, b.fCACert = "ca..pem"; }, {}},
         {"disabled topic with empty local topic",
          [](TBridge &b) {
              b.Topics_List = {{false, "", "", "", "", ""}};
@@ -127,6 +135,10 @@ TEST(Bridges, MessagesNameBridgeAndTopic) {
     list.Bridge_List().push_back(goodBridge());
     list.bridge(1).Topics_List = {{true, "l", "r", "IN", "QoS0", ""}, {true, "l", "r", "OUT", "  ", ""}};
     EXPECT_EQ(render(*list.Check_Data()), "Error Bridge 2, Topic 2!! QoS cannot be Empty");
+    list.bridge(1).fEnTLS = true;
+    list.bridge(1).fCACert = "..\\ca.pem";
+    EXPECT_EQ(render(*list.Check_Data()),
+              "Error Bridge 2!! \"..\\ca.pem\" must be the name of a file in the Certificates folder");
     list.bridge(1).fPort = "65536";
     EXPECT_EQ(render(*list.Check_Data()),
               "Error Bridge 2!! Port must be between 0 and 65535, default port are 1883 and 8883 (TLS)");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,57 @@ TEST(ParGenFile, MissingElementAndMissingFileDefaultsDiffer) {
     ParGen unit = readParGen(dir / "ParGen.xml", 300);
     EXPECT_EQ(unit.protocol(), "None");
     EXPECT_EQ(unit.address("Eth_Conn_Secondary_DNS"), (std::array{8, 8, 8, 8}));
+}
+
+TEST(ParGenFile, MissingNumbersTakeTheirDefaults) {
+    struct Case {
+        int type;
+        const char *element;
+        const char *value;
+    };
+    const Case cases[] = {
+        {23, "MQTT_Broker_Port", "1883"},
+        {23, "MQTT_Broker_Client_Persistence", "10000"},
+        {23, "PROFINET_PORT", "2000"},
+        {23, "PROFINET_NB_IN", "1438"},
+        {23, "PROFINET_NB_OUT", "1438"},
+        {23, "PROFINET_DIAGNOSTIC_ADDRESS", "0"},
+        {201, "HTTP_REST_Client_Diagnostic", ""},
+        {4, "ModbusM_TIMEOUT", "1000"},
+        {4, "ModbusM_CYCLIC", "100"},
+        {5, "MODBUS_SLAVE_IDDEVICE", "10"},
+        {6, "Modbus_TCP_Master_TimeOut", "1000"},
+        {6, "Modbus_TCP_Master_Cyclic", "100"},
+        {7, "Modbus_TCP_Slave_Port", "502"},
+        {9, "BACnet_PORT", "47808"},
+        {9, "BACnet_DEV_IDE", "1"},
+        {9, "BACnet_Ser_ID", "0"},
+        {9, "BACnet_Ser_Max_Master", "1"},
+        {9, "BACnet_Ser_Max_Info_Frames", "1"},
+        {9, "BACnet_Ser_DEV_IDE", "1"},
+        {9, "BACnet_Ser_Network", "1"},
+        {300, "MQTT_Broker2_Port", "1883"},
+        {300, "MQTT_Broker2_Client_Persistence", "10000"},
+        {400, "Meter_Req_Delay", "100"},
+        {400, "Meter_NS_Error_Code", "0"},
+        {400, "Meter_Extention_TimeOut", "0"},
+    };
+    std::set<std::string> covered;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.element);
+        covered.insert(c.element);
+        // The file exists and names the protocol of the unit, but not the element.
+        ParGen s = parseParGen("<Par_Gen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name></Par_Gen>",
+                               c.type);
+        EXPECT_TRUE(s.present(c.element));
+        EXPECT_FALSE(s.stored(c.element));
+        EXPECT_EQ(s.text(c.element), c.value);
+    }
+    for (const ElementDef &d : allElements()) {
+        if (d.format == Format::Number) {
+            EXPECT_TRUE(covered.contains(std::string(d.name))) << d.name << " has no case";
+        }
+    }
 }
 
 TEST(ParGenFile, WifiDhcpIsAlwaysReadClear) {

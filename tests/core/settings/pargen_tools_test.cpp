@@ -137,6 +137,23 @@ TEST_F(PickCertificate, CancelledOrVanishedLeavesTheBox) {
     EXPECT_TRUE(fs::is_directory(root / "project/Certificates"));
 }
 
+TEST_F(PickCertificate, NameThatIsNoPlainFileNameIsRefusedWithAReason) {
+    // A backslash is a separator where the device image is used.
+    write(root / "elsewhere/ca\\root.pem", "x");
+    prompts.paths.push_back((root / "elsewhere/ca\\root.pem").string());
+    EXPECT_EQ(pickCertificate(prompts, texts, root / "project"), std::nullopt);
+    ASSERT_EQ(prompts.records.size(), 2u);
+    EXPECT_EQ(prompts.records[1].kind, "message");
+    EXPECT_NE(prompts.lastText().find("ca\\root.pem"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "project/Certificates/ca\\root.pem"));
+
+    // Dots inside a name are an ordinary name.
+    write(root / "elsewhere/ca..pem", "y");
+    prompts.paths.push_back((root / "elsewhere/ca..pem").string());
+    EXPECT_EQ(pickCertificate(prompts, texts, root / "project"), "ca..pem");
+    EXPECT_EQ(files::readFile(root / "project/Certificates/ca..pem"), "y");
+}
+
 TEST_F(PickCertificate, FailedCopyIsReportedAndLeavesTheBox) {
     write(root / "elsewhere/c.pem", "x");
     // A folder where the copy should go makes the copy fail.
