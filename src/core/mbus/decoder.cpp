@@ -2,6 +2,7 @@
 
 #include "core/mbus/vif_tables.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <clocale>
@@ -186,6 +187,10 @@ bool validBcd(std::span<const uint8_t> data) {
             return false;
     }
     return true;
+}
+
+bool printable(std::span<const uint8_t> data) {
+    return std::all_of(data.begin(), data.end(), [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
 }
 
 // Bytes in reading order (most significant first), as a meter's display shows them.
@@ -394,8 +399,11 @@ void Decode_Value(uint8_t vif, std::span<const uint8_t> vifes, TVariable_MBus &v
     case 12:
     case 14:
     case 13:
-        if (dataField == 13 && lvar <= 0xBF) {
+        if (dataField == 13 && lvar <= 0xBF && printable(data)) {
             text.assign(data.rbegin(), data.rend()); // strings are sent last character first
+            isNumber = false;
+        } else if (dataField == 13 && lvar <= 0xBF) {
+            text = readingOrderHex(data); // not text after all (compact profiles): shown as sent
             isNumber = false;
         } else if (dataField == 13 && !((lvar >= 0xC0 && lvar <= 0xC9) || (lvar >= 0xD0 && lvar <= 0xD9))) {
             text = readingOrderHex(data); // binary, floating point and long BCD: shown as sent

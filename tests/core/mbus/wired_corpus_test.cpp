@@ -40,8 +40,6 @@ const std::map<std::string, std::string> &divergences() {
         // not examined), so only the identification number is comparable.
         {"manual_frame2 frame", "CI 0x73 fixed data structure"},
         {"sen_pollusonic_2 frame", "CI 0x73 fixed data structure"},
-        // VIF 0x7E (any VIF) ends the walk without listing the record.
-        {"wmbusmeters-elf2-wired records", "VIF 0x7E ends the walk"},
         // Type F with the invalid bit: the fields are shown as sent; the other decoder prints 1900-01-00.
         {"REL-Relay-Padpuls2#1 value", "type F invalid bit"},
         // Type F year 127 (all year bits set) is printed as sent; the other decoder makes it 2027.
@@ -249,9 +247,7 @@ TEST(MbusWiredCorpus, PublishedFramesDecodeToTheSameFacts) {
     }
     EXPECT_EQ(frames, 52);
     for (const auto &[key, why] : divergences())
-        if (!key.starts_with("wmbusmeters"))
-            EXPECT_TRUE(found.count(key))
-                << "listed divergence no longer occurs: " << key << " (" << why << ")";
+        EXPECT_TRUE(found.count(key)) << "listed divergence no longer occurs: " << key << " (" << why << ")";
 }
 
 // Frames the other decoder refuses: refused here by the frame checks, or
