@@ -64,65 +64,44 @@ TEST(MbusWirelessCorpus, EveryKeyedTelegramDecrypts) {
     MBUS_REQUIRE_CORPUS(corpus);
     struct Case {
         const char *file;
-        const char *telegramField;
         std::size_t records;
         const char *status;
         const char *mac;
-        const char *ala; // manufacturer letters and identification of the meter
+        const char *ala;                     // manufacturer letters and identification of the meter
+        const char *telegramField = nullptr; // default: the canonical telegram
     };
     const Case cases[] = {
-        {"jmbus-hyd-mode5-ascii-key-tpl-only", "telegram_L_first_no_crc_no_trailer", 7, "decrypted", "none",
-         "HYD 37689475"},
-        {"jmbus-kamstrup-ell8d-aes-ctr", "telegram_L_first_no_crc_no_trailer", 3, "decrypted", "none",
-         "KAM 63452869"},
-        {"jmbus-mad-mode5-l-field-anomaly", "telegram_as_published", 11, "decrypted", "none", "MAD 16475568"},
-        {"jmbus-tarent-mode5-encrypted-plus-plain-tail", "telegram_L_first_no_crc_no_trailer", 4, "decrypted",
-         "none", "ELS 11223344"},
+        {"jmbus-hyd-mode5-ascii-key-tpl-only", 7, "decrypted", "none", "HYD 37689475"},
+        {"jmbus-kamstrup-ell8d-aes-ctr", 3, "decrypted", "none", "KAM 63452869"},
+        {"jmbus-mad-mode5-l-field-anomaly", 11, "decrypted", "none", "MAD 16475568", "telegram_as_published"},
+        {"jmbus-tarent-mode5-encrypted-plus-plain-tail", 4, "decrypted", "none", "ELS 11223344"},
         // Its MAC does not verify (known from the corpus notes): the records are shown with the mismatch.
-        {"jmbus-tarent-mode7-long-tpl-mac-unverified", "telegram_L_first_no_crc_no_trailer", 1,
-         "MAC mismatch", "mismatch", "ELS 12345678"},
-        {"jmbus-zri-mode5-long-tpl-radio-converter", "telegram_L_first_no_crc_no_trailer", 5, "decrypted",
-         "none", "ZRI 49705932"},
-        {"oms-vol2-annexN-mode5-partial-encryption-long-tpl", "telegram_L_first_no_crc_no_trailer", 4,
-         "decrypted", "none", "QDS 55667788"},
-        {"oms-vol2-annexN-mode5-profileA", "telegram_L_first_no_crc_no_trailer", 3, "decrypted", "none",
-         "ELS 12345678"},
-        {"oms-vol2-annexN-mode7-profileB-ell8c-afl", "telegram_L_first_no_crc_no_trailer", 3, "decrypted",
-         "ok", "ELS 12345678"},
-        {"oms-vol2-annexN-mode7-radio-adapter-ell8e-long-tpl", "telegram_L_first_no_crc_no_trailer", 3,
-         "decrypted", "ok", "ELS 12345678"},
-        {"wmbusmeters-aventieswm-mode5-long-tpl", "telegram_L_first_no_crc_no_trailer", 16, "decrypted",
-         "none", "AAA 61070071"},
-        {"wmbusmeters-caltose-mode5-compact-profile", "telegram_L_first_no_crc_no_trailer", 6, "decrypted",
-         "none", "ZRI 80081991"},
-        {"wmbusmeters-elf2-mode5-subunits-tariffs", "telegram_L_first_no_crc_no_trailer", 15, "decrypted",
-         "none", "APA 24271170"},
-        {"wmbusmeters-fhkvdataiv-mode5-compact-profile", "telegram_L_first_no_crc_no_trailer", 6, "decrypted",
-         "none", "TCH 14542076"},
-        {"wmbusmeters-issue2062-check-bytes", "telegram_L_first_no_crc_no_trailer", 1, "decrypted", "none",
-         "KPL 12345678"},
-        {"wmbusmeters-iwmtx5-ell8c-mode5", "telegram_L_first_no_crc_no_trailer", 2, "decrypted", "none",
-         "BMT 22917370"},
-        {"wmbusmeters-kadenwater-mode5-tpl-status", "telegram_L_first_no_crc_no_trailer", 9, "decrypted",
-         "none", "VIP 19221000"},
-        {"wmbusmeters-kamstrup-multical21-ell8d-aes-ctr", "telegram_L_first_no_crc_no_trailer", 5,
-         "decrypted", "none", "KAM 76348799"},
-        {"wmbusmeters-picoflux-mode5", "telegram_L_first_no_crc_no_trailer", 5, "decrypted", "none",
-         "ECM 56544919"},
-        {"wmbusmeters-rfmamb-mode5-room-sensor", "telegram_L_first_no_crc_no_trailer", 15, "decrypted",
-         "none", "BMT 23699558"},
-        {"wmbusmeters-unismart-mode5-bidir-trailing-plain", "telegram_L_first_no_crc_no_trailer", 12,
-         "decrypted", "none", "AMX 43094"},
-        {"wmbusmeters-waterstarm-ell8c-mode5-long-history", "telegram_L_first_no_crc_no_trailer", 21,
-         "decrypted", "none", "EFE 50496629"},
-        {"wmbusmeters-waterstarm-mode5-plain-tail", "telegram_L_first_no_crc_no_trailer", 6, "decrypted",
-         "none", "DWZ 20096221"},
+        {"jmbus-tarent-mode7-long-tpl-mac-unverified", 1, "MAC mismatch", "mismatch", "ELS 12345678"},
+        {"jmbus-zri-mode5-long-tpl-radio-converter", 5, "decrypted", "none", "ZRI 49705932"},
+        {"oms-vol2-annexN-mode5-partial-encryption-long-tpl", 4, "decrypted", "none", "QDS 55667788"},
+        {"oms-vol2-annexN-mode5-profileA", 3, "decrypted", "none", "ELS 12345678"},
+        {"oms-vol2-annexN-mode7-profileB-ell8c-afl", 3, "decrypted", "ok", "ELS 12345678"},
+        {"oms-vol2-annexN-mode7-radio-adapter-ell8e-long-tpl", 3, "decrypted", "ok", "ELS 12345678"},
+        {"wmbusmeters-aventieswm-mode5-long-tpl", 16, "decrypted", "none", "AAA 61070071"},
+        {"wmbusmeters-caltose-mode5-compact-profile", 6, "decrypted", "none", "ZRI 80081991"},
+        {"wmbusmeters-elf2-mode5-subunits-tariffs", 15, "decrypted", "none", "APA 24271170"},
+        {"wmbusmeters-fhkvdataiv-mode5-compact-profile", 6, "decrypted", "none", "TCH 14542076"},
+        {"wmbusmeters-issue2062-check-bytes", 1, "decrypted", "none", "KPL 12345678"},
+        {"wmbusmeters-iwmtx5-ell8c-mode5", 2, "decrypted", "none", "BMT 22917370"},
+        {"wmbusmeters-kadenwater-mode5-tpl-status", 9, "decrypted", "none", "VIP 19221000"},
+        {"wmbusmeters-kamstrup-multical21-ell8d-aes-ctr", 5, "decrypted", "none", "KAM 76348799"},
+        {"wmbusmeters-picoflux-mode5", 5, "decrypted", "none", "ECM 56544919"},
+        {"wmbusmeters-rfmamb-mode5-room-sensor", 15, "decrypted", "none", "BMT 23699558"},
+        {"wmbusmeters-unismart-mode5-bidir-trailing-plain", 12, "decrypted", "none", "AMX 43094"},
+        {"wmbusmeters-waterstarm-ell8c-mode5-long-history", 21, "decrypted", "none", "EFE 50496629"},
+        {"wmbusmeters-waterstarm-mode5-plain-tail", 6, "decrypted", "none", "DWZ 20096221"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path file = corpus / "mbus" / "wireless" / (std::string(c.file) + ".txt");
         const crypto::Key k = key(field(file, "key"));
-        const Decoded d = decode(hex(field(file, c.telegramField)), &k);
+        const Decoded d = decode(
+            hex(field(file, c.telegramField ? c.telegramField : "telegram_L_first_no_crc_no_trailer")), &k);
         ASSERT_TRUE(d.result.ok) << d.result.error;
         EXPECT_EQ(statusText(d.slave), c.status);
         EXPECT_EQ(macText(d.slave.Mac), std::string(c.mac));
