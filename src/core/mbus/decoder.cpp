@@ -29,35 +29,35 @@ void appendDollar(std::string &s, uint8_t b, bool blank) {
         s.push_back(' ');
 }
 
-const char *functionText(int f) {
-    static const char *texts[] = {"Istantaneous value", "Maximum value", "Minimum value",
-                                  "Value during error state"};
+std::string_view functionText(int f) {
+    static constexpr std::string_view texts[] = {"Istantaneous value", "Maximum value", "Minimum value",
+                                                 "Value during error state"};
     return texts[f & 3];
 }
 
 struct DataField {
     uint32_t bytes;
-    const char *str;     // DataFieldStr
-    const char *descdim; // descdim
+    std::string_view str;     // DataFieldStr
+    std::string_view descdim; // descdim
 };
 
 const DataField &dataField(int code) {
-    static const DataField fields[16] = {{0, "", "No data"},
-                                         {1, "8 Bit Integer", "8 Bit Integer"},
-                                         {2, "16 Bit Integer", "16 Bit Integer"},
-                                         {3, "24 Bit Integer", "24 Bit Integer"},
-                                         {4, "32 Bit Integer", "32 Bit Integer"},
-                                         {4, "32 Bit Real", "32 Bit real"},
-                                         {6, "48 Bit Integer", "48 Bit Integer"},
-                                         {8, "64 Bit Integer", "64 Bit Integer"},
-                                         {0, "", "Selection for Readout"},
-                                         {1, "2 Digit BCD", "2 digit BCD"},
-                                         {2, "4 Digit BCD", "4 digit BCD"},
-                                         {3, "6 Digit BCD", "6 digit BCD"},
-                                         {4, "8 Digit BCD", "8 digit BCD"},
-                                         {0, "", ""}, // variable length: from LVAR
-                                         {6, "12 Digit BCD", "12 digit BCD"},
-                                         {0, "Special Function", ""}};
+    static constexpr DataField fields[16] = {{0, "", "No data"},
+                                             {1, "8 Bit Integer", "8 Bit Integer"},
+                                             {2, "16 Bit Integer", "16 Bit Integer"},
+                                             {3, "24 Bit Integer", "24 Bit Integer"},
+                                             {4, "32 Bit Integer", "32 Bit Integer"},
+                                             {4, "32 Bit Real", "32 Bit real"},
+                                             {6, "48 Bit Integer", "48 Bit Integer"},
+                                             {8, "64 Bit Integer", "64 Bit Integer"},
+                                             {0, "", "Selection for Readout"},
+                                             {1, "2 Digit BCD", "2 digit BCD"},
+                                             {2, "4 Digit BCD", "4 digit BCD"},
+                                             {3, "6 Digit BCD", "6 digit BCD"},
+                                             {4, "8 Digit BCD", "8 digit BCD"},
+                                             {0, "", ""}, // variable length: from LVAR
+                                             {6, "12 Digit BCD", "12 digit BCD"},
+                                             {0, "Special Function", ""}};
     return fields[code & 0x0F];
 }
 
@@ -224,9 +224,22 @@ long double scaleBy(long double v, int e) {
     return e >= 0 ? v * powerOfTen(e) : v / powerOfTen(-e);
 }
 
-void formatNumber(TVariable_MBus &v, long double value, char decimalPoint) {
+void formatNumber(TVariable_MBus &v, long double raw, int exponent, char decimalPoint) {
+    const long double value = scaleBy(raw, exponent);
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    std::to_chars_result r;
+    if (std::fabs(raw) <= 9007199254740992.0L && exponent >= -22 && exponent <= 22) {
+        // One correctly rounded double operation gives the same shortest text as the
+        // long double, and its shortest form is far cheaper to find.
+        static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double d = static_cast<double>(raw);
+        r = std::to_chars(buf, buf + sizeof buf,
+                          exponent >= 0 ? d * powers[exponent] : d / powers[-exponent]);
+    } else {
+        r = std::to_chars(buf, buf + sizeof buf, value);
+    }
     v.ValueStr.assign(buf, r.ptr);
     if (!std::isfinite(value))
         return;
@@ -491,7 +504,7 @@ void Decode_Value(uint8_t vif, std::span<const uint8_t> vifes, TVariable_MBus &v
         v.NumValue.reset();
         return;
     }
-    formatNumber(v, scaleBy(raw, exponent), decimalPoint);
+    formatNumber(v, raw, exponent, decimalPoint);
 }
 
 // ---- record walk -------------------------------------------------------------
@@ -506,23 +519,23 @@ WalkResult Decode_Records(std::vector<TVariable_MBus> &list, std::span<const uin
 
     // A record that cannot be read to its end: listed with the reason, and the
     // walk stops because the record alignment is lost.
-    auto errored = [&](TVariable_MBus &&v, const char *reason) {
+    auto errored = [&](TVariable_MBus &v, const char *reason) {
         v.errata = true;
         v.sterror = reason;
         v.ValueStr.clear();
         v.NumValue.reset();
-        list.push_back(std::move(v));
         return result;
     };
+    // Records are built in place: a variable is large, moving it costs more than decoding it.
+    list.reserve(list.size() + n / 6 + 1);
 
     while (pos < n) {
         const uint8_t dif = payload[pos++];
         if (dif == 0x2F) {
             if (options.wireless) {
-                TVariable_MBus filler;
+                TVariable_MBus &filler = list.emplace_back();
                 fillDataInformation(filler, dif, {}, options);
                 filler.Real_Wireless_Var = false;
-                list.push_back(std::move(filler));
             }
             continue;
         }
@@ -538,29 +551,29 @@ WalkResult Decode_Records(std::vector<TVariable_MBus> &list, std::span<const uin
             return result;
         }
 
-        TVariable_MBus v;
+        TVariable_MBus &v = list.emplace_back();
         std::size_t nd = 0;
         for (uint8_t last = dif; last & 0x80;) {
             if (nd == kMaxExtensions) {
                 fillDataInformation(v, dif, std::span(difes.data(), nd), options);
-                return errored(std::move(v), "too many DIFEs");
+                return errored(v, "too many DIFEs");
             }
             if (pos >= n) {
                 fillDataInformation(v, dif, std::span(difes.data(), nd), options);
-                return errored(std::move(v), "truncated");
+                return errored(v, "truncated");
             }
             last = difes[nd++] = payload[pos++];
         }
         fillDataInformation(v, dif, std::span(difes.data(), nd), options);
         if (pos >= n)
-            return errored(std::move(v), "truncated");
+            return errored(v, "truncated");
 
         const uint8_t vif = payload[pos++];
         std::string_view unit;
         if (vif == 0x7C || vif == 0xFC) {
             if (pos >= n || payload[pos] > n - pos - 1) {
                 fillValueInformation(v, vif, {}, {});
-                return errored(std::move(v), "truncated");
+                return errored(v, "truncated");
             }
             const std::size_t len = payload[pos++];
             unit = std::string_view(reinterpret_cast<const char *>(payload.data() + pos), len);
@@ -570,7 +583,7 @@ WalkResult Decode_Records(std::vector<TVariable_MBus> &list, std::span<const uin
         for (uint8_t last = vif; last & 0x80;) {
             if (nv == kMaxExtensions || pos >= n) {
                 fillValueInformation(v, vif, std::span(vifes.data(), nv), unit);
-                return errored(std::move(v), nv == kMaxExtensions ? "too many VIFEs" : "truncated");
+                return errored(v, nv == kMaxExtensions ? "too many VIFEs" : "truncated");
             }
             last = vifes[nv++] = payload[pos++];
         }
@@ -582,7 +595,7 @@ WalkResult Decode_Records(std::vector<TVariable_MBus> &list, std::span<const uin
         std::size_t length = v.nbyte;
         if (code == 13) {
             if (pos >= n)
-                return errored(std::move(v), "truncated");
+                return errored(v, "truncated");
             lvar = payload[pos++];
             const Lvar l = lvarLength(static_cast<uint8_t>(lvar));
             lvarTexts(static_cast<uint8_t>(lvar), l.bytes, v);
@@ -595,28 +608,21 @@ WalkResult Decode_Records(std::vector<TVariable_MBus> &list, std::span<const uin
         }
         if (length > n - pos) {
             fillData(v, payload.subspan(pos));
-            return errored(std::move(v), "truncated");
+            return errored(v, "truncated");
         }
         const std::span<const uint8_t> data = payload.subspan(pos, length);
         pos += length;
 
-        if (code == 0x0F)
-            continue; // special function codes with extension bits carry nothing to list
-        if (code == 8) {
-            result.stopReason = "Non analizabile";
-            return result;
-        }
-        if (vif == 0x7E || vif == 0xFE) {
-            result.stopReason = "Any VIF";
+        if (code == 0x0F || code == 8 || vif == 0x7E || vif == 0xFE) {
+            list.pop_back(); // not listed
+            if (code == 0x0F)
+                continue; // special function codes with extension bits carry nothing to list
+            result.stopReason = code == 8 ? "Non analizabile" : "Any VIF";
             return result;
         }
         fillData(v, data);
-        if (v.errata) {
-            list.push_back(std::move(v));
-            continue;
-        }
-        Decode_Value(vif, vifeSpan, v, data, lvar, code, options.decimalPoint);
-        list.push_back(std::move(v));
+        if (!v.errata)
+            Decode_Value(vif, vifeSpan, v, data, lvar, code, options.decimalPoint);
     }
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace velmoran::mbus::tables {
 
@@ -12,7 +13,7 @@ namespace velmoran::mbus::tables {
 /// the type code (variable type for primary VIFs, VIFE type code for the
 /// extension tables; -1 when the row gives none).
 struct Entry {
-    const char *text = "";
+    std::string_view text; ///< lengths known once: records copy these texts often
     bool scaled = false;
     int8_t exponent = 0;
     int16_t code = -1;
@@ -27,7 +28,7 @@ const Table &extensionFB();
 /// A combinable VIFE: its suffix, its VIFE type code (-1: none), the power of
 /// ten it multiplies the value by (when scaled) and whether it marks a date.
 struct Combinable {
-    const char *suffix = " - Reserved";
+    std::string_view suffix = " - Reserved";
     int16_t code = -1;
     bool scaled = false;
     int8_t exponent = 0;
