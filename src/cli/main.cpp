@@ -20,7 +20,8 @@ std::optional<std::string> Context::option(const std::string &name) const {
 int usage(const std::string &message) {
     std::cerr << "velmoran-cli: " << message << "\n"
               << "usage: velmoran-cli [--version] <command> [--json] [--product-type N] [--app-dir DIR] ...\n"
-              << "commands: profile, check, text, lang, export-gsdml, compile, update-files\n";
+              << "commands: profile, check, text, lang, export-gsdml, compile, update-files, decode-mbus, "
+                 "decode-wmbus\n";
     return kUsage;
 }
 
@@ -59,8 +60,8 @@ int cmdVersion(Context &ctx) {
 
 // Options that take a value; everything else starting with "--" is a flag.
 bool takesValue(const std::string &name) {
-    static const char *names[] = {"--product-type", "--app-dir", "--language",
-                                  "--device",       "--option",  "--user-part"};
+    static const char *names[] = {"--product-type", "--app-dir",   "--language", "--device",
+                                  "--option",       "--user-part", "--key",      "--module"};
     for (const char *n : names)
         if (name == n)
             return true;
@@ -75,10 +76,16 @@ int main(int argc, char **argv) {
     using namespace velmoran;
     using namespace velmoran::cli;
     static const std::map<std::string, Command> commands = {
-        {"--version", cmdVersion}, {"profile", cmdProfile},
-        {"check", cmdCheck},       {"text", cmdText},
-        {"lang", cmdLang},         {"export-gsdml", cmdExportGsdml},
-        {"compile", cmdCompile},   {"update-files", cmdUpdateFiles},
+        {"--version", cmdVersion},
+        {"profile", cmdProfile},
+        {"check", cmdCheck},
+        {"text", cmdText},
+        {"lang", cmdLang},
+        {"export-gsdml", cmdExportGsdml},
+        {"compile", cmdCompile},
+        {"update-files", cmdUpdateFiles},
+        {"decode-mbus", cmdDecodeMbus},
+        {"decode-wmbus", cmdDecodeWmbus},
     };
 
     Context ctx;
