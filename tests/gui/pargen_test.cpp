@@ -80,6 +80,18 @@ class ParGenTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // What the file holds is shown as it is, never cut on the way through the form.
+    void storedOctetsAreShownWholeAndRefusedNotCut() {
+        Editor e(23);
+        std::ofstream(e.parGen()) << "<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code>"
+                                     "<Ethernet_Interfaces_Eth0_IP1>1921</Ethernet_Interfaces_Eth0_IP1></Par_Gen>";
+        std::string before = files::readFile(e.parGen());
+        QVERIFY(e.show());
+        QCOMPARE(e.edit("Ethernet_Interfaces_Eth0_IP1")->text(), QString("1921"));
+        e.form->Btn_OK_Click();
+        QVERIFY(e.app.prompts.lastText().find("IP Address 1 must be between 0 and 255") != std::string::npos);
+        QCOMPARE(files::readFile(e.parGen()), before);
+    }
     void panelsOfType23FollowTheProductCode() {
         Editor e(23);
         QVERIFY(e.show());

@@ -18,7 +18,9 @@ ParseError::ParseError(fs::path file, std::string reason, int line, int column)
 
 pugi::xml_document loadString(std::string_view xml, const fs::path &nameForErrors) {
     pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size());
+    // A value of blanks only (a one-blank password) is a value: keep it.
+    pugi::xml_parse_result r =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!r) {
         int line = 1, column = 1;
         auto end =

@@ -407,7 +407,6 @@ QWidget *TFParGen::octetBox(CategoryPanel *p, const std::string &prefix) {
         auto *e = new QLineEdit(box);
         std::string name = prefix + std::to_string(i);
         e->setObjectName(qs("E_" + name));
-        e->setMaxLength(3);
         e->setFixedWidth(40);
         e->setAlignment(Qt::AlignCenter);
         e->installEventFilter(this);

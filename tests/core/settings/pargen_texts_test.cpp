@@ -41,5 +41,16 @@ TEST(ParGenTexts, UnknownElementNameIsAProgrammingError) {
     EXPECT_FALSE(readParGenTextsLenient("/no/such/folder/ParGen.xml").exists);
 }
 
+// A value of blanks only is a value: a one-blank password must not read back empty.
+TEST(ParGenTexts, BlankValuesAreKept) {
+    const char *xml = "<Par_Gen>\n  <HTTP_REST_Password> </HTTP_REST_Password>\n"
+                      "  <NTP_Server_URL>  </NTP_Server_URL>\n</Par_Gen>";
+    EXPECT_EQ(parseParGenTexts(xml).text("HTTP_REST_Password"), " ");
+    ParGen s = parseParGen(xml, 100);
+    EXPECT_EQ(s.text("HTTP_REST_Password"), " ");
+    EXPECT_EQ(s.text("NTP_Server_URL"), "  ");
+    EXPECT_EQ(parseParGen(formatParGen(s), 100).text("HTTP_REST_Password"), " ");
+}
+
 } // namespace
 } // namespace velmoran::settings
