@@ -1,4 +1,5 @@
 #include "core/common/files.hpp"
+#include "core/update/program.hpp"
 #include "gui/shell/TFVelmoranFirmWare.h"
 #include "gui/update/TFBoot.h"
 #include "gui/widgets/BackgroundTask.h"
@@ -223,6 +224,25 @@ private slots:
         QVERIFY(!qobject_cast<WaitIndicator *>(QApplication::activeModalWidget()));
         QVERIFY(d.findChild<QPushButton *>("Btn_Update")->isEnabled());
         QVERIFY(app.prompts.records.empty());
+    }
+
+    void aSecondUpdateWaitsForTheFirstProgram() {
+        QTRY_VERIFY_WITH_TIMEOUT(!update::programStillRunning(), 10000); // an earlier test's program
+        test::TempApp app;
+        openProject(app);
+        installProgram(app, 2);
+        TFBoot d(*app.ctx);
+        pinger(d, reply());
+        d.programTiming.limit = 200ms;
+        d.show();
+        typeAddress(d, {"127", "0", "0", "9"});
+        d.findChild<QPushButton *>("Btn_Update")->click();
+        QVERIFY(app.prompts.records.empty());
+        QVERIFY(update::programStillRunning());
+        d.findChild<QPushButton *>("Btn_Update")->click();
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QVERIFY(app.prompts.lastText().find("still running") != std::string::npos);
+        QTRY_VERIFY_WITH_TIMEOUT(!update::programStillRunning(), 10000);
     }
 
     void mainWindowSetsTheBacnetVariant() {

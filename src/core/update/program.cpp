@@ -20,16 +20,25 @@ std::string cannotStart(const fs::path &program, const std::string &why) {
     return "The update program " + files::toUtf8(program) + " could not be started: " + why;
 }
 
-// A program left running must not stay a zombie once it ends.
+std::atomic<int> g_leftRunning{0};
+
+// A program left running must not stay a zombie once it ends; until then a
+// second update would rewrite the parameter files it is reading.
 void reapLater(pid_t pid) {
+    ++g_leftRunning;
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        --g_leftRunning;
     }).detach();
 }
 
 } // namespace
+
+bool programStillRunning() {
+    return g_leftRunning.load() > 0;
+}
 
 ProgramRun Start_Program(const fs::path &program, const std::vector<std::string> &parameters,
                          const ProgramTiming &timing) {

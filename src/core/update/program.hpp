@@ -33,4 +33,7 @@ struct ProgramRun {
 ProgramRun Start_Program(const std::filesystem::path &program, const std::vector<std::string> &parameters,
                          const ProgramTiming &timing = {});
 
+/// True while an update program that outlived its wait is still running.
+bool programStillRunning();
+
 } // namespace velmoran::update

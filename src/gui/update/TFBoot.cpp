@@ -252,6 +252,12 @@ bool TFBoot::Send_Ping() {
 void TFBoot::Btn_UpdateClick() {
     if (m_busy)
         return;
+    if (update::programStillRunning()) {
+        // Two runs would rewrite the same parameter files under each other.
+        m_ctx.prompts.error("The previous update is still running. Wait until the update program has "
+                            "ended, then start the update again.");
+        return;
+    }
     if (!Send_Ping()) {
         if (m_lastPing.notPermitted)
             m_ctx.prompts.error(m_lastPing.error);
