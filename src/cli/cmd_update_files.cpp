@@ -38,7 +38,7 @@ int cmdUpdateFiles(Context &ctx) {
     in.deviceAddress = *device;
     in.optionIndex = option;
     in.readBack = true;
-    project::UpdateFilesOutcome out = project::writeUpdateFiles(project::prepareUpdate(in));
+    project::UpdateFilesOutcome out = project::writeUpdateParameters(project::prepareUpdate(in));
     if (!out.ok)
         return dataError(ctx, out.error->literal);
 

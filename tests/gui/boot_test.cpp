@@ -1,4 +1,5 @@
 #include "core/common/files.hpp"
+#include "core/project/actions.hpp"
 #include "core/update/program.hpp"
 #include "gui/shell/TFVelmoranFirmWare.h"
 #include "gui/update/TFBoot.h"
@@ -245,6 +246,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!update::programStillRunning(), 10000);
     }
 
+    // Type 9's bank 2 is not built by this version: Update says so instead of
+    // sending half an image; the BACnet variant it would hand on is read as before.
     void mainWindowSetsTheBacnetVariant() {
         test::TempApp app(9);
         TFVelmoranFirmWare w(*app.ctx);
@@ -253,16 +256,19 @@ private slots:
         files::writeFileAtomic(
             app.path() / "PROJECTS" / "P" / "ParGen.xml",
             "<Par_Gen><Select_Product_Code>ZR48C09-MSTP-B2</Select_Product_Code></Par_Gen>");
-        bool variant = false;
-        int formType = 0;
+        bool opened = false;
         test::onNextModal([&](QDialog *d) {
-            variant = w.bootDialog()->BACnetType;
-            formType = w.bootDialog()->Form_Type;
+            opened = d == w.bootDialog();
             d->reject();
         });
         w.Btn_Click(shell::StepButton::Update);
-        QVERIFY(variant);
-        QCOMPARE(formType, 1);
+        QVERIFY(!opened);
+        QVERIFY(app.prompts.lastText().find("BACnet object table of bank 2") != std::string::npos);
+        QVERIFY(!fs::exists(app.path() / "PROJECTS" / "P" / "bin" / "bank1.bin"));
+        project::UpdateInputs in;
+        in.productType = 9;
+        in.projectFolder = app.path() / "PROJECTS" / "P";
+        QVERIFY(project::prepareUpdate(in).bacnetType);
     }
 };
 

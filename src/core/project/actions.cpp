@@ -21,9 +21,20 @@ std::string writeFailure(const fs::path &file, const std::string &reason) {
 
 CompileOutcome compileProject(const fs::path &projectFolder, int productType) {
     CompileOutcome out;
-    if (!shell::capabilitiesOf(productType).hasDeviceImage()) {
+    const shell::Capabilities &caps = shell::capabilitiesOf(productType);
+    if (!caps.hasDeviceImage()) {
         out.hasImage = false;
         out.error = Message::lit("Product type " + std::to_string(productType) + " has no device image.");
+        return out;
+    }
+    if (!caps.pendingImageSections.empty()) {
+        // Sending part of an image would leave the device half configured.
+        std::string missing;
+        for (std::string_view s : caps.pendingImageSections)
+            missing += (missing.empty() ? "" : ", ") + std::string(s);
+        out.error = Message::lit("The device image of product type " + std::to_string(productType) +
+                                 " cannot be compiled by this version: " + missing +
+                                 " not built yet. Nothing was written.");
         return out;
     }
     image::CompileResult r = image::compileDeviceImage(projectFolder, productType);
@@ -40,9 +51,14 @@ update::UpdateRequest prepareUpdate(const UpdateInputs &in) {
     update::UpdateRequest rq;
     rq.productType = in.productType;
     // The updater runs elsewhere: every path it is handed is absolute.
-    rq.appFolder = fs::absolute(in.appFolder);
-    rq.mastersFolder = fs::absolute(in.mastersFolder);
-    rq.projectFolder = fs::absolute(in.projectFolder);
+    auto absolute = [](const fs::path &p) {
+        std::error_code ec;
+        fs::path a = p.empty() ? p : fs::absolute(p, ec);
+        return ec ? p : a;
+    };
+    rq.appFolder = absolute(in.appFolder);
+    rq.mastersFolder = absolute(in.mastersFolder);
+    rq.projectFolder = absolute(in.projectFolder);
     rq.deviceAddress = in.deviceAddress;
     rq.optionIndex = in.optionIndex;
     rq.readBack = in.readBack;
@@ -51,10 +67,15 @@ update::UpdateRequest prepareUpdate(const UpdateInputs &in) {
                     : settings::readParGenTextsLenient(shell::ProjectFiles::in(rq.projectFolder).parGen);
     rq.bacnetType = in.bacnetType ? *in.bacnetType : update::bacnetVariant(in.productType, *rq.parGen);
     rq.firmwareFolder = update::GetPathToTestExe();
+    if (in.compiled) {
+        rq.imageFiles.emplace();
+        for (const auto &f : *in.compiled)
+            rq.imageFiles->push_back(files::toUtf8(f.filename()));
+    }
     return rq;
 }
 
-UpdateFilesOutcome writeUpdateFiles(const update::UpdateRequest &request) {
+UpdateFilesOutcome writeUpdateParameters(const update::UpdateRequest &request) {
     UpdateFilesOutcome out;
     try {
         out.plan = update::writeUpdateFiles(request);

@@ -43,6 +43,8 @@ struct UpdateInputs {
     std::optional<bool> bacnetType;
     /// Settings already read (by the compile); nullopt: read from the project.
     std::optional<settings::ParGenTexts> settings;
+    /// Files the compile wrote; only they are sent. nullopt: the model's usual set.
+    std::optional<std::vector<std::filesystem::path>> compiled;
 };
 /// The request both writers use: absolute folders, the BACnet variant of the
 /// types that have one, the firmware folder from the environment.
@@ -52,7 +54,7 @@ update::UpdateRequest prepareUpdate(const UpdateInputs &inputs);
 struct UpdateFilesOutcome : ActionResult {
     update::UpdatePlan plan;
 };
-UpdateFilesOutcome writeUpdateFiles(const update::UpdateRequest &request);
+UpdateFilesOutcome writeUpdateParameters(const update::UpdateRequest &request);
 
 /// Writes the gateway's GSDML file to target from the project's settings.
 struct GsdmlOutcome : ActionResult {

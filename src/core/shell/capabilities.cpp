@@ -161,6 +161,22 @@ Capabilities build(int t) {
         if (member(t, s.types))
             c.imageSteps = s.steps;
 
+    struct Pending {
+        Types types;
+        std::string_view section;
+    };
+    static const Pending kPending[] = {
+        {{4, 103}, "the Modbus access table of bank 2"},
+        {{9}, "the BACnet object table of bank 2"},
+        {{103, 122}, "httpServerConverter.json and webserver.json"},
+        {{222}, "httpClientConverter.json"},
+        {{300}, "SandBox.json"},
+        {{400}, "ftpClientConverter.json and the M-Bus node table"},
+    };
+    for (const auto &p : kPending)
+        if (member(t, p.types))
+            c.pendingImageSections.push_back(p.section);
+
     c.update.bank2Travels = member(t, {4, 9, 103, 400});
     c.update.bacnetType = member(t, {8, 9, 105, 106});
     c.update.serialInName = member(t, {3, 4, 5, 19, 100, 101, 102, 117, 200, 201, 202, 217});

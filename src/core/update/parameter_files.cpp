@@ -33,6 +33,12 @@ std::string serialSuffix(long long setting) {
     return {};
 }
 
+// True when the request sends this image file: the compile wrote it (or no list was given).
+bool sends(const UpdateRequest &rq, std::string_view name) {
+    return !rq.imageFiles ||
+           std::find(rq.imageFiles->begin(), rq.imageFiles->end(), name) != rq.imageFiles->end();
+}
+
 } // namespace
 
 ProductVariant GetProductCode(const fs::path &parGenFile, int productType) {
@@ -219,8 +225,10 @@ void Compile_XML_Parameter_New_Boot(const UpdatePlan &plan) {
                      {base64OfFile(plan.firmwareFile), "0x8000", "1", "1",
                       rq.optionIndex == kOptionFirmware ? "1" : "0"});
     if (rq.optionIndex == kOptionFirmwareAndConfiguration || rq.optionIndex == kOptionConfiguration) {
-        bool second = hasSecondBank(rq.productType);
-        addOperation(ops, plan, {base64OfFile(bin / "bank1.bin"), "0x07000", "2", "0", second ? "0" : "1"});
+        bool second = hasSecondBank(rq.productType) && sends(rq, "bank2.bin");
+        if (sends(rq, "bank1.bin"))
+            addOperation(ops, plan,
+                         {base64OfFile(bin / "bank1.bin"), "0x07000", "2", "0", second ? "0" : "1"});
         if (second)
             addOperation(ops, plan, {base64OfFile(bin / "bank2.bin"), "0x80000", "2", "0", "1"});
     }
@@ -262,6 +270,8 @@ void Compile_XML_Ethernet_Update_Sitara(const UpdatePlan &plan) {
                            plan.bootFile, "/api/microcontrollers/0/updateFileProgress", "", nullptr);
     pugi::xml_node ops = root.append_child("OperationsSitara");
     auto add = [&](const char *endPoint, const char *file, const char *description, const char *contentType) {
+        if (!sends(rq, file))
+            return;
         addSitaraOperation(ops, std::string("/api/configuration/") + endPoint, bin / file, "", description,
                            contentType);
     };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmoran::update {
 
@@ -74,6 +75,10 @@ struct UpdateRequest {
     /// The project's settings when the caller has read them already (the
     /// compile just before an update); else they are read from the project.
     std::optional<settings::ParGenTexts> parGen;
+    /// Names of the image files the compile just wrote; only these are named
+    /// and encoded (a file left in bin by an earlier compile of another model
+    /// is never sent). nullopt: the model's usual set.
+    std::optional<std::vector<std::string>> imageFiles;
 };
 
 /// The decisions derived from a request, shared by both writers. Value type.

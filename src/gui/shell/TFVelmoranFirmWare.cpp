@@ -481,6 +481,7 @@ void TFVelmoranFirmWare::Update_Device() {
     if (shell::capabilitiesOf(m_ctx.productType).update.bacnetType)
         m_boot->BACnetType = update::GetBacknetType(r.settings);
     m_boot->CompiledSettings = r.settings;
+    m_boot->CompiledFiles = r.written;
     m_boot->Form_Type = 1;
     m_boot->exec();
 }

@@ -281,7 +281,8 @@ void TFBoot::Btn_UpdateClick() {
     in.readBack = m_ctx.readBack;
     in.bacnetType = BACnetType;
     in.settings = CompiledSettings;
-    project::UpdateFilesOutcome written = project::writeUpdateFiles(project::prepareUpdate(in));
+    in.compiled = CompiledFiles;
+    project::UpdateFilesOutcome written = project::writeUpdateParameters(project::prepareUpdate(in));
     if (!written.ok) {
         m_ctx.show(*written.error);
         return;

@@ -41,6 +41,8 @@ public:
     bool BACnetType = false;
     /// The settings the compile before this update read; nullopt: read them again.
     std::optional<settings::ParGenTexts> CompiledSettings;
+    /// The files that compile wrote: only they are sent. nullopt: the model's usual set.
+    std::optional<std::vector<std::filesystem::path>> CompiledFiles;
     /// Outcome of the last ping check (update::PingStatus).
     int ping_res = update::kPingNoReply;
 
