@@ -43,5 +43,7 @@ int cmdLang(Context &ctx);
 int cmdExportGsdml(Context &ctx);
 int cmdCompile(Context &ctx);
 int cmdUpdateFiles(Context &ctx);
+int cmdReadGsdml(Context &ctx);
+int cmdCatalog(Context &ctx);
 
 } // namespace velmoran::cli

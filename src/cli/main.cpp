@@ -20,7 +20,8 @@ std::optional<std::string> Context::option(const std::string &name) const {
 int usage(const std::string &message) {
     std::cerr << "velmoran-cli: " << message << "\n"
               << "usage: velmoran-cli [--version] <command> [--json] [--product-type N] [--app-dir DIR] ...\n"
-              << "commands: profile, check, text, lang, export-gsdml, compile, update-files\n";
+              << "commands: profile, check, text, lang, export-gsdml, compile, update-files,\n"
+              << "          read-gsdml, catalog\n";
     return kUsage;
 }
 
@@ -79,6 +80,7 @@ int main(int argc, char **argv) {
         {"check", cmdCheck},       {"text", cmdText},
         {"lang", cmdLang},         {"export-gsdml", cmdExportGsdml},
         {"compile", cmdCompile},   {"update-files", cmdUpdateFiles},
+        {"catalog", cmdCatalog},   {"read-gsdml", cmdReadGsdml},
     };
 
     Context ctx;

@@ -1357,7 +1357,7 @@ bool TGSDML::fail(std::string reason) {
 bool TGSDML::Decode_GSDML(const fs::path &GSDML_Path, const std::string &GSDML_FileName) {
     fs::path full = GSDML_Path / files::u8path(GSDML_FileName);
     FGSDML_Path = files::toUtf8(GSDML_Path);
-    if (FGSDML_Path.empty() || FGSDML_Path.back() != fs::path::preferred_separator)
+    if (!FGSDML_Path.empty() && FGSDML_Path.back() != fs::path::preferred_separator)
         FGSDML_Path += fs::path::preferred_separator;
     std::error_code ec;
     auto status = fs::status(full, ec);
