@@ -62,37 +62,42 @@ const Largest &largest() {
     return l;
 }
 
-void BM_DecodeModel(benchmark::State &state) {
-    const Largest &file = largest();
-    if (file.bytes.empty()) {
+/// The largest file, or null (and the benchmark skipped) without the corpus.
+const Largest *largestOrSkip(benchmark::State &state) {
+    if (largest().bytes.empty()) {
         state.SkipWithError(kNoCorpus);
-        return;
+        return nullptr;
     }
+    return &largest();
+}
+
+void BM_DecodeModel(benchmark::State &state) {
+    const Largest *file = largestOrSkip(state);
+    if (!file)
+        return;
     for (auto _ : state) {
         profinet::TGSDML g;
-        if (!g.Decode_GSDML_Bytes(file.bytes, file.name)) {
+        if (!g.Decode_GSDML_Bytes(file->bytes, file->name)) {
             state.SkipWithError(g.Error().c_str());
             return;
         }
         benchmark::DoNotOptimize(g.GetString_ExternalTextList("none"));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes.size()));
-    state.SetLabel(file.name);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->bytes.size()));
+    state.SetLabel(file->name);
 }
 BENCHMARK(BM_DecodeModel)->Unit(benchmark::kMillisecond);
 
 void BM_PlainParse(benchmark::State &state) {
-    const Largest &file = largest();
-    if (file.bytes.empty()) {
-        state.SkipWithError(kNoCorpus);
+    const Largest *file = largestOrSkip(state);
+    if (!file)
         return;
-    }
     for (auto _ : state) {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_buffer(file.bytes.data(), file.bytes.size()));
+        benchmark::DoNotOptimize(doc.load_buffer(file->bytes.data(), file->bytes.size()));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes.size()));
-    state.SetLabel(file.name);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->bytes.size()));
+    state.SetLabel(file->name);
 }
 BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond);
 

@@ -83,66 +83,70 @@ void DeviceCatalog::clear() {
     Skipped.clear();
 }
 
+namespace {
+
+/// The category or subcategory entry of that text, created with its folder
+/// node under parent when it is new.
+template <class T>
+T &folderEntry(std::vector<std::unique_ptr<T>> &list, std::string T::*name, const std::string &text,
+               CatalogTreeNode &parent, CatalogTreeNode::Kind kind) {
+    if (T *e = findIn(list, [&](const T &x) { return x.*name == text; }))
+        return *e;
+    T &e = append(list);
+    e.*name = text;
+    e.Node = &addNode(parent.children, kind, text);
+    return e;
+}
+
+/// The device entries of one file and their nodes under its product family.
+void placeDevices(TCat_GSDML &f, CatalogTreeNode &family) {
+    using Kind = CatalogTreeNode::Kind;
+    const TGSDML &g = *f.GSDML;
+    f.CategoryRefList.clear();
+    f.List_Node_Device.clear();
+    for (const auto &dap : g.AccessPoints()) {
+        const TModuleInfo &info = dap.ModuleInfo;
+        auto &dev = append(f.List_Node_Device);
+        dev.FModuleNameID = info.FName;
+        dev.FModuleName = g.GetString_ExternalTextList(info.FName);
+        dev.AccessPoint = &dap;
+        CatalogTreeNode *parent = &family;
+        if (!info.FCategoryRef.empty()) {
+            dev.FCategoryRef = g.GetString_Category(info.FCategoryRef);
+            auto &cat = folderEntry(f.CategoryRefList, &TCat_CategoryRef::FCategoryRef, dev.FCategoryRef,
+                                    family, Kind::Category);
+            parent = cat.Node;
+            if (info.FSubCategory1Ref.empty()) {
+                cat.List_Node_Device.push_back(&dev);
+            } else {
+                dev.FSubCategory1Ref = g.GetString_Category(info.FSubCategory1Ref);
+                auto &sub = folderEntry(cat.SubCategory1RefList, &TCat_SubCategory1Ref::FSubCategory1Ref,
+                                        dev.FSubCategory1Ref, *cat.Node, Kind::SubCategory);
+                sub.List_Node_Device.push_back(&dev);
+                parent = sub.Node;
+            }
+        }
+        auto &node =
+            addNode(parent->children, Kind::Device, dev.FModuleName + " (" + g.FGSDML_FileName + ")");
+        node.file = &f;
+        node.device = &dev;
+        dev.Node = &node;
+    }
+}
+
+} // namespace
+
 CatalogTree DeviceCatalog::Show_Catalog() {
     using Kind = CatalogTreeNode::Kind;
     CatalogTree tree;
     for (auto &m : MainFamily_List) {
-        auto &mNode = addNode(tree.roots, Kind::MainFamily, m->FMainFamily);
-        m->Node = &mNode;
+        m->Node = &addNode(tree.roots, Kind::MainFamily, m->FMainFamily);
         for (auto &v : m->Vendor_List) {
-            auto &vNode = addNode(mNode.children, Kind::Vendor, v->FVendor);
-            v->Node = &vNode;
+            v->Node = &addNode(m->Node->children, Kind::Vendor, v->FVendor);
             for (auto &p : v->ProductFamily_List) {
-                auto &pNode = addNode(vNode.children, Kind::ProductFamily, p->FProductFamily);
-                p->Node = &pNode;
-                for (auto &f : p->GSDML_List) {
-                    const TGSDML &g = *f->GSDML;
-                    f->CategoryRefList.clear();
-                    f->List_Node_Device.clear();
-                    for (const auto &dap : g.AccessPoints()) {
-                        const TModuleInfo &info = dap.ModuleInfo;
-                        auto &dev = append(f->List_Node_Device);
-                        dev.FModuleNameID = info.FName;
-                        dev.FModuleName = g.GetString_ExternalTextList(info.FName);
-                        dev.AccessPoint = &dap;
-                        CatalogTreeNode *parent = &pNode;
-                        if (!info.FCategoryRef.empty()) {
-                            dev.FCategoryRef = g.GetString_Category(info.FCategoryRef);
-                            TCat_CategoryRef *cat =
-                                findIn(f->CategoryRefList, [&](const TCat_CategoryRef &c) {
-                                    return c.FCategoryRef == dev.FCategoryRef;
-                                });
-                            if (!cat) {
-                                cat = &append(f->CategoryRefList);
-                                cat->FCategoryRef = dev.FCategoryRef;
-                                cat->Node = &addNode(pNode.children, Kind::Category, dev.FCategoryRef);
-                            }
-                            parent = cat->Node;
-                            if (info.FSubCategory1Ref.empty()) {
-                                cat->List_Node_Device.push_back(&dev);
-                            } else {
-                                dev.FSubCategory1Ref = g.GetString_Category(info.FSubCategory1Ref);
-                                TCat_SubCategory1Ref *sub =
-                                    findIn(cat->SubCategory1RefList, [&](const TCat_SubCategory1Ref &s) {
-                                        return s.FSubCategory1Ref == dev.FSubCategory1Ref;
-                                    });
-                                if (!sub) {
-                                    sub = &append(cat->SubCategory1RefList);
-                                    sub->FSubCategory1Ref = dev.FSubCategory1Ref;
-                                    sub->Node = &addNode(cat->Node->children, Kind::SubCategory,
-                                                         dev.FSubCategory1Ref);
-                                }
-                                sub->List_Node_Device.push_back(&dev);
-                                parent = sub->Node;
-                            }
-                        }
-                        auto &dNode = addNode(parent->children, Kind::Device,
-                                              dev.FModuleName + " (" + g.FGSDML_FileName + ")");
-                        dNode.file = f.get();
-                        dNode.device = &dev;
-                        dev.Node = &dNode;
-                    }
-                }
+                p->Node = &addNode(v->Node->children, Kind::ProductFamily, p->FProductFamily);
+                for (auto &f : p->GSDML_List)
+                    placeDevices(*f, *p->Node);
             }
         }
     }

@@ -647,7 +647,7 @@ const Attr<TUnitDiagTypeItem> kUnitDiagAttrs[] = {
 const Attr<TLogBookEntryItem> kLogBookAttrs[] = {{"Status", &TLogBookEntryItem::FStatus}};
 
 // Shallow diagnosis lists: every item whose element name is one of kinds.
-template <class Item, class List, std::size_t N>
+template <class Item, std::size_t N>
 bool readKinds(const xml_node &node, std::initializer_list<const char *> kinds, std::vector<Item> &list,
                const Attr<Item> (&table)[N], GsdmlReadContext &ctx) {
     for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
@@ -1298,28 +1298,25 @@ bool TApplicationProcess::Read_ApplicationProcess(const xml_node &node, GsdmlRea
     readOptional(node, "ValueList", ValueList, ctx, &TValueList::Read_ValueList);
     readOptional(node, "ChannelDiagList", ChannelDiagList, ctx,
                  [](TChannelDiagList &l, const xml_node &n, GsdmlReadContext &cx) {
-                     return readKinds<TChannelDiagItem, TChannelDiagList>(
+                     return readKinds(
                          n, {"ChannelDiagItem", "ProfileChannelDiagItem", "SystemDefinedChannelDiagItem"},
                          l.ChannelDiagItemList, kDiagAttrs, cx);
                  });
     readOptional(node, "ChannelProcessAlarmList", ChannelProcessAlarmList, ctx,
                  [](TChannelProcessAlarmList &l, const xml_node &n, GsdmlReadContext &cx) {
-                     return readKinds<TChannelDiagItem, TChannelDiagList>(
-                         n,
-                         {"ChannelProcessAlarmItem", "SystemDefinedChannelProcessAlarmItem",
-                          "ProfileChannelProcessAlarmItem"},
-                         l.ChannelDiagItemList, kDiagAttrs, cx);
+                     return readKinds(n,
+                                      {"ChannelProcessAlarmItem", "SystemDefinedChannelProcessAlarmItem",
+                                       "ProfileChannelProcessAlarmItem"},
+                                      l.ChannelDiagItemList, kDiagAttrs, cx);
                  });
     readOptional(node, "UnitDiagTypeList", UnitDiagTypeList, ctx,
                  [](TUnitDiagTypeList &l, const xml_node &n, GsdmlReadContext &cx) {
-                     return readKinds<TUnitDiagTypeItem, TUnitDiagTypeList>(
-                         n, {"UnitDiagTypeItem", "ProfileUnitDiagTypeItem"}, l.UnitDiagTypeItemList,
-                         kUnitDiagAttrs, cx);
+                     return readKinds(n, {"UnitDiagTypeItem", "ProfileUnitDiagTypeItem"},
+                                      l.UnitDiagTypeItemList, kUnitDiagAttrs, cx);
                  });
     readOptional(node, "LogBookEntryList", LogBookEntryList, ctx,
                  [](TLogBookEntryList &l, const xml_node &n, GsdmlReadContext &cx) {
-                     return readKinds<TLogBookEntryItem, TLogBookEntryList>(
-                         n, {"LogBookEntryItem"}, l.LogBookEntryItemList, kLogBookAttrs, cx);
+                     return readKinds(n, {"LogBookEntryItem"}, l.LogBookEntryItemList, kLogBookAttrs, cx);
                  });
     readOptional(node, "GraphicsList", GraphicsList, ctx, &TGraphicsList::Read_GraphicsList);
     readOptional(node, "CategoryList", CategoryList, ctx, &TCategoryList::Read_CategoryList);
