@@ -33,9 +33,9 @@ CatalogTreeNode &addNode(std::vector<std::unique_ptr<CatalogTreeNode>> &to, Cata
 } // namespace
 
 bool DeviceCatalog::Add_GSDML(std::unique_ptr<TGSDML> gsdml) {
-    const std::string &main = gsdml->Family().FMainFamily;
-    const std::string &vendor = gsdml->Identity().FVendorName;
-    const std::string &product = gsdml->Family().FProductFamily;
+    std::string_view main = gsdml->Family().FMainFamily;
+    std::string_view vendor = gsdml->Identity().FVendorName;
+    std::string_view product = gsdml->Family().FProductFamily;
 
     TCat_MainFamily *m =
         findIn(MainFamily_List, [&](const TCat_MainFamily &e) { return e.FMainFamily == main; });
@@ -69,7 +69,7 @@ bool DeviceCatalog::Add_GSDML(std::unique_ptr<TGSDML> gsdml) {
 void DeviceCatalog::fill(CatalogLoad load) {
     for (auto &g : load.decoded) {
         std::string name = g->FGSDML_FileName;
-        std::string family = g->Family().FProductFamily;
+        std::string family(g->Family().FProductFamily);
         if (!Add_GSDML(std::move(g)))
             Skipped.push_back(
                 {name, "a file of this name is already listed under product family \"" + family + "\""});
@@ -203,10 +203,20 @@ CatalogLoad decodeCatalogFiles(const std::vector<fs::path> &paths, unsigned work
                                const CatalogProgress &progress, std::stop_token stop) {
     const std::size_t total = paths.size();
     std::vector<std::unique_ptr<TGSDML>> slots(total);
+    // Largest files first, so that no worker is left with a big file at the end.
+    std::vector<std::pair<std::uintmax_t, std::size_t>> order(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        std::error_code ec;
+        std::uintmax_t size = fs::file_size(paths[i], ec);
+        order[i] = {ec ? 0 : size, i};
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     std::atomic<std::size_t> next{0}, done{0};
     // Each worker takes the next file and writes only its own slot.
     auto work = [&] {
-        for (std::size_t i; !stop.stop_requested() && (i = next.fetch_add(1)) < total;) {
+        for (std::size_t n; !stop.stop_requested() && (n = next.fetch_add(1)) < total;) {
+            const std::size_t i = order[n].second;
             auto g = std::make_unique<TGSDML>();
             g->Decode_GSDML(paths[i].parent_path(), files::toUtf8(paths[i].filename()));
             slots[i] = std::move(g);

@@ -15,6 +15,30 @@ namespace velmoran::profinet {
 namespace fs = std::filesystem;
 using pugi::xml_node;
 
+std::string_view GsdmlTextArena::keep(const char *text) {
+    std::size_t length = std::strlen(text);
+    if (length == 0)
+        return {};
+    if (length > m_left) {
+        // Texts of one file fill a few chunks; a text longer than a chunk gets its own.
+        std::size_t size = std::max<std::size_t>(length, 64 * 1024);
+        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_next = m_chunks.back().get();
+        m_left = size;
+    }
+    std::memcpy(m_next, text, length);
+    std::string_view kept(m_next, length);
+    m_next += length;
+    m_left -= length;
+    return kept;
+}
+
+void GsdmlTextArena::clear() {
+    m_chunks.clear();
+    m_next = nullptr;
+    m_left = 0;
+}
+
 bool GsdmlReadContext::fail(std::string reason) {
     if (error.empty())
         error = std::move(reason);
@@ -23,9 +47,19 @@ bool GsdmlReadContext::fail(std::string reason) {
 
 // ---- conversions -----------------------------------------------------------------
 
+namespace {
+/// text::trim without the copy: attributes are converted by the thousand.
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20)
+        s.remove_suffix(1);
+    return s;
+}
+} // namespace
+
 bool gsdmlToInt(std::string_view s, long long &out) {
-    std::string t = text::trim(s);
-    std::string_view v = t;
+    std::string_view v = trimmed(s);
     int base = 10;
     if (v.starts_with("0x") || v.starts_with("0X")) {
         v.remove_prefix(2);
@@ -51,7 +85,7 @@ bool gsdmlToInt(std::string_view s, long long &out) {
 }
 
 bool gsdmlToBool(std::string_view s) {
-    return text::upper(text::trim(s)) == "TRUE";
+    return text::equalsIgnoreCase(trimmed(s), "TRUE");
 }
 
 int gsdmlDataTypeLength(std::string_view t) {
@@ -121,11 +155,16 @@ namespace {
 // the read.
 
 template <class T>
-using Target = std::variant<std::string T::*, std::uint8_t T::*, std::uint16_t T::*, std::uint32_t T::*,
+using Target = std::variant<std::string_view T::*, std::uint8_t T::*, std::uint16_t T::*, std::uint32_t T::*,
                             std::int32_t T::*, bool T::*, float T::*>;
 
 template <class T> struct Attr {
+    constexpr Attr(const char *n, Target<T> t)
+        : name(n)
+        , length(std::char_traits<char>::length(n))
+        , target(t) {}
     const char *name;
+    std::size_t length;
     Target<T> target;
 };
 
@@ -150,7 +189,7 @@ bool assignInt(I &field, const pugi::xml_attribute &a, const xml_node &node, Gsd
 }
 
 bool assignFloat(float &field, const char *value) {
-    std::string t = text::trim(value);
+    std::string_view t = trimmed(value);
     float v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec == std::errc() && end == t.data() + t.size())
@@ -162,15 +201,16 @@ template <class T, std::size_t N>
 bool readAttrs(const xml_node &node, T &obj, const Attr<T> (&table)[N], GsdmlReadContext &ctx) {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char *name = a.name();
+        const std::size_t length = std::strlen(name);
         for (const Attr<T> &e : table) {
-            if (e.name[0] != name[0] || std::strcmp(e.name, name) != 0)
+            if (e.length != length || e.name[0] != name[0] || std::memcmp(e.name, name, length) != 0)
                 continue;
             bool ok = std::visit(
                 [&](auto member) -> bool {
                     auto &field = obj.*member;
                     using F = std::remove_reference_t<decltype(field)>;
-                    if constexpr (std::is_same_v<F, std::string>) {
-                        field = a.value();
+                    if constexpr (std::is_same_v<F, std::string_view>) {
+                        field = ctx.keep(a.value());
                         return true;
                     } else if constexpr (std::is_same_v<F, bool>) {
                         field = gsdmlToBool(a.value());
@@ -191,17 +231,18 @@ bool readAttrs(const xml_node &node, T &obj, const Attr<T> (&table)[N], GsdmlRea
 }
 
 bool isElement(const xml_node &n, const char *name) {
-    return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
+    const char *own = n.name();
+    return own[0] == name[0] && n.type() == pugi::node_element && std::strcmp(own, name) == 0;
 }
 
 /// TextId of the child element name (Name, InfoText, Help); empty when absent.
-std::string textIdOf(const xml_node &node, const char *name) {
-    return node.child(name).attribute("TextId").value();
+std::string_view textIdOf(const xml_node &node, const char *name, GsdmlReadContext &ctx) {
+    return ctx.keep(node.child(name).attribute("TextId").value());
 }
 
 /// Value of the child element name (VendorName, OrderNumber, ...).
-std::string valueOf(const xml_node &node, const char *name) {
-    return node.child(name).attribute("Value").value();
+std::string_view valueOf(const xml_node &node, const char *name, GsdmlReadContext &ctx) {
+    return ctx.keep(node.child(name).attribute("Value").value());
 }
 
 /// Reads every child element itemName into list, in document order; comments
@@ -209,6 +250,12 @@ std::string valueOf(const xml_node &node, const char *name) {
 template <class Item, class Read>
 bool readList(const xml_node &node, const char *itemName, std::vector<Item> &list, GsdmlReadContext &ctx,
               Read read) {
+    // Room for every child element at once: large lists would otherwise move
+    // their items a dozen times while growing.
+    std::size_t elements = 0;
+    for (xml_node c = node.first_child(); c; c = c.next_sibling())
+        elements += c.type() == pugi::node_element;
+    list.reserve(list.size() + elements);
     for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (!isElement(c, itemName))
             continue;
@@ -239,7 +286,7 @@ void readOptional(const xml_node &parent, const char *name, std::unique_ptr<T> &
     if (!n)
         return;
     slot = std::make_unique<T>();
-    GsdmlReadContext sub;
+    GsdmlReadContext sub(*ctx.arena);
     if (!std::invoke(read, *slot, n, sub))
         ctx.warnings.push_back(describe(parent) + ": " + name + " not fully read: " + sub.error);
     ctx.warnings.insert(ctx.warnings.end(), sub.warnings.begin(), sub.warnings.end());
@@ -659,8 +706,8 @@ bool readKinds(const xml_node &node, std::initializer_list<const char *> kinds, 
             Item &it = list.emplace_back();
             if constexpr (requires { it.FKind; })
                 it.FKind = kind;
-            it.FName = textIdOf(c, "Name");
-            it.FHelp = textIdOf(c, "Help");
+            it.FName = textIdOf(c, "Name", ctx);
+            it.FHelp = textIdOf(c, "Help", ctx);
             if (!readAttrs(c, it, table, ctx)) {
                 list.pop_back();
                 return false;
@@ -675,28 +722,28 @@ bool readKinds(const xml_node &node, std::initializer_list<const char *> kinds, 
 
 // ---- header ------------------------------------------------------------------------
 
-bool TProfileHeader::Read_ProfileHeader(const xml_node &node, GsdmlReadContext &) {
-    FProfileIdentification = node.child_value("ProfileIdentification");
-    FProfileRevision = node.child_value("ProfileRevision");
-    FProfileName = node.child_value("ProfileName");
-    FProfileSource = node.child_value("ProfileSource");
-    FProfileClassID = node.child_value("ProfileClassID");
-    FProfileDate = node.child_value("ProfileDate");
+bool TProfileHeader::Read_ProfileHeader(const xml_node &node, GsdmlReadContext &ctx) {
+    FProfileIdentification = ctx.keep(node.child_value("ProfileIdentification"));
+    FProfileRevision = ctx.keep(node.child_value("ProfileRevision"));
+    FProfileName = ctx.keep(node.child_value("ProfileName"));
+    FProfileSource = ctx.keep(node.child_value("ProfileSource"));
+    FProfileClassID = ctx.keep(node.child_value("ProfileClassID"));
+    FProfileDate = ctx.keep(node.child_value("ProfileDate"));
     for (xml_node c = node.first_child(); c; c = c.next_sibling())
         if (isElement(c, "IASInterfaceType"))
-            IASInterfaceTypeList.emplace_back(c.child_value());
+            IASInterfaceTypeList.push_back(ctx.keep(c.child_value()));
     xml_node ref = node.child("ISO15745Reference");
-    ISO15745Reference.FISO15745Part = ref.child_value("ISO15745Part");
-    ISO15745Reference.FISO15745Edition = ref.child_value("ISO15745Edition");
-    ISO15745Reference.FISO15745Technology = ref.child_value("ProfileTechnology");
+    ISO15745Reference.FISO15745Part = ctx.keep(ref.child_value("ISO15745Part"));
+    ISO15745Reference.FISO15745Edition = ctx.keep(ref.child_value("ISO15745Edition"));
+    ISO15745Reference.FISO15745Technology = ctx.keep(ref.child_value("ProfileTechnology"));
     return true;
 }
 
 bool TDeviceIdentity::Read_DeviceIdentity(const xml_node &node, GsdmlReadContext &ctx) {
     if (!readAttrs(node, *this, kIdentityAttrs, ctx))
         return false;
-    FInfoText = textIdOf(node, "InfoText");
-    FVendorName = valueOf(node, "VendorName");
+    FInfoText = textIdOf(node, "InfoText", ctx);
+    FVendorName = valueOf(node, "VendorName", ctx);
     return true;
 }
 
@@ -720,12 +767,12 @@ bool TModuleInfo::Read_ModuleInfo(const xml_node &node, GsdmlReadContext &ctx) {
         return missing("Name", "ModuleInfo", ctx);
     if (!info)
         return missing("InfoText", "ModuleInfo", ctx);
-    FName = name.attribute("TextId").value();
-    FInfoText = info.attribute("TextId").value();
-    FVendorName = valueOf(node, "VendorName");
-    FOrderNumber = valueOf(node, "OrderNumber");
-    FHardwareRelease = valueOf(node, "HardwareRelease");
-    FSoftwareRelease = valueOf(node, "SoftwareRelease");
+    FName = ctx.keep(name.attribute("TextId").value());
+    FInfoText = ctx.keep(info.attribute("TextId").value());
+    FVendorName = valueOf(node, "VendorName", ctx);
+    FOrderNumber = valueOf(node, "OrderNumber", ctx);
+    FHardwareRelease = valueOf(node, "HardwareRelease", ctx);
+    FSoftwareRelease = valueOf(node, "SoftwareRelease", ctx);
     readOptional(node, "Family", Family, ctx, &TFamily::Read_Family);
     return true;
 }
@@ -835,9 +882,9 @@ bool TRecordDataReference::Read_Ref(const xml_node &node, GsdmlReadContext &ctx)
 bool TParameterRecordDataItem::Read_ParameterRecordDataItem(const xml_node &node, GsdmlReadContext &ctx) {
     if (!readAttrs(node, *this, kRecordAttrs, ctx))
         return false;
-    FName = textIdOf(node, "Name");
-    return readList(node, "Const", RecordDataConstList, ctx, &TRecordDataConst::Read_Const) &&
-           readList(node, "Ref", RecordDataReferenceList, ctx, &TRecordDataReference::Read_Ref);
+    FName = textIdOf(node, "Name", ctx);
+    return readList(node, "Ref", RecordDataReferenceList, ctx, &TRecordDataReference::Read_Ref) &&
+           readList(node, "Const", RecordDataConstList, ctx, &TRecordDataConst::Read_Const);
 }
 
 std::string TParameterRecordDataItem::GetConstData() const {
@@ -1009,7 +1056,7 @@ bool TInterfaceSubmoduleItem::Read_InterfaceSubmoduleItem(const xml_node &node, 
     FReportingSystem = bool(node.child("ReportingSystem"));
     readOptionalAttrs(node, "General", General, kGeneralAttrs, ctx);
     if (General)
-        General->FDCP_FlashOnceSignalUnit = textIdOf(node.child("General"), "DCP_FlashOnceSignalUnit");
+        General->FDCP_FlashOnceSignalUnit = textIdOf(node.child("General"), "DCP_FlashOnceSignalUnit", ctx);
     readOptional(node, "RecordDataList", RecordDataList, ctx, &TRecordDataList::Read_RecordDataList);
     readOptional(node, "RT_Class3Properties", RT_Class3Properties, ctx,
                  &TRT_Class3Properties::Read_RT_Class3Properties);
@@ -1092,12 +1139,12 @@ bool TSlotList::Read_SlotList(const xml_node &node, GsdmlReadContext &ctx) {
     return readAttrList(node, "SlotItem", SlotItemList, kSlotAttrs, ctx);
 }
 
-bool TSlotGroups::Read_SlotGroups(const xml_node &node, GsdmlReadContext &) {
+bool TSlotGroups::Read_SlotGroups(const xml_node &node, GsdmlReadContext &ctx) {
     for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (!isElement(c, "SlotGroup"))
             continue;
-        SlotGroupList.push_back(
-            {c.attribute("SlotList").value(), textIdOf(c, "Name"), textIdOf(c, "InfoText")});
+        SlotGroupList.push_back({ctx.keep(c.attribute("SlotList").value()), textIdOf(c, "Name", ctx),
+                                 textIdOf(c, "InfoText", ctx)});
     }
     return true;
 }
@@ -1110,7 +1157,7 @@ bool TDeviceAccessPointItem::Read_DeviceAccessPointItem(const xml_node &node, Gs
     if (!readAttrs(node, *this, kDapAttrs, ctx))
         return false;
     FAssetManagement = bool(node.child("AssetManagement"));
-    std::string where = "access point \"" + FID + "\"";
+    std::string where = "access point \"" + std::string(FID) + "\"";
     xml_node info = node.child("ModuleInfo");
     if (!info)
         return missing("ModuleInfo", where, ctx);
@@ -1150,7 +1197,7 @@ std::string TDeviceAccessPointItem::Get_SubslotName(int subslot) const {
         return {};
     for (const auto &s : SubslotList->SubslotItemList)
         if (s.FSubslotNumber == subslot)
-            return s.FTextId;
+            return std::string(s.FTextId);
     return {};
 }
 
@@ -1184,7 +1231,7 @@ const TDeviceAccessPointItem *findAccessPoint(const std::vector<TDeviceAccessPoi
                                               const TGSDML &gsdml, bool byId) {
     for (const auto &dap : list) {
         const auto &info = dap.ModuleInfo;
-        std::string name = byId ? info.FName : gsdml.GetString_ExternalTextList(info.FName);
+        std::string name = byId ? std::string(info.FName) : gsdml.GetString_ExternalTextList(info.FName);
         if (name != deviceName)
             continue;
         if (categoryName.empty() || gsdml.GetString_Category(info.FCategoryRef) == categoryName)
@@ -1211,7 +1258,7 @@ bool TModuleItem::Read_ModuleItem(const xml_node &node, GsdmlReadContext &ctx) {
     if (!readAttrs(node, *this, kModuleAttrs, ctx))
         return false;
     if (xml_node info = node.child("ModuleInfo"); info) {
-        GsdmlReadContext sub;
+        GsdmlReadContext sub(*ctx.arena);
         if (!ModuleInfo.Read_ModuleInfo(info, sub))
             ctx.warnings.push_back(describe(node) + ": " + sub.error);
     }
@@ -1242,8 +1289,8 @@ const TModuleItem *TModuleList::Get_ModuleItem(std::string_view id) const {
 bool TValueList::Read_ValueList(const xml_node &node, GsdmlReadContext &ctx) {
     return readList(
         node, "ValueItem", ValueItemList, ctx, [](TValueItem &it, const xml_node &n, GsdmlReadContext &cx) {
-            it.FID = n.attribute("ID").value();
-            it.FHelp = textIdOf(n, "Help");
+            it.FID = cx.keep(n.attribute("ID").value());
+            it.FHelp = textIdOf(n, "Help", cx);
             return readAttrList(n.child("Assignments"), "Assign", it.AssignmentsList, kAssignAttrs, cx);
         });
 }
@@ -1259,11 +1306,11 @@ bool TGraphicsList::Read_GraphicsList(const xml_node &node, GsdmlReadContext &ct
     return readAttrList(node, "GraphicItem", GraphicsList, kGraphicAttrs, ctx);
 }
 
-bool TCategoryList::Read_CategoryList(const xml_node &node, GsdmlReadContext &) {
+bool TCategoryList::Read_CategoryList(const xml_node &node, GsdmlReadContext &ctx) {
     for (xml_node c = node.first_child(); c; c = c.next_sibling())
         if (isElement(c, "CategoryItem"))
-            CategoryList.push_back(
-                {c.attribute("ID").value(), c.attribute("TextId").value(), textIdOf(c, "InfoText")});
+            CategoryList.push_back({ctx.keep(c.attribute("ID").value()),
+                                    ctx.keep(c.attribute("TextId").value()), textIdOf(c, "InfoText", ctx)});
     return true;
 }
 
@@ -1279,7 +1326,7 @@ bool TExternalTextList::Read_ExternalTextList(const xml_node &node, GsdmlReadCon
         return false;
     return readList(node, "Language", LanguageList, ctx,
                     [](TLanguage &l, const xml_node &n, GsdmlReadContext &cx) {
-                        l.FLang = n.attribute("xml:lang").value();
+                        l.FLang = cx.keep(n.attribute("xml:lang").value());
                         return readAttrList(n, "Text", l.TextList, kTextAttrs, cx);
                     });
 }
@@ -1382,6 +1429,7 @@ bool TGSDML::Decode_GSDML_Bytes(std::string_view bytes, const std::string &fileN
     m_error.clear();
     m_warnings.clear();
     m_texts.clear();
+    m_arena.clear();
     if (bytes.size() > kGsdmlMaxFileSize)
         return fail("file is larger than 64 MiB (" + std::to_string(bytes.size()) + " bytes)");
 
@@ -1396,7 +1444,7 @@ bool TGSDML::Decode_GSDML_Bytes(std::string_view bytes, const std::string &fileN
     xml_node root = doc.child("ISO15745Profile");
     if (!root)
         return fail("not a GSDML file: the root element is not ISO15745Profile");
-    GsdmlReadContext ctx;
+    GsdmlReadContext ctx(m_arena);
     xml_node header = root.child("ProfileHeader");
     if (!header)
         return fail("missing ProfileHeader");
@@ -1417,14 +1465,29 @@ void TGSDML::buildTextIndex() {
     const auto &texts = ProfileBody.ApplicationProcess.ExternalTextList;
     if (!texts)
         return;
-    m_texts.reserve(texts->PrimaryLanguage.TextList.size());
-    for (const auto &t : texts->PrimaryLanguage.TextList)
-        m_texts.emplace(t.FTextId, t.FValue); // the first text of an identifier wins
+    const auto &list = texts->PrimaryLanguage.TextList;
+    std::size_t size = 16;
+    while (size < list.size() * 2)
+        size *= 2;
+    m_texts.assign(size, 0);
+    for (std::uint32_t n = 0; n < list.size(); ++n) {
+        std::size_t i = std::hash<std::string_view>{}(list[n].FTextId) & (size - 1);
+        while (m_texts[i] && list[m_texts[i] - 1].FTextId != list[n].FTextId)
+            i = (i + 1) & (size - 1);
+        if (!m_texts[i]) // the first text of an identifier wins
+            m_texts[i] = n + 1;
+    }
 }
 
 std::string TGSDML::GetString_ExternalTextList(std::string_view textId) const {
-    auto it = m_texts.find(textId);
-    return std::string(it == m_texts.end() ? textId : it->second);
+    if (!m_texts.empty()) {
+        const auto &list = ProfileBody.ApplicationProcess.ExternalTextList->PrimaryLanguage.TextList;
+        std::size_t mask = m_texts.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(textId)&mask; m_texts[i]; i = (i + 1) & mask)
+            if (list[m_texts[i] - 1].FTextId == textId)
+                return std::string(list[m_texts[i] - 1].FValue);
+    }
+    return std::string(textId);
 }
 
 std::string TGSDML::GetString_Category(std::string_view categoryRef) const {

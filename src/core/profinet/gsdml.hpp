@@ -6,8 +6,8 @@
 // Help, TextId) are kept as identifiers; TGSDML::GetString_ExternalTextList
 // resolves them through the primary language.
 //
-// Ownership: a TGSDML owns its whole tree (values and unique_ptr children);
-// optional elements are null when absent. A decoded TGSDML is immutable except
+// Ownership: a TGSDML owns its whole tree (values and unique_ptr children)
+// and the texts its fields view; optional elements are null when absent. A decoded TGSDML is immutable except
 // for ArrValueList and may be read from any thread once decoding returned.
 
 #include <cstdint>
@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -25,12 +24,34 @@ class xml_node;
 
 namespace velmoran::profinet {
 
+/// Storage of every text of one decoded file. The model's text fields are
+/// views into it: one bump allocation per text instead of a string each keeps
+/// decoding fast and the model small. Owned by the TGSDML; not copyable.
+class GsdmlTextArena {
+public:
+    GsdmlTextArena() = default;
+    GsdmlTextArena(const GsdmlTextArena &) = delete;
+    GsdmlTextArena &operator=(const GsdmlTextArena &) = delete;
+    /// A copy of the zero-terminated text, valid as long as the arena.
+    std::string_view keep(const char *text);
+    void clear();
+
+private:
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    char *m_next = nullptr;
+    std::size_t m_left = 0;
+};
+
 /// Why an element did not read, and what optional parts were left out. Passed
 /// through every Read_ operation of one decode.
 struct GsdmlReadContext {
+    explicit GsdmlReadContext(GsdmlTextArena &texts)
+        : arena(&texts) {}
+    GsdmlTextArena *arena;             ///< where the texts read are kept
     std::string error;                 ///< the first failure of a required part
     std::vector<std::string> warnings; ///< optional parts that did not read fully
     bool fail(std::string reason);     ///< keeps the innermost reason; returns false
+    std::string_view keep(const char *text) { return arena->keep(text); }
 };
 
 /// Largest GSDML file taken; real descriptions stay well below 10 MB.
@@ -39,13 +60,13 @@ inline constexpr std::uintmax_t kGsdmlMaxFileSize = 64u * 1024u * 1024u;
 // ---- header --------------------------------------------------------------------
 
 struct TISO15745Reference {
-    std::string FISO15745Part, FISO15745Edition, FISO15745Technology;
+    std::string_view FISO15745Part, FISO15745Edition, FISO15745Technology;
 };
 
 struct TProfileHeader {
-    std::string FProfileIdentification, FProfileRevision, FProfileName, FProfileSource, FProfileClassID,
+    std::string_view FProfileIdentification, FProfileRevision, FProfileName, FProfileSource, FProfileClassID,
         FProfileDate;
-    std::vector<std::string> IASInterfaceTypeList;
+    std::vector<std::string_view> IASInterfaceTypeList;
     TISO15745Reference ISO15745Reference;
     bool Read_ProfileHeader(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
@@ -54,12 +75,12 @@ struct TProfileHeader {
 
 struct TDeviceIdentity {
     std::uint16_t FVendorID = 0, FDeviceID = 1;
-    std::string FInfoText, FVendorName;
+    std::string_view FInfoText, FVendorName;
     bool Read_DeviceIdentity(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TFamily {
-    std::string FMainFamily, FProductFamily;
+    std::string_view FMainFamily, FProductFamily;
     bool Read_Family(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
@@ -71,21 +92,21 @@ struct TDeviceFunction {
 // ---- shared small elements ---------------------------------------------------
 
 struct TModuleInfo {
-    std::string FCategoryRef, FSubCategory1Ref;
-    std::string FName, FInfoText; ///< text identifiers
-    std::string FVendorName, FOrderNumber, FHardwareRelease, FSoftwareRelease;
+    std::string_view FCategoryRef, FSubCategory1Ref;
+    std::string_view FName, FInfoText; ///< text identifiers
+    std::string_view FVendorName, FOrderNumber, FHardwareRelease, FSoftwareRelease;
     std::unique_ptr<TFamily> Family;
     bool Read_ModuleInfo(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TCertificationInfo {
-    std::string FConformanceClass, FApplicationClass, FNetloadClass;
+    std::string_view FConformanceClass, FApplicationClass, FNetloadClass;
     bool Read_CertificationInfo(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TSubslotItem {
     std::uint16_t FSubslotNumber = 0;
-    std::string FTextId;
+    std::string_view FTextId;
     bool Read_SubslotItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 struct TSubslotList {
@@ -102,7 +123,7 @@ struct TIOConfigData {
 };
 
 struct TModulesItemRef {
-    std::string FModuleItemTarget, FAllowedInSlots, FUsedInSlots, FFixedInSlots;
+    std::string_view FModuleItemTarget, FAllowedInSlots, FUsedInSlots, FFixedInSlots;
     bool Read_ModuleItemRef(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 struct TUseableModules {
@@ -121,7 +142,7 @@ struct TARVendorBlock {
 };
 
 struct TGraphicItemRef {
-    std::string FTypeGraph, FGraphicItemTarget;
+    std::string_view FTypeGraph, FGraphicItemTarget;
     bool Read_GraphicItemRef(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 struct TGraphics {
@@ -133,15 +154,15 @@ struct TGraphics {
 
 struct TBitDataItem {
     std::uint8_t FBitOffset = 0;
-    std::string FTextId;
+    std::string_view FTextId;
     bool Read_BitDataItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TDataItem {
-    std::string FDataType;
+    std::string_view FDataType;
     std::uint16_t FLength = 0;
     bool FUseAsBits = false, FSubordinate = false;
-    std::string FTextId;
+    std::string_view FTextId;
     std::vector<TBitDataItem> BitDataItemList;
     bool Read_DataItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
     /// Byte length: Length when non-zero, else the size of DataType (0 when unknown).
@@ -153,7 +174,7 @@ struct TChannelData {
 };
 struct TChannelQuality {
     std::uint16_t FBitOffset = 0;
-    std::string FFormat;
+    std::string_view FFormat;
     bool FOppositeDirection = false;
 };
 struct TChannel {
@@ -165,7 +186,7 @@ struct TChannel {
 
 /// Input or Output of an IOData element.
 struct TInputOutput {
-    std::string FConsistency;
+    std::string_view FConsistency;
     std::vector<TDataItem> DataItemList;
     std::vector<TChannel> ChannelList;
     bool Read_InputOutput(const pugi::xml_node &node, GsdmlReadContext &ctx);
@@ -184,19 +205,19 @@ struct TIOData {
 // ---- parameter records -------------------------------------------------------
 
 struct TRecordDataConst {
-    std::string FData;
+    std::string_view FData;
     std::int32_t FByteOffset = 0;
     bool Read_Const(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TRecordDataReference {
-    std::string FID, FTextId, FValueItemTarget;
+    std::string_view FID, FTextId, FValueItemTarget;
     std::uint32_t FByteOffset = 0;
     std::int32_t FBitOffset = 0;
-    std::string FDataType;
+    std::string_view FDataType;
     std::uint16_t FLength = 0;
     std::int32_t FBitLength = 0;
-    std::string FDefaultValue, FAllowedValues;
+    std::string_view FDefaultValue, FAllowedValues;
     bool FChangeable = true, FVisible = true;
     bool Read_Ref(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
@@ -209,7 +230,7 @@ struct TParameterRecordDataItem {
     std::uint16_t FIndex_ = 0, FTransferSequence = 0;
     bool FChangeableWithBump = false;
     std::int32_t FLen = 0;
-    std::string FName; ///< text identifier
+    std::string_view FName; ///< text identifier
     std::vector<TRecordDataConst> RecordDataConstList;
     std::vector<TRecordDataReference> RecordDataReferenceList;
     bool Read_ParameterRecordDataItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
@@ -220,14 +241,14 @@ struct TParameterRecordDataItem {
 /// One F-parameter of a PROFIsafe record; V is the type of its DefaultValue.
 template <class V> struct TF_Parameter {
     V FDefaultValue{};
-    std::string FAllowedValues;
+    std::string_view FAllowedValues;
     bool FChangeable = false, FVisible = false;
 };
-using TF_Check_iPar = TF_Parameter<std::string>;
-using TF_SIL = TF_Parameter<std::string>;
-using TF_CRC_Length = TF_Parameter<std::string>;
-using TF_CRC_Seed = TF_Parameter<std::string>;
-using TF_Passivation = TF_Parameter<std::string>;
+using TF_Check_iPar = TF_Parameter<std::string_view>;
+using TF_SIL = TF_Parameter<std::string_view>;
+using TF_CRC_Length = TF_Parameter<std::string_view>;
+using TF_CRC_Seed = TF_Parameter<std::string_view>;
+using TF_Passivation = TF_Parameter<std::string_view>;
 using TF_Block_ID = TF_Parameter<std::int32_t>;
 using TF_Par_Version = TF_Parameter<std::int32_t>;
 using TF_Source_Add = TF_Parameter<std::uint16_t>;
@@ -238,7 +259,7 @@ using TF_iPar_CRC = TF_Parameter<std::uint32_t>;
 
 struct TF_ParameterRecordDataItem {
     std::uint16_t FF_ParamDescCRC = 0;
-    std::string FF_SupportedParameters;
+    std::string_view FF_SupportedParameters;
     std::uint16_t FIndex = 0, FTransferSequence = 0;
     bool FChangeableWithBump = false;
     TF_Check_iPar F_Check_iPar;
@@ -290,7 +311,7 @@ struct TMeasurementItem {
     std::vector<TMeasurementValue> MeasurementValueList;
 };
 struct TPROFIenergy {
-    std::string FProfileVersion, FEntityClass, FEntitySubclass;
+    std::string_view FProfileVersion, FEntityClass, FEntitySubclass;
     bool FDynamicTimeAndEnergyValues = false, FPESAP_uses_PROFIenergyASE = false;
     std::unique_ptr<std::vector<TEnergySavingModeItem>> EnergySavingModeList;
     std::unique_ptr<std::vector<TMeasurementItem>> MeasurementList;
@@ -298,7 +319,7 @@ struct TPROFIenergy {
 };
 
 struct TObserver {
-    std::string FTypeObserver;
+    std::string_view FTypeObserver;
 };
 struct TReportingSystemEvents {
     std::vector<TObserver> ObserverList;
@@ -308,14 +329,14 @@ struct TReportingSystemEvents {
 // ---- submodules --------------------------------------------------------------
 
 struct TSubmoduleItemBase {
-    std::string FID;
+    std::string_view FID;
     std::uint32_t FSubmoduleIdentNumber = 0, FAPI = 0;
     bool FPROFIsafeSupported = false;
-    std::string FWriteable_IM_Records;
+    std::string_view FWriteable_IM_Records;
     bool FIM5_Supported = false;
     std::uint32_t FMax_iParameterSize = 0;
     std::uint16_t FSubsysModuleDirIndex = 0;
-    std::string FSupportedSubstitutionModes;
+    std::string_view FSupportedSubstitutionModes;
     bool FMayIssueProcessAlarm = false;
 
     TIOData IOData;
@@ -332,12 +353,12 @@ protected:
 };
 
 struct TVirtualSubmoduleItem : TSubmoduleItemBase {
-    std::string FFixedInSubslots = "1";
+    std::string_view FFixedInSubslots = "1";
     bool Read_VirtualSubmoduleItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TSubmoduleItem : TSubmoduleItemBase {
-    std::string FRequiredSchemaVersion;
+    std::string_view FRequiredSchemaVersion;
     bool Read_SubmoduleItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
@@ -349,16 +370,16 @@ struct TVirtualSubmoduleList {
 // ---- interface and ports -----------------------------------------------------
 
 struct TGeneral {
-    std::string FDCP_FlashOnceSignalUnit; ///< text identifier
+    std::string_view FDCP_FlashOnceSignalUnit; ///< text identifier
 };
 
 struct TRT_Class3Properties {
-    std::string FStartupMode, FForwardingMode;
+    std::string_view FStartupMode, FForwardingMode;
     std::uint16_t FMaxBridgeDelay = 0, FMaxBridgeDelayFFW = 0, FMaxDFP_Feed = 0, FMaxDFP_Frames = 0;
     bool FAlignDFP_Subframes = false, FDFP_OutboundTruncationSupported = false,
          FDFP_RedundantPathLayoutSupported = false;
     std::uint16_t FMaxNumberIR_FrameData = 0, FMaxRangeIR_FrameID = 0;
-    std::string FFragmentationType;
+    std::string_view FFragmentationType;
     std::uint16_t FMaxRedPeriodLength = 0, FMinFSO = 0, FMinRTC3_Gap = 0;
     std::uint32_t FMinYellowTime = 0;
     std::uint16_t FYellowSafetyMargin = 0;
@@ -367,9 +388,9 @@ struct TRT_Class3Properties {
 };
 
 struct TSynchronisationMode {
-    std::string FSupportedRole;
+    std::string_view FSupportedRole;
     std::uint16_t FMaxLocalJitter = 0, FT_PLL_MAX = 0, FPeerToPeerJitter = 0;
-    std::string FSupportedSyncProtocols;
+    std::string_view FSupportedSyncProtocols;
     bool Read_SynchronisationMode(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
@@ -377,9 +398,9 @@ struct TSynchronisationMode {
 struct TTimingProperties {
     static constexpr const char *kDefaultSendClock = "32";
     static constexpr const char *kDefaultReductionRatio = "1 2 4 8 16 32 64 128 256 512";
-    std::string FSendClock = kDefaultSendClock;
-    std::string FReductionRatio = kDefaultReductionRatio;
-    std::string FReductionRatioPow2;
+    std::string_view FSendClock = kDefaultSendClock;
+    std::string_view FReductionRatio = kDefaultReductionRatio;
+    std::string_view FReductionRatioPow2;
     std::uint16_t FPreferredSendClock = 0;
     bool Read_TimingProperties(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
@@ -391,7 +412,7 @@ struct TRT_Class3TimingProperties : TTimingProperties {
 };
 
 struct TApplicationRelationsIntSubItem {
-    std::string FStartupMode;
+    std::string_view FStartupMode;
     std::uint16_t FNumberOfAdditionalInputCR = 0, FNumberOfAdditionalOutputCR = 0,
                   FNumberOfAdditionalMulticastProviderCR = 0, FNumberOfMulticastConsumerCR = 0;
     bool FPullModuleAlarmSupported = false;
@@ -402,11 +423,11 @@ struct TApplicationRelationsIntSubItem {
 };
 
 struct TInterconnection {
-    std::string FSupportedMRP_InterconnRole;
+    std::string_view FSupportedMRP_InterconnRole;
     std::uint8_t FMaxMRP_InterconnInstances = 0;
 };
 struct TMediaRedundancy {
-    std::string FSupportedRole, FSupportedMultipleRole;
+    std::string_view FSupportedRole, FSupportedMultipleRole;
     std::uint8_t FMaxMRP_Instances = 0;
     bool FMRPD_Supported = false, FMRT_Supported = false, FAdditionalProtocolsSupported = false,
          FAdditionalForwardingRulesSupported = false;
@@ -415,17 +436,17 @@ struct TMediaRedundancy {
 };
 
 struct TInterfaceSubmoduleItem {
-    std::string FID;
+    std::string_view FID;
     std::uint32_t FSubmoduleIdentNumber = 0;
-    std::string FTextId;
+    std::string_view FTextId;
     std::uint16_t FSubslotNumber = 0;
-    std::string FSupportedRT_Class, FSupportedRT_Classes;
+    std::string_view FSupportedRT_Class, FSupportedRT_Classes;
     bool FIsochroneModeSupported = false;
-    std::string FIsochroneModeInRT_Classes, FSupportedProtocols;
+    std::string_view FIsochroneModeInRT_Classes, FSupportedProtocols;
     bool FNetworkComponentDiagnosisSupported = false, FDCP_HelloSupported = false,
          FPTP_BoundarySupported = false, FDCP_BoundarySupported = false, FMulticastBoundarySupported = false,
          FParameterizationDisallowed = false, FDelayMeasurementSupported = false;
-    std::string FWriteable_IM_Records;
+    std::string_view FWriteable_IM_Records;
     bool FIM5_Supported = false;
     std::uint16_t FMaxFrameStartTime = 0, FMinNRT_Gap = 0;
     bool FPDEV_CombinedObjectSupported = false, FUsesStaticARP_CacheEntries = false;
@@ -450,15 +471,15 @@ struct TMAUTypeList {
 };
 
 struct TPortSubmoduleItemBase {
-    std::string FID;
+    std::string_view FID;
     std::uint32_t FSubmoduleIdentNumber = 0;
-    std::string FMAUType, FMAUTypes, FFiberOpticTypes;
+    std::string_view FMAUType, FMAUTypes, FFiberOpticTypes;
     std::uint16_t FMaxPortTxDelay = 0, FMaxPortRxDelay = 0;
     bool FPortDeactivationSupported = false;
-    std::string FLinkStateDiagnosisCapability;
+    std::string_view FLinkStateDiagnosisCapability;
     bool FPowerBudgetControlSupported = false, FSupportsRingportConfig = false, FIsDefaultRingport = false,
          FSupportsMRP_InterconnPortConfig = false, FParameterizationDisallowed = false;
-    std::string FWriteable_IM_Records;
+    std::string_view FWriteable_IM_Records;
     bool FIM5_Supported = false, FCheckMAUTypeSupported = false, FCheckMAUTypeDifferenceSupported = false,
          FShortPreamble100MBitSupported = false;
     TRecordDataList RecordDataList;
@@ -470,7 +491,7 @@ protected:
 
 struct TPortSubmoduleItem : TPortSubmoduleItemBase {
     std::uint16_t FSubslotNumber = 0;
-    std::string FTextId;
+    std::string_view FTextId;
     bool Read_PortSubmoduleItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
@@ -500,7 +521,7 @@ struct TApplicationRelations {
 };
 
 struct TSystemRedundancy {
-    std::string FDeviceType;
+    std::string_view FDeviceType;
     std::uint16_t FMaxSwitchOverTime = 1;
     bool FPrimaryAR_OnBothNAPsSupported = false, FRT_InputOnBackupAR_Supported = false;
     std::uint8_t FNumberOfAR_Sets = 1;
@@ -511,7 +532,7 @@ struct TSystemRedundancy {
 };
 
 struct TSubmoduleItemRef {
-    std::string FSubmoduleItemTarget, FAllowedInSubslots, FUsedInSubslots, FFixedInSubslots;
+    std::string_view FSubmoduleItemTarget, FAllowedInSubslots, FUsedInSubslots, FFixedInSubslots;
 };
 struct TUseableSubmodules {
     std::vector<TSubmoduleItemRef> SubmoduleItemRefList;
@@ -520,7 +541,7 @@ struct TUseableSubmodules {
 
 struct TSlotItem {
     std::uint16_t FSlotNumber = 0;
-    std::string FTextId;
+    std::string_view FTextId;
 };
 struct TSlotList {
     std::vector<TSlotItem> SlotItemList;
@@ -528,7 +549,7 @@ struct TSlotList {
 };
 
 struct TSlotGroup {
-    std::string FSlotList, FName, FInfoText;
+    std::string_view FSlotList, FName, FInfoText;
 };
 struct TSlotGroups {
     std::vector<TSlotGroup> SlotGroupList;
@@ -537,30 +558,30 @@ struct TSlotGroups {
 
 struct TFieldbusIntegrationSlots {
     std::uint16_t FMaxSupported = 1;
-    std::string FRange;
+    std::string_view FRange;
     bool Read_FieldbusIntegrationSlots(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TDeviceAccessPointItem {
-    std::string FID;
+    std::string_view FID;
     std::uint32_t FModuleIdentNumber = 1;
-    std::string FPNIO_Version, FPhysicalSlots;
+    std::string_view FPNIO_Version, FPhysicalSlots;
     std::uint16_t FMinDeviceInterval = 0;
-    std::string FImplementationType, FDNS_CompatibleName, FAddressAssignment, FAllowedInSlots;
-    std::string FFixedInSlots = "0";
+    std::string_view FImplementationType, FDNS_CompatibleName, FAddressAssignment, FAllowedInSlots;
+    std::string_view FFixedInSlots = "0";
     std::uint16_t FObjectUUID_LocalIndex = 0;
-    std::string FRequiredSchemaVersion;
+    std::string_view FRequiredSchemaVersion;
     bool FMultipleWriteSupported = false, FIOXS_Required = false;
-    std::string FPhysicalSubslots;
+    std::string_view FPhysicalSubslots;
     std::uint16_t FRemoteApplicationTimeout = 0;
     std::uint32_t FMaxSupportedRecordSize = 0, FPowerOnToCommReady = 0;
     bool FParameterizationSpeedupSupported = false, FNameOfStationNotTransferable = false,
          FSharedDeviceSupported = false, FSharedInputSupported = false, FDeviceAccessSupported = false;
     std::uint8_t FNumberOfDeviceAccessAR = 0, FNumberOfImplicitAR = 0;
-    std::string FWebServer;
+    std::string_view FWebServer;
     bool FAutoConfigurationSupported = false, FCIR_Supported = false,
          FPrmBeginPrmEndSequenceSupported = false, FLLDP_NoD_Supported = false;
-    std::string FResetToFactoryModes;
+    std::string_view FResetToFactoryModes;
     bool FIO_SupervisorSupported = false, FCheckDeviceID_Allowed = false, FPROFIenergyASE_Supported = false,
          FAdaptsRealIdentification = false;
     std::uint32_t FNumberOfSubmodules = 0;
@@ -611,9 +632,9 @@ struct TDeviceAccessPointList {
 // ---- modules -----------------------------------------------------------------
 
 struct TModuleItem {
-    std::string FID;
+    std::string_view FID;
     std::uint32_t FModuleIdentNumber = 1;
-    std::string FRequiredSchemaVersion, FPhysicalSubslots;
+    std::string_view FRequiredSchemaVersion, FPhysicalSubslots;
     std::uint16_t FFieldbusType = 0;
     TModuleInfo ModuleInfo;
     std::unique_ptr<TSubslotList> SubslotList;
@@ -634,10 +655,10 @@ struct TModuleList {
 // ---- value lists, categories, graphics, texts -----------------------------------
 
 struct TAssign {
-    std::string FTextId, FContent;
+    std::string_view FTextId, FContent;
 };
 struct TValueItem {
-    std::string FID, FHelp;
+    std::string_view FID, FHelp;
     std::vector<TAssign> AssignmentsList;
 };
 struct TValueList {
@@ -648,7 +669,7 @@ struct TValueList {
 };
 
 struct TGraphicItem {
-    std::string FID, FGraphicFile;
+    std::string_view FID, FGraphicFile;
 };
 struct TGraphicsList {
     std::vector<TGraphicItem> GraphicsList;
@@ -656,7 +677,7 @@ struct TGraphicsList {
 };
 
 struct TCategoryItem {
-    std::string FID, FTextId, FInfoText;
+    std::string_view FID, FTextId, FInfoText;
 };
 struct TCategoryList {
     std::vector<TCategoryItem> CategoryList;
@@ -665,13 +686,13 @@ struct TCategoryList {
 };
 
 struct TTextItem {
-    std::string FTextId, FValue;
+    std::string_view FTextId, FValue;
 };
 struct TPrimaryLanguage {
     std::vector<TTextItem> TextList;
 };
 struct TLanguage {
-    std::string FLang;
+    std::string_view FLang;
     std::vector<TTextItem> TextList;
 };
 struct TExternalTextList {
@@ -686,10 +707,10 @@ struct TExternalTextList {
 /// A ChannelDiagItem, ProfileChannelDiagItem or SystemDefinedChannelDiagItem
 /// (FKind); for process alarms FReason holds the Reason attribute.
 struct TChannelDiagItem {
-    std::string FKind;
+    std::string_view FKind;
     std::uint16_t FErrorType = 0, FReason = 0;
     std::uint32_t FAPI = 0;
-    std::string FMaintenanceAlarmState, FName, FHelp;
+    std::string_view FMaintenanceAlarmState, FName, FHelp;
 };
 struct TChannelDiagList {
     std::vector<TChannelDiagItem> ChannelDiagItemList;
@@ -697,17 +718,17 @@ struct TChannelDiagList {
 using TChannelProcessAlarmItem = TChannelDiagItem;
 using TChannelProcessAlarmList = TChannelDiagList;
 struct TUnitDiagTypeItem {
-    std::string FKind;
+    std::string_view FKind;
     std::uint16_t FUserStructureIdentifier = 0;
     std::uint32_t FAPI = 0;
-    std::string FName, FHelp;
+    std::string_view FName, FHelp;
 };
 struct TUnitDiagTypeList {
     std::vector<TUnitDiagTypeItem> UnitDiagTypeItemList;
 };
 struct TLogBookEntryItem {
     std::uint32_t FStatus = 0;
-    std::string FName, FHelp;
+    std::string_view FName, FHelp;
 };
 struct TLogBookEntryList {
     std::vector<TLogBookEntryItem> LogBookEntryItemList;
@@ -780,9 +801,12 @@ private:
     bool fail(std::string reason);
     void buildTextIndex();
 
+    GsdmlTextArena m_arena;
     std::string m_error;
     std::vector<std::string> m_warnings;
-    std::unordered_map<std::string_view, std::string_view> m_texts;
+    /// Primary-language texts by identifier: open addressing over a power-of-two
+    /// table of positions in the text list plus one (0: free).
+    std::vector<std::uint32_t> m_texts;
 };
 
 /// Integer attribute conversion: decimal, or hexadecimal after "0x" or "$";

@@ -49,10 +49,10 @@ Counts walkXml(const fs::path &file) {
 }
 
 // The primary language's texts straight from the XML (the first of an identifier wins).
-std::map<std::string, std::string> primaryTexts(const fs::path &file) {
+std::map<std::string, std::string, std::less<>> primaryTexts(const fs::path &file) {
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_file(file.c_str()));
-    std::map<std::string, std::string> texts;
+    std::map<std::string, std::string, std::less<>> texts;
     for (const auto &t : doc.select_nodes("//ExternalTextList/PrimaryLanguage/Text"))
         texts.emplace(t.node().attribute("TextId").value(), t.node().attribute("Value").value());
     return texts;
