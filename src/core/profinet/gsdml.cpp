@@ -159,14 +159,19 @@ using Target = std::variant<std::string_view T::*, std::uint8_t T::*, std::uint1
                             std::int32_t T::*, bool T::*, float T::*>;
 
 template <class T> struct Attr {
-    constexpr Attr(const char *n, Target<T> t)
-        : name(n)
-        , length(std::char_traits<char>::length(n))
-        , target(t) {}
     const char *name;
-    std::size_t length;
     Target<T> target;
 };
+
+/// strcmp for the short element and attribute names, inlined: names are
+/// compared tens of thousands of times per file.
+inline bool sameName(const char *a, const char *b) {
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
 
 std::string describe(const xml_node &node) {
     std::string d = node.name();
@@ -201,9 +206,8 @@ template <class T, std::size_t N>
 bool readAttrs(const xml_node &node, T &obj, const Attr<T> (&table)[N], GsdmlReadContext &ctx) {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char *name = a.name();
-        const std::size_t length = std::strlen(name);
         for (const Attr<T> &e : table) {
-            if (e.length != length || e.name[0] != name[0] || std::memcmp(e.name, name, length) != 0)
+            if (e.name[0] != name[0] || !sameName(e.name, name))
                 continue;
             bool ok = std::visit(
                 [&](auto member) -> bool {
@@ -231,8 +235,9 @@ bool readAttrs(const xml_node &node, T &obj, const Attr<T> (&table)[N], GsdmlRea
 }
 
 bool isElement(const xml_node &n, const char *name) {
+    // Nodes other than elements have empty names: the type is asked only on a match.
     const char *own = n.name();
-    return own[0] == name[0] && n.type() == pugi::node_element && std::strcmp(own, name) == 0;
+    return own[0] == name[0] && sameName(own, name) && n.type() == pugi::node_element;
 }
 
 /// TextId of the child element name (Name, InfoText, Help); empty when absent.
@@ -247,24 +252,31 @@ std::string_view valueOf(const xml_node &node, const char *name, GsdmlReadContex
 
 /// Reads every child element itemName into list, in document order; comments
 /// and other elements are skipped. A failing item ends the list (it is not kept).
+/// Room for every child of node at once: large lists would otherwise move
+/// their items a dozen times while growing.
+template <class Item> void reserveChildren(const xml_node &node, std::vector<Item> &list) {
+    std::size_t children = 0;
+    for (xml_node c = node.first_child(); c; c = c.next_sibling())
+        ++children;
+    list.reserve(list.size() + children);
+}
+
+/// Appends the item read from c; a failing item is not kept.
+template <class Item, class Read>
+bool readItem(const xml_node &c, std::vector<Item> &list, GsdmlReadContext &ctx, Read read) {
+    if (std::invoke(read, list.emplace_back(), c, ctx))
+        return true;
+    list.pop_back();
+    return false;
+}
+
 template <class Item, class Read>
 bool readList(const xml_node &node, const char *itemName, std::vector<Item> &list, GsdmlReadContext &ctx,
               Read read) {
-    // Room for every child element at once: large lists would otherwise move
-    // their items a dozen times while growing.
-    std::size_t elements = 0;
+    reserveChildren(node, list);
     for (xml_node c = node.first_child(); c; c = c.next_sibling())
-        elements += c.type() == pugi::node_element;
-    list.reserve(list.size() + elements);
-    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (!isElement(c, itemName))
-            continue;
-        Item &item = list.emplace_back();
-        if (!std::invoke(read, item, c, ctx)) {
-            list.pop_back();
+        if (isElement(c, itemName) && !readItem(c, list, ctx, read))
             return false;
-        }
-    }
     return true;
 }
 
@@ -883,8 +895,16 @@ bool TParameterRecordDataItem::Read_ParameterRecordDataItem(const xml_node &node
     if (!readAttrs(node, *this, kRecordAttrs, ctx))
         return false;
     FName = textIdOf(node, "Name", ctx);
-    return readList(node, "Ref", RecordDataReferenceList, ctx, &TRecordDataReference::Read_Ref) &&
-           readList(node, "Const", RecordDataConstList, ctx, &TRecordDataConst::Read_Const);
+    // One walk for both lists: real records hold dozens of references.
+    reserveChildren(node, RecordDataReferenceList);
+    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (isElement(c, "Ref") &&
+            !readItem(c, RecordDataReferenceList, ctx, &TRecordDataReference::Read_Ref))
+            return false;
+        if (isElement(c, "Const") && !readItem(c, RecordDataConstList, ctx, &TRecordDataConst::Read_Const))
+            return false;
+    }
+    return true;
 }
 
 std::string TParameterRecordDataItem::GetConstData() const {

@@ -7,8 +7,10 @@
 // resolves them through the primary language.
 //
 // Ownership: a TGSDML owns its whole tree (values and unique_ptr children)
-// and the texts its fields view; optional elements are null when absent. A decoded TGSDML is immutable except
-// for ArrValueList and may be read from any thread once decoding returned.
+// and the texts its fields view (std::string_view into the file's text
+// arena, valid as long as the TGSDML); optional elements are null when
+// absent. A decoded TGSDML is immutable except for ArrValueList and may be
+// read from any thread once decoding returned.
 
 #include <cstdint>
 #include <filesystem>
