@@ -250,17 +250,6 @@ std::string_view valueOf(const xml_node &node, const char *name, GsdmlReadContex
     return ctx.keep(node.child(name).attribute("Value").value());
 }
 
-/// Reads every child element itemName into list, in document order; comments
-/// and other elements are skipped. A failing item ends the list (it is not kept).
-/// Room for every child of node at once: large lists would otherwise move
-/// their items a dozen times while growing.
-template <class Item> void reserveChildren(const xml_node &node, std::vector<Item> &list) {
-    std::size_t children = 0;
-    for (xml_node c = node.first_child(); c; c = c.next_sibling())
-        ++children;
-    list.reserve(list.size() + children);
-}
-
 /// Appends the item read from c; a failing item is not kept.
 template <class Item, class Read>
 bool readItem(const xml_node &c, std::vector<Item> &list, GsdmlReadContext &ctx, Read read) {
@@ -270,10 +259,11 @@ bool readItem(const xml_node &c, std::vector<Item> &list, GsdmlReadContext &ctx,
     return false;
 }
 
+/// Reads every child element itemName into list, in document order; comments
+/// and other elements are skipped. A failing item ends the list.
 template <class Item, class Read>
 bool readList(const xml_node &node, const char *itemName, std::vector<Item> &list, GsdmlReadContext &ctx,
               Read read) {
-    reserveChildren(node, list);
     for (xml_node c = node.first_child(); c; c = c.next_sibling())
         if (isElement(c, itemName) && !readItem(c, list, ctx, read))
             return false;
@@ -896,7 +886,6 @@ bool TParameterRecordDataItem::Read_ParameterRecordDataItem(const xml_node &node
         return false;
     FName = textIdOf(node, "Name", ctx);
     // One walk for both lists: real records hold dozens of references.
-    reserveChildren(node, RecordDataReferenceList);
     for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (isElement(c, "Ref") &&
             !readItem(c, RecordDataReferenceList, ctx, &TRecordDataReference::Read_Ref))
