@@ -45,5 +45,7 @@ int cmdCompile(Context &ctx);
 int cmdUpdateFiles(Context &ctx);
 int cmdDecodeMbus(Context &ctx);
 int cmdDecodeWmbus(Context &ctx);
+int cmdReadGsdml(Context &ctx);
+int cmdCatalog(Context &ctx);
 
 } // namespace velmoran::cli

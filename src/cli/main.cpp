@@ -20,8 +20,8 @@ std::optional<std::string> Context::option(const std::string &name) const {
 int usage(const std::string &message) {
     std::cerr << "velmoran-cli: " << message << "\n"
               << "usage: velmoran-cli [--version] <command> [--json] [--product-type N] [--app-dir DIR] ...\n"
-              << "commands: profile, check, text, lang, export-gsdml, compile, update-files, decode-mbus, "
-                 "decode-wmbus\n";
+              << "commands: profile, check, text, lang, export-gsdml, compile, update-files,\n"
+              << "          decode-mbus, decode-wmbus, read-gsdml, catalog\n";
     return kUsage;
 }
 
@@ -86,6 +86,8 @@ int main(int argc, char **argv) {
         {"update-files", cmdUpdateFiles},
         {"decode-mbus", cmdDecodeMbus},
         {"decode-wmbus", cmdDecodeWmbus},
+        {"read-gsdml", cmdReadGsdml},
+        {"catalog", cmdCatalog},
     };
 
     Context ctx;

@@ -1,0 +1,132 @@
+// The GSDML reader on the largest shared-corpus file, against a plain parse
+// of the same bytes, and the catalog load of the whole corpus on one and two
+// worker threads. Targets: the full model (with its text index) costs at most
+// twice the plain parse; two workers load the catalog at least 1.6 times as
+// fast as one.
+
+#include "core/profinet/gsdml.hpp"
+#include "core/common/files.hpp"
+#include "core/profinet/catalog.hpp"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+using namespace velmoran;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kNoCorpus =
+    "shared corpus not found (set VELMORAN_CORPUS or place it at ../shared/corpus)";
+
+/// The corpus's GSDML files, sorted; empty when the corpus is absent.
+const std::vector<fs::path> &corpusFiles() {
+    static const std::vector<fs::path> files = [] {
+        std::vector<fs::path> out;
+        fs::path dir;
+        if (const char *env = std::getenv("VELMORAN_CORPUS"); env && *env)
+            dir = env;
+        else
+            dir = fs::path(VELMORAN_SOURCE_DIR) / ".." / "shared" / "corpus";
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(dir / "gsdml", ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file() && it->path().extension() == ".xml")
+                out.push_back(it->path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    return files;
+}
+
+struct Largest {
+    std::string name, bytes;
+};
+
+const Largest &largest() {
+    static const Largest l = [] {
+        Largest out;
+        const auto &files = corpusFiles();
+        auto it = std::max_element(files.begin(), files.end(), [](const fs::path &a, const fs::path &b) {
+            return fs::file_size(a) < fs::file_size(b);
+        });
+        if (it != files.end())
+            out = {it->filename().string(), files::readFile(*it)};
+        return out;
+    }();
+    return l;
+}
+
+/// The largest file, or null (and the benchmark skipped) without the corpus.
+const Largest *largestOrSkip(benchmark::State &state) {
+    if (largest().bytes.empty()) {
+        state.SkipWithError(kNoCorpus);
+        return nullptr;
+    }
+    return &largest();
+}
+
+void BM_DecodeModel(benchmark::State &state) {
+    const Largest *file = largestOrSkip(state);
+    if (!file)
+        return;
+    for (auto _ : state) {
+        profinet::TGSDML g;
+        if (!g.Decode_GSDML_Bytes(file->bytes, file->name)) {
+            state.SkipWithError(g.Error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(g.GetString_ExternalTextList("none"));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->bytes.size()));
+    state.SetLabel(file->name);
+}
+BENCHMARK(BM_DecodeModel)->Unit(benchmark::kMillisecond);
+
+void BM_PlainParse(benchmark::State &state) {
+    const Largest *file = largestOrSkip(state);
+    if (!file)
+        return;
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_buffer(file->bytes.data(), file->bytes.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->bytes.size()));
+    state.SetLabel(file->name);
+}
+BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogLoad(benchmark::State &state) {
+    const auto &files = corpusFiles();
+    if (files.empty()) {
+        state.SkipWithError(kNoCorpus);
+        return;
+    }
+    for (auto _ : state) {
+        profinet::DeviceCatalog catalog;
+        catalog.fill(profinet::decodeCatalogFiles(files, static_cast<unsigned>(state.range(0))));
+        benchmark::DoNotOptimize(catalog.Show_Catalog());
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_CatalogLoad)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Measure the code, not the kernel: freed memory stays in the process, so
+    // no iteration pays for faulting fresh pages in (otherwise whichever
+    // benchmark runs first in a process pays it, and ratios depend on order).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
