@@ -1,4 +1,5 @@
 #include "core/common/files.hpp"
+#include "core/profinet/catalog.hpp"
 #include "gui/shell/TFNew_Project.h"
 #include "gui/shell/TFOpenConf.h"
 #include "gui/shell/TFVelmoranFirmWare.h"
@@ -262,6 +263,26 @@ private slots:
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(fs::is_directory(app.ctx->folders.projects / "Plant A" / "bin"));
+    }
+
+    // Type 27: the catalog loader starts at the first show, the indicator stays
+    // until it ends, and PROFINET Access waits for it.
+    void catalogLoadsBehindTheIndicator() {
+        test::TempApp app(27);
+        fs::create_directories(app.path() / "PROFINET_Catalog");
+        fs::copy_file(fs::path(qgetenv("VELMORAN_FIXTURES").toStdString()) / "gsdml_reader" /
+                          "GSDML-V2.4-Trevik-Sample-20240101.xml",
+                      app.path() / "PROFINET_Catalog" / "GSDML-V2.4-Trevik-Sample-20240101.xml");
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        test::openProject(app);
+        w.show();
+        auto *label = w.findChild<QLabel *>("LLoadCat");
+        QVERIFY(label->isVisible());
+        w.Btn_Click(StepButton::ProfinetAccess);
+        QVERIFY(app.prompts.lastText().find("still loading") != std::string::npos);
+        QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 20000);
+        QVERIFY(!profinet::programCatalog().MainFamily_List.empty());
     }
 
     void newProjectDialogScreenshot() {

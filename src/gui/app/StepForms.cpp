@@ -16,8 +16,22 @@ void StepForms::addAction(shell::StepAction action, StepRunner run) {
     m_actions[action] = std::move(run);
 }
 
+void StepForms::addStartup(StepRunner run) {
+    m_startup.push_back(std::move(run));
+}
+
+bool StepForms::runStartup() {
+    if (m_started || !m_ctx || m_startup.empty())
+        return false;
+    m_started = true;
+    for (const auto &run : m_startup)
+        run(*m_ctx, *this);
+    return true;
+}
+
 void StepForms::createAll(AppContext &ctx, QWidget *parent) {
     m_ctx = &ctx;
+    m_parent = parent;
     for (const Entry &e : m_entries) {
         QDialog *form = e.make(ctx, *this, parent);
         m_created.emplace_back(form);

@@ -31,6 +31,20 @@ public:
     void addEditor(shell::Document document, FormFactory make);
     /// What a non-editor step does.
     void addAction(shell::StepAction action, StepRunner run);
+    /// Work a subsystem starts when the main window is first shown (the catalog loader).
+    void addStartup(StepRunner run);
+
+    /// The main window's busy indicator, lent to the startup work.
+    struct Indicator {
+        std::function<void()> show;
+        std::function<void()> hide;
+    };
+    void setIndicator(Indicator indicator) { m_indicator = std::move(indicator); }
+    const Indicator &indicator() const { return m_indicator; }
+    /// Runs the startup work, once; false when there is none (or the forms were not created).
+    bool runStartup();
+    /// The parent of the forms (the main window).
+    QWidget *parentWidget() const { return m_parent; }
 
     /// Creates every registered form once, in registration order.
     void createAll(AppContext &ctx, QWidget *parent);
@@ -60,6 +74,10 @@ private:
     std::vector<QPointer<QDialog>> m_created;
     std::map<shell::Document, QPointer<QDialog>> m_editors;
     std::map<shell::StepAction, StepRunner> m_actions;
+    std::vector<StepRunner> m_startup;
+    bool m_started = false;
+    Indicator m_indicator;
+    QWidget *m_parent = nullptr;
 };
 
 /// Every subsystem's registrations, in the program's creation order.

@@ -1,8 +1,10 @@
 #include "gui/profinet/ProfinetForms.h"
 
+#include "core/profinet/catalog.hpp"
 #include "core/shell/project.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/app/StepForms.h"
+#include "gui/profinet/TFPROFINETCatalog.h"
 #include "gui/profinet/TFProfinetFileName.h"
 
 namespace velmoran::gui {
@@ -10,6 +12,23 @@ namespace velmoran::gui {
 void registerProfinetForms(StepForms &forms) {
     forms.addShared(
         [](AppContext &ctx, StepForms &, QWidget *parent) { return new TFProfinetFileName(ctx, parent); });
+    // The program-wide device catalog: its dialog, and the loader that fills it
+    // off the window thread when the main window is first shown.
+    forms.addShared([](AppContext &ctx, StepForms &, QWidget *parent) {
+        return new TFPROFINETCatalog(ctx, profinet::programCatalog(), ctx.folders.catalog, parent);
+    });
+    forms.addStartup([](AppContext &ctx, StepForms &f) {
+        auto *loader = new TPROFINETCatLoad(profinet::programCatalog(), f.parentWidget());
+        QObject::connect(loader, &TPROFINETCatLoad::started, loader, [&f] {
+            if (f.indicator().show)
+                f.indicator().show();
+        });
+        QObject::connect(loader, &TPROFINETCatLoad::finished, loader, [&f] {
+            if (f.indicator().hide)
+                f.indicator().hide();
+        });
+        loader->start(ctx.folders.catalog);
+    });
     forms.addAction(shell::StepAction::ExportProfinet, [](AppContext &ctx, StepForms &f) {
         // Offered to PROFINET devices only; the programmable unit is one while its protocol says so.
         auto *dialog = f.find<TFProfinetFileName>();

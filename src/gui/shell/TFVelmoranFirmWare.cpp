@@ -509,6 +509,11 @@ void TFVelmoranFirmWare::Btn_Click(StepButton b) {
         return;
     case shell::StepAction::EditDocument: {
         auto document = *shell::stepDocument(m_ctx.productType, b);
+        // The network editor stays closed while the device catalog loads.
+        if (document == shell::Document::ProfinetMasterNetwork && LLoadCat->isVisible()) {
+            m_ctx.prompts.info("The PROFINET device catalog is still loading. Please try again in a moment.");
+            return;
+        }
         if (!m_forms.openEditor(document)) {
             notAvailable(b);
             return;
@@ -535,9 +540,19 @@ void TFVelmoranFirmWare::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        // No catalog loader runs in this version: the indicator ends at once.
-        ILoadCat->hide();
-        LLoadCat->hide();
+        // The indicator stays until the catalog loader has filled the catalog.
+        m_forms.setIndicator({[this] {
+                                  ILoadCat->show();
+                                  LLoadCat->show();
+                              },
+                              [this] {
+                                  ILoadCat->hide();
+                                  LLoadCat->hide();
+                              }});
+        if (!m_forms.runStartup()) {
+            ILoadCat->hide();
+            LLoadCat->hide();
+        }
         CheckConfBtn();
         if (!m_languageProblem.isEmpty())
             QTimer::singleShot(0, this, [this] { m_ctx.prompts.error(m_languageProblem.toStdString()); });
