@@ -80,11 +80,27 @@ class ParGenTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A picked certificate can be removed again, so TLS can be turned off.
+    void aCertificateBoxCanBeEmptied() {
+        Editor e(23);
+        std::ofstream(e.parGen()) << "<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code>"
+                                     "<MQTT_Broker_Client_Certificate>c.pem</MQTT_Broker_Client_Certificate>"
+                                     "<MQTT_Broker_Client_Key>k.pem</MQTT_Broker_Client_Key></Par_Gen>";
+        QVERIFY(e.show());
+        for (const char *element : {"MQTT_Broker_Client_Certificate", "MQTT_Broker_Client_Key"})
+            e.get<QPushButton>(QString("Btn_Clear_") + element)->click();
+        e.form->Btn_OK_Click();
+        QVERIFY(e.app.prompts.records.empty());
+        std::string saved = files::readFile(e.parGen());
+        QVERIFY(saved.find("c.pem") == std::string::npos);
+        QVERIFY(saved.find("k.pem") == std::string::npos);
+    }
     // What the file holds is shown as it is, never cut on the way through the form.
     void storedOctetsAreShownWholeAndRefusedNotCut() {
         Editor e(23);
-        std::ofstream(e.parGen()) << "<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code>"
-                                     "<Ethernet_Interfaces_Eth0_IP1>1921</Ethernet_Interfaces_Eth0_IP1></Par_Gen>";
+        std::ofstream(e.parGen())
+            << "<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code>"
+               "<Ethernet_Interfaces_Eth0_IP1>1921</Ethernet_Interfaces_Eth0_IP1></Par_Gen>";
         std::string before = files::readFile(e.parGen());
         QVERIFY(e.show());
         QCOMPARE(e.edit("Ethernet_Interfaces_Eth0_IP1")->text(), QString("1921"));

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -449,8 +450,22 @@ void TFParGen::fileRow(CategoryPanel *p, const QString &label, const std::string
     pick->setObjectName(qs("Btn_" + element));
     pick->setFixedWidth(32);
     connect(pick, &QPushButton::clicked, this, [this, element] { pickCertificate(element); });
+    // Without a way back to an empty box TLS could never be turned off again.
+    auto *clear = new QPushButton(box);
+    clear->setObjectName(qs("Btn_Clear_" + element));
+    clear->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+    clear->setToolTip("Remove the file name");
+    clear->setFixedWidth(32);
+    connect(clear, &QPushButton::clicked, this, [this, name] {
+        changed(false);
+        name->clear();
+    });
     h->addWidget(name, 1);
-    h->addWidget(pick, 0, Qt::AlignTop);
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    buttons->addWidget(pick);
+    buttons->addWidget(clear);
+    h->addLayout(buttons);
     m_controls[element] = name;
     m_rows[element] = p->addRow(label, box);
 }
