@@ -149,6 +149,9 @@ bool Grid::insertRow(int row, bool enableColumn) {
     for (int r = m_rows - 1; r >= row; --r)
         moveRow(r, r + 1);
     blankRow(row);
+    for (int c = 1; c < columns(); ++c)
+        if (!m_columns[std::size_t(c)].newRowText.empty())
+            setCell(row, c, m_columns[std::size_t(c)].newRowText);
     if (enableColumn && dataColumns() >= 1)
         setCell(row, 1, std::string(kChecked));
     return true;

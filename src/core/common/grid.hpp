@@ -49,6 +49,7 @@ struct Column {
     bool masked = false;            ///< a secret: shown masked unless the grid is revealed
     std::string header;             ///< header text (set by the editor's language texts)
     std::string hint;               ///< hint of the header cell
+    std::string newRowText;         ///< what Insert Row puts into this column's cell
 
     explicit Column(Kind k = Kind::Text, int w = 64)
         : kind(k)
@@ -67,6 +68,9 @@ struct Column {
     }
     Column asSecret() const {
         return with([](Column &x) { x.masked = true; });
+    }
+    Column withNewRowText(std::string t) const {
+        return with([&](Column &x) { x.newRowText = std::move(t); });
     }
 
 private:

@@ -18,6 +18,15 @@ Value &Value::push(Value v) {
     return a.back();
 }
 
+long long wholeNumber(std::string_view s) {
+    if (!isNumber(s) || s.find_first_of(".eE-") != std::string_view::npos || s.size() > 18)
+        return -1;
+    long long v = 0;
+    for (char c : s)
+        v = v * 10 + (c - '0');
+    return v;
+}
+
 bool isNumber(std::string_view s) {
     std::size_t i = 0;
     auto digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };

@@ -89,6 +89,10 @@ private:
 
 /// Strict JSON number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
 bool isNumber(std::string_view s);
+/// A whole number as the device image writes it (a JSON number without sign,
+/// fraction or exponent); -1 for any other text, so it fails every range.
+/// The editors' checks use it so that they refuse what the compiler refuses.
+long long wholeNumber(std::string_view s);
 /// A JSON string literal (with quotes) under the escaping rules above.
 std::string quote(std::string_view utf8);
 

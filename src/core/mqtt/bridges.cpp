@@ -1,4 +1,5 @@
 #include "core/mqtt/bridges.hpp"
+#include "core/common/json.hpp"
 
 #include "core/mqtt/mqtt_xml.hpp"
 
@@ -65,9 +66,10 @@ Message bridgeError(int index, int bridge, int topic = 0) {
     return Message::text(index, std::move(args));
 }
 
-/// Port and keep-alive: whole numbers within bounds; anything else fails.
+/// Port and keep-alive: whole numbers within bounds, written as the device
+/// image writes numbers; anything else fails.
 bool inRange(const std::string &s, long long low, long long high) {
-    long long v = text::toInt64Def(s, -1);
+    long long v = json::wholeNumber(s);
     return v >= low && v <= high;
 }
 

@@ -1,5 +1,6 @@
 #include "core/mqtt/topics.hpp"
 
+#include "core/common/json.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/mqtt/mqtt_xml.hpp"
 #include "core/shell/capabilities.hpp"
@@ -178,14 +179,15 @@ Message rowError(int row, int index, std::string suffix = {}) {
 /// Message indexes of the checks both tables share, per table.
 struct ValueTexts {
     int dataType, dimensionInt, dimensionFloat, dimensionOther, position;
+    const char *qos;
 };
 
-/// Data type, dimension and position of one row.
+/// QoS, data type, dimension and position of one row.
 CheckResult checkValue(const grid::Grid &g, int row, int typeColumn, int arraySize, const ValueTexts &t) {
     std::string type = text::upper(text::trim(g.cell(row, typeColumn)));
     if (type.empty())
         return rowError(row, t.dataType);
-    int dimension = text::toIntDef(g.cell(row, typeColumn + 1), -1);
+    long long dimension = json::wholeNumber(g.cell(row, typeColumn + 1));
     if (type == "INT") {
         if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8)
             return rowError(row, t.dimensionInt);
@@ -195,19 +197,27 @@ CheckResult checkValue(const grid::Grid &g, int row, int typeColumn, int arraySi
     } else if (dimension < 1) {
         return rowError(row, t.dimensionOther);
     }
-    int position = text::toIntDef(g.cell(row, typeColumn + 2), -1);
+    long long position = json::wholeNumber(g.cell(row, typeColumn + 2));
     if (position < 0 || position >= arraySize)
         return rowError(row, t.position, std::to_string(arraySize - 1));
+    const std::string &qos = g.cell(row, typeColumn - 1);
+    if (qos != "0" && qos != "1" && qos != "2") {
+        Message m = Message::lit(t.qos);
+        m.prefixIndex = 1551;
+        m.prefix = std::to_string(row);
+        return m;
+    }
     return std::nullopt;
 }
 
 CheckResult checkPublishRow(const grid::Grid &g, int row, int productType, int byteIn) {
-    if (auto e = checkValue(g, row, kPubDataType, byteIn, {1552, 1553, 1554, 1555, 1556}))
+    if (auto e = checkValue(g, row, kPubDataType, byteIn,
+                            {1552, 1553, 1554, 1555, 1556, "!! [MQTT Publish] QoS must be 0, 1 or 2"}))
         return e;
     if (Error_In_Topic_Template(text::trim(g.cell(row, kPubTemplate))))
         return rowError(row, 1578);
     if (text::upper(text::trim(g.cell(row, kPubOnTimer))) == grid::kChecked) {
-        long long t = text::toInt64Def(g.cell(row, kPubTime), -1);
+        long long t = json::wholeNumber(g.cell(row, kPubTime));
         if (t < 1 || t >= 1000000000)
             return rowError(row, 1589);
     }
@@ -217,7 +227,8 @@ CheckResult checkPublishRow(const grid::Grid &g, int row, int productType, int b
 }
 
 CheckResult checkSubscribeRow(const grid::Grid &g, int row, int byteOut) {
-    if (auto e = checkValue(g, row, kSubDataType, byteOut, {1557, 1558, 1559, 1560, 1561}))
+    if (auto e = checkValue(g, row, kSubDataType, byteOut,
+                            {1557, 1558, 1559, 1560, 1561, "!! [MQTT Subscribe] QoS must be 0, 1 or 2"}))
         return e;
     const std::string &type = g.cell(row, kSubTemplateType);
     if (type != "raw" && type != "json")
@@ -250,7 +261,7 @@ grid::Grid publishGrid(int productType) {
     if (!topicsHaveChannel(productType))
         channel = channel.asHidden();
     return grid::Grid({Column(Kind::ReadOnly, 40), Column(Kind::EditableList, 180).withCellHints(),
-                       Column(Kind::CheckBox, 64), Column(Kind::List, 42).withItems(kQoS),
+                       Column(Kind::CheckBox, 64), Column(Kind::List, 42).withItems(kQoS).withNewRowText("0"),
                        Column(Kind::List, 72).withItems(kDataTypes), Column(Kind::Text, 68),
                        Column(Kind::Text, 60), Column(Kind::Text, 100).asHidden(),
                        Column(Kind::CheckBox, 40).asHidden(), Column(Kind::Text, 150).asHidden(),
@@ -264,7 +275,7 @@ grid::Grid publishGrid(int productType) {
 grid::Grid subscribeGrid() {
     return grid::Grid(
         {Column(Kind::ReadOnly, 40), Column(Kind::EditableList, 220).withCellHints(),
-         Column(Kind::CheckBox, 58).asHidden(), Column(Kind::List, 42).withItems(kQoS),
+         Column(Kind::CheckBox, 58).asHidden(), Column(Kind::List, 42).withItems(kQoS).withNewRowText("0"),
          Column(Kind::List, 72).withItems(kDataTypes), Column(Kind::Text, 68), Column(Kind::Text, 60),
          Column(Kind::Text, 100).asHidden(), Column(Kind::Text, 60).asHidden(),
          Column(Kind::List, 60).withItems({"TCP", "UDP"}).asHidden(), Column(Kind::Text, 150).asHidden(),

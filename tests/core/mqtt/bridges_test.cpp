@@ -67,6 +67,10 @@ TEST(Bridges, CheckData) {
         {"port -1", [](TBridge &b) { b.fPort = "-1"; }, 1860},
         {"port empty", [](TBridge &b) { b.fPort = ""; }, 1860},
         {"port not a number", [](TBridge &b) { b.fPort = "88x"; }, 1860},
+        // What the device image would refuse as a number is refused here too.
+        {"port with a blank", [](TBridge &b) { b.fPort = " 8883"; }, 1860},
+        {"port with a leading zero", [](TBridge &b) { b.fPort = "08883"; }, 1860},
+        {"keep-alive with a sign", [](TBridge &b) { b.fKeepAlive = "+60"; }, 1862},
         {"version blank", [](TBridge &b) { b.fVersion = " "; }, 1861},
         {"keep-alive at the bound", [](TBridge &b) { b.fKeepAlive = "1000000000"; }, {}},
         {"keep-alive above", [](TBridge &b) { b.fKeepAlive = "1000000001"; }, 1862},

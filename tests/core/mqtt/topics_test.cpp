@@ -21,6 +21,7 @@ namespace {
 /// A publish row that passes the check.
 void goodPublishRow(grid::Grid &g, int row, const std::string &topic = "plant/temp") {
     g.setCell(row, kPubTopic, topic);
+    g.setCell(row, kPubQoS, "0");
     g.setCell(row, kPubDataType, "Int");
     g.setCell(row, kPubDimension, "2");
     g.setCell(row, kPubPosition, "0");
@@ -29,6 +30,7 @@ void goodPublishRow(grid::Grid &g, int row, const std::string &topic = "plant/te
 
 void goodSubscribeRow(grid::Grid &g, int row, const std::string &topic = "plant/cmd") {
     g.setCell(row, kSubTopic, topic);
+    g.setCell(row, kSubQoS, "0");
     g.setCell(row, kSubDataType, "Int");
     g.setCell(row, kSubDimension, "2");
     g.setCell(row, kSubPosition, "0");
@@ -377,4 +379,40 @@ TEST(Topics, TheDeviceImageReadsWhatTheEditorWrites) {
     c = image::readClient(dir.file());
     EXPECT_TRUE(c.Publish_List.empty());
     EXPECT_TRUE(c.Subscribe_List.empty());
+}
+
+// The check refuses what the device image would refuse as a number, naming the
+// row; a new row starts with a QoS the image takes.
+TEST(Topics, NumbersAreWhatTheDeviceImageTakes) {
+    struct Case {
+        int column;
+        const char *text;
+        std::string error; // rendered, "" for none
+    };
+    const Case cases[] = {
+        {kPubDimension, "04", "Error row 1!! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8"},
+        {kPubPosition, "+5", "Error row 1!! [MQTT Publish] Position must be beetween 0 and 1439"},
+        {kPubPosition, "5", ""},
+        {kPubQoS, "", "Error row 1!! [MQTT Publish] QoS must be 0, 1 or 2"},
+        {kPubQoS, " 1", "Error row 1!! [MQTT Publish] QoS must be 0, 1 or 2"},
+        {kPubTime, " 500", "Error row 1"},
+    };
+    velmoran::shell::LanguageTable lang;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        TopicTables t(23);
+        goodPublishRow(t.ACG_Pub, 1);
+        if (c.column == kPubTime)
+            t.ACG_Pub.setCell(1, kPubOnTimer, "Y");
+        t.ACG_Pub.setCell(1, c.column, c.text);
+        CheckResult r = Controllo_dati(t, 23);
+        std::string text = r ? r->render([&](int i) { return lang.text(i); }) : "";
+        EXPECT_EQ(text.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(r.has_value(), !c.error.empty());
+    }
+    TopicTables fresh(23);
+    ASSERT_TRUE(fresh.ACG_Pub.insertRow(1, false));
+    EXPECT_EQ(fresh.ACG_Pub.cell(1, kPubQoS), "0");
+    ASSERT_TRUE(fresh.ACG_Sub.insertRow(1, false));
+    EXPECT_EQ(fresh.ACG_Sub.cell(1, kSubQoS), "0");
 }
