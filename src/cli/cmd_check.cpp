@@ -3,6 +3,8 @@
 
 #include "cli/cli.hpp"
 #include "core/common/files.hpp"
+#include "core/image/mqtt_documents.hpp"
+#include "core/project/actions.hpp"
 #include "core/project/documents.hpp"
 #include "core/shell/language.hpp"
 #include "core/shell/project.hpp"
@@ -53,8 +55,16 @@ int cmdCheck(Context &ctx) {
         }
         results.push(json::Value(std::string(type.editor)));
     }
+    // Not an error (the device may hold a file of that name), but the user should know.
+    json::Value byName = json::Value::array();
+    for (const auto &name : image::certificatesPassedByName(project, ctx.productType)) {
+        if (ctx.json)
+            byName.push(json::Value(name));
+        else
+            std::cout << project::byNameWarning(name) << "\n";
+    }
     if (ctx.json)
-        printJson(json::Value(json::Value::Object{{"ok", true}, {"checked", results}}));
+        printJson(json::Value(json::Value::Object{{"ok", true}, {"checked", results}, {"by_name", byName}}));
     else
         std::cout << "No errors found.\n";
     return kOk;

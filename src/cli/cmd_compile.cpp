@@ -26,8 +26,15 @@ int cmdCompile(Context &ctx) {
         else
             std::cout << files::toUtf8(f) << "\n";
     }
+    json::Value byName = json::Value::array();
+    for (const auto &name : r.byName) {
+        if (ctx.json)
+            byName.push(json::Value(name));
+        else
+            std::cout << project::byNameWarning(name) << "\n";
+    }
     if (ctx.json)
-        printJson(json::Value(json::Value::Object{{"ok", true}, {"written", list}}));
+        printJson(json::Value(json::Value::Object{{"ok", true}, {"written", list}, {"by_name", byName}}));
     return kOk;
 }
 

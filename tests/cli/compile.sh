@@ -19,6 +19,20 @@ out="$("$cli" compile "$dir/P")"; rc=$?
 check "broken settings exit 1" '[ $rc -eq 1 ]'
 check "error names the file" 'grep -q "ParGen.xml" <<<"$out"'
 
+# A certificate named in the settings but missing from the project is passed by
+# name (the device may hold it), with a warning from check and compile.
+mkdir -p "$dir/Q"
+printf '<Par_Gen><Select_Product_Code>ZR48C23</Select_Product_Code><MQTT_Broker_CA_Certificate>ca.pem</MQTT_Broker_CA_Certificate></Par_Gen>' \
+    > "$dir/Q/ParGen.xml"
+out="$("$cli" compile "$dir/Q")"; rc=$?
+check "compile with a missing certificate still exits 0" '[ $rc -eq 0 ]'
+check "compile warns about it after the files" 'tail -n 1 <<<"$out" | grep -q "\"ca.pem\" is passed to the device by name"'
+out="$("$cli" check "$dir/Q")"; rc=$?
+check "check warns about it too, exit unchanged" '[ $rc -eq 0 ] && grep -q "ca.pem" <<<"$out"'
+mkdir -p "$dir/Q/Certificates" && printf 'x' > "$dir/Q/Certificates/ca.pem"
+out="$("$cli" check "$dir/Q")"
+check "no warning once the file is there" '! grep -q "by name" <<<"$out"'
+
 "$cli" compile "$dir/P" --product-type 1 >/dev/null; rc=$?
 check "type without image exits 1" '[ $rc -eq 1 ]'
 "$cli" compile "$dir/none" >/dev/null 2>&1; rc=$?

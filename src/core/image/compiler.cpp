@@ -144,6 +144,7 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
         return result;
     std::error_code ec;
     fs::create_directories(ctx.bin, ec); // a failure shows up as the first write's error
+    CertificatesByName byName;
     for (const auto &step : steps) {
         if (auto failed = step.run(ctx)) {
             result.error = failed;
@@ -154,6 +155,7 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
     result.ok = true;
     result.written = std::move(ctx.written);
     result.parGen = std::move(ctx.parGen);
+    result.byName = byName.names();
     return result;
 }
 

@@ -50,6 +50,8 @@ struct CompileResult {
     std::optional<Message> error; ///< why it failed; none when the type has no image
     std::vector<std::filesystem::path> written;
     settings::ParGenTexts parGen; ///< the settings compiled from (read once, handed on to the update)
+    /// Certificate and key names passed to the device by name: the project has no such file.
+    std::vector<std::string> byName;
 };
 
 /// "Compile device image": runs the steps of the product type over the

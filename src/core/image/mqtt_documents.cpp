@@ -4,6 +4,9 @@
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
 #include "core/shell/capabilities.hpp"
+#include "core/shell/project.hpp"
+
+#include <algorithm>
 
 namespace velmoran::image {
 
@@ -91,6 +94,42 @@ void addValueLayout(Value &o, const std::string &qos, const std::string &dataTyp
 
 } // namespace
 
+namespace {
+thread_local CertificatesByName *t_byName = nullptr;
+} // namespace
+
+CertificatesByName::CertificatesByName()
+    : m_outer(t_byName) {
+    t_byName = this;
+}
+
+CertificatesByName::~CertificatesByName() {
+    t_byName = m_outer;
+}
+
+void CertificatesByName::add(const std::string &name) {
+    if (std::find(m_names.begin(), m_names.end(), name) == m_names.end())
+        m_names.push_back(name);
+}
+
+std::vector<std::string> certificatesPassedByName(const fs::path &projectFolder, int productType) {
+    CertificatesByName byName;
+    const fs::path certificates = projectFolder / shell::kCertificatesFolder;
+    const auto files = shell::ProjectFiles::in(projectFolder);
+    try {
+        auto parGen = settings::readParGenTextsLenient(files.parGen);
+        auto docs = shell::documentsOf(productType, parGen.text("Select_Protocol_Name"));
+        auto has = [&](shell::Document d) { return std::find(docs.begin(), docs.end(), d) != docs.end(); };
+        if (has(shell::Document::MqttBroker))
+            readBrokerSettings(parGen, productType, certificates);
+        if (has(shell::Document::MqttBridges))
+            readBridges(files.mqttBridges, certificates);
+    } catch (const std::exception &) {
+        // A file that cannot be read is the check's own error.
+    }
+    return byName.names();
+}
+
 std::string certificateText(const fs::path &folder, const std::string &name) {
     if (name.empty())
         return {};
@@ -102,6 +141,8 @@ std::string certificateText(const fs::path &folder, const std::string &name) {
         content.clear();
         for (const auto &line : text::splitLines(*data))
             content += line + "\r\n";
+    } else if (t_byName) {
+        t_byName->add(name);
     }
     content = text::replaceAll(content, "\r", "");
     return text::replaceAll(content, "\n", "\\n");

@@ -83,6 +83,28 @@ struct UnreadableFile : std::runtime_error {
 /// when there is no such file; empty for an empty name.
 std::string certificateText(const std::filesystem::path &certificatesFolder, const std::string &name);
 
+/// Collects, while it lives on this thread, the names certificateText passes
+/// on as they are because the project has no such file (the device may hold
+/// one of that name, so it is not an error; the user is told).
+class CertificatesByName {
+public:
+    CertificatesByName();
+    ~CertificatesByName();
+    CertificatesByName(const CertificatesByName &) = delete;
+    CertificatesByName &operator=(const CertificatesByName &) = delete;
+    const std::vector<std::string> &names() const { return m_names; }
+    void add(const std::string &name);
+
+private:
+    std::vector<std::string> m_names;
+    CertificatesByName *m_outer;
+};
+
+/// The certificate and key names of the project's broker settings and bridges
+/// that the compile would pass by name. Unreadable files give no names.
+std::vector<std::string> certificatesPassedByName(const std::filesystem::path &projectFolder,
+                                                  int productType);
+
 /// Broker elements of ParGen.xml (MQTT_Broker2_ for the programmable unit).
 TMQTT_ParGen readBrokerSettings(const settings::ParGenTexts &parGen, int productType,
                                 const std::filesystem::path &certificatesFolder);

@@ -11,6 +11,11 @@ namespace velmoran::project {
 
 namespace fs = std::filesystem;
 
+std::string byNameWarning(const std::string &name) {
+    return "Warning: certificate or key \"" + name +
+           "\" is passed to the device by name: the project's Certificates folder has no such file.";
+}
+
 std::string readFailure(const fs::path &file, const std::string &reason) {
     return "Could not read " + files::toUtf8(file) + ": " + reason;
 }
@@ -44,6 +49,7 @@ CompileOutcome compileProject(const fs::path &projectFolder, int productType) {
         out.error = Message::lit("The device image was not compiled.");
     out.written = std::move(r.written);
     out.settings = std::move(r.parGen);
+    out.byName = std::move(r.byName);
     return out;
 }
 

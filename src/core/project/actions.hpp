@@ -25,8 +25,9 @@ struct ActionResult {
 
 /// Compiled device image (or why not).
 struct CompileOutcome : ActionResult {
-    bool hasImage = true;           ///< false: the product type has no device image (nothing was done)
-    settings::ParGenTexts settings; ///< the settings it was compiled from, for the update that follows
+    bool hasImage = true;            ///< false: the product type has no device image (nothing was done)
+    std::vector<std::string> byName; ///< certificates passed by name: the project has no such file
+    settings::ParGenTexts settings;  ///< the settings it was compiled from, for the update that follows
 };
 CompileOutcome compileProject(const std::filesystem::path &projectFolder, int productType);
 
@@ -64,6 +65,9 @@ struct GsdmlOutcome : ActionResult {
 };
 GsdmlOutcome exportGsdml(const std::filesystem::path &projectFolder, int productType,
                          const std::filesystem::path &target);
+
+/// "Certificate \"x.pem\" is passed to the device by name: the project has no such file."
+std::string byNameWarning(const std::string &name);
 
 /// The texts of platform failures, the same in the window and the CLI.
 std::string readFailure(const std::filesystem::path &file, const std::string &reason);

@@ -476,6 +476,12 @@ void TFVelmoranFirmWare::Update_Device() {
         m_ctx.show(*r.error);
         return;
     }
+    if (!r.byName.empty()) {
+        std::string list;
+        for (const auto &name : r.byName)
+            list += project::byNameWarning(name) + "\n";
+        m_ctx.prompts.message(Prompts::Icon::Warning, list);
+    }
     if (!m_boot)
         return;
     if (shell::capabilitiesOf(m_ctx.productType).update.bacnetType)
