@@ -128,7 +128,7 @@ private slots:
     void exportWritesComposedNameIntoPickedFolder() {
         test::TempApp app;
         openWithSettings(app, "<PROFINET_NAME_STA>a&amp;b&lt;c\"d</PROFINET_NAME_STA>"
-                         "<PROFINET_NB_IN>100</PROFINET_NB_IN><PROFINET_NB_OUT>200</PROFINET_NB_OUT>");
+                              "<PROFINET_NB_IN>100</PROFINET_NB_IN><PROFINET_NB_OUT>200</PROFINET_NB_OUT>");
         fs::path elsewhere = app.path() / "export";
         fs::create_directories(elsewhere);
         app.prompts.paths.push_back((elsewhere / "whatever.txt").string());
