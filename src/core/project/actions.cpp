@@ -56,15 +56,9 @@ CompileOutcome compileProject(const fs::path &projectFolder, int productType) {
 update::UpdateRequest prepareUpdate(const UpdateInputs &in) {
     update::UpdateRequest rq;
     rq.productType = in.productType;
-    // The updater runs elsewhere: every path it is handed is absolute.
-    auto absolute = [](const fs::path &p) {
-        std::error_code ec;
-        fs::path a = p.empty() ? p : fs::absolute(p, ec);
-        return ec ? p : a;
-    };
-    rq.appFolder = absolute(in.appFolder);
-    rq.mastersFolder = absolute(in.mastersFolder);
-    rq.projectFolder = absolute(in.projectFolder);
+    rq.appFolder = in.appFolder;
+    rq.mastersFolder = in.mastersFolder;
+    rq.projectFolder = in.projectFolder;
     rq.deviceAddress = in.deviceAddress;
     rq.optionIndex = in.optionIndex;
     rq.readBack = in.readBack;

@@ -141,10 +141,13 @@ UpdatePlan planUpdate(const UpdateRequest &request) {
     UpdatePlan plan;
     plan.request = request;
     // The update program reads the file names from its own folder, so a
-    // relative project folder would lead it elsewhere.
-    std::error_code ec;
-    if (fs::path folder = fs::absolute(request.projectFolder, ec); !request.projectFolder.empty() && !ec)
-        plan.request.projectFolder = folder.lexically_normal();
+    // relative folder would lead it elsewhere.
+    for (fs::path *folder :
+         {&plan.request.projectFolder, &plan.request.appFolder, &plan.request.mastersFolder}) {
+        std::error_code ec;
+        if (fs::path a = fs::absolute(*folder, ec); !folder->empty() && !ec)
+            *folder = a.lexically_normal();
+    }
     plan.profile = *profile;
     // The settings are read once for every decision below.
     settings::ParGenTexts parGen =
@@ -163,9 +166,9 @@ UpdatePlan planUpdate(const UpdateRequest &request) {
         update.programmableFirmware
             ? std::string("Sim48H98-PNS.sim")
             : "Sim48" + profile->softwareCode.substr(profile->softwareCode.size() - 3) + ".sim";
-    plan.firmwareFile = request.mastersFolder / firmware;
+    plan.firmwareFile = plan.request.mastersFolder / firmware;
     plan.bootFile = plan.request.projectFolder / shell::kBinFolder / kBootFileName;
-    plan.updaterFile = request.appFolder / kUpdaterFileName;
+    plan.updaterFile = plan.request.appFolder / kUpdaterFileName;
     return plan;
 }
 
