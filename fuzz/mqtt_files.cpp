@@ -79,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     });
     guarded([&] { image::brokerJson({}, image::readBroker(file), {}).dump(); });
     guarded([&] { image::brokerJson({}, {}, image::readBridges(file, certificates)).dump(); });
-    guarded([&] { image::clientJson(image::readClient(file)).dump(); });
+    guarded([&] { image::clientJson(image::readClient(file, 23)).dump(); });
     return 0;
 }

@@ -63,7 +63,7 @@ SectionResult brokerSection(CompileContext &ctx) {
 SectionResult clientSection(CompileContext &ctx) {
     json::Value doc;
     try {
-        doc = clientJson(readClient(ctx.files.mqttSetTopic));
+        doc = clientJson(readClient(ctx.files.mqttSetTopic, ctx.productType));
     } catch (const UnreadableFile &e) {
         return sectionFailed("Error in MQTT Client JSon", e.what());
     }

@@ -3,6 +3,9 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
+#include "core/mqtt/bridges.hpp"
+#include "core/mqtt/broker.hpp"
+#include "core/mqtt/topics.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/project.hpp"
 
@@ -15,54 +18,20 @@ using json::Value;
 
 namespace {
 
-bool isTrue(const pugi::xml_node &n, const char *attribute) {
-    return text::upper(n.attribute(attribute).value()) == "TRUE";
-}
-
-bool isTrueTrimmed(const pugi::xml_node &n, const char *attribute) {
-    return text::upper(text::trim(n.attribute(attribute).value())) == "TRUE";
-}
-
-bool isY(const pugi::xml_node &n, const char *attribute) {
-    return text::upper(n.attribute(attribute).value()) == "Y";
-}
-
-std::string attr(const pugi::xml_node &n, const char *attribute, const char *def = "") {
-    return xml::attr(n, attribute, def);
-}
-
-std::vector<pugi::xml_node> elements(const pugi::xml_node &parent) {
-    std::vector<pugi::xml_node> out;
-    for (pugi::xml_node c : parent.children())
-        if (c.type() == pugi::node_element)
-            out.push_back(c);
-    return out;
-}
-
-// Loads a project file for the image; a missing file is nullopt, any other failure UnreadableFile.
-std::optional<pugi::xml_document> load(const fs::path &file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        return std::nullopt;
+// Reads a project file with its editor's reader; a failure names the file.
+template <class F> auto editorRead(const fs::path &file, F read) {
     try {
-        return xml::loadFile(file);
+        return read();
     } catch (const files::FileError &e) {
         throw UnreadableFile(files::toUtf8(file) + ": " + e.reason());
     }
 }
 
-pugi::xml_node need(const pugi::xml_node &parent, const char *name, const fs::path &file) {
-    pugi::xml_node n = parent.child(name);
-    if (!n)
-        throw UnreadableFile(files::toUtf8(file) + ": element " + name + " is missing");
-    return n;
-}
-
-std::vector<TMQTT_Broker_Topic> enabledRights(const pugi::xml_node &user) {
+std::vector<TMQTT_Broker_Topic> enabledRights(const std::vector<mqtt::TTopic> &topics) {
     std::vector<TMQTT_Broker_Topic> rights;
-    for (pugi::xml_node t : elements(user.child("MQTT_Topics")))
-        if (isTrue(t, "Enable"))
-            rights.push_back({text::lower(attr(t, "AccessType")), attr(t, "Topic")});
+    for (const mqtt::TTopic &t : topics)
+        if (t.fEnable)
+            rights.push_back({text::lower(t.fAccessType), t.fTopic});
     return rights;
 }
 
@@ -164,24 +133,22 @@ TMQTT_ParGen readBrokerSettings(const settings::ParGenTexts &p, int productType,
 }
 
 TMQTT_Broker readBroker(const fs::path &file) {
+    mqtt::BrokerUsers users;
+    editorRead(file, [&] { users.Load_Configuration(file); });
     TMQTT_Broker b;
-    auto doc = load(file);
-    if (!doc)
-        return b;
-    pugi::xml_node users = need(need(*doc, "MQTT_Users_Topics", file), "MQTT_Users", file);
-    auto list = elements(users);
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (int i = 0; i < users.count(); ++i) {
+        const mqtt::TUser &user = users.user(i);
         if (i == 0) {
             // The first entry is always the anonymous user; its name and password are not used.
-            b.AnonymousUser.Topic_List = enabledRights(list[0]);
+            b.AnonymousUser.Topic_List = enabledRights(user.TopicList);
             continue;
         }
-        if (!isTrue(list[i], "Enable"))
+        if (!user.fEnable)
             continue;
         TMQTT_Broker_User u;
-        u.Username = attr(list[i], "UserName");
-        u.Password = attr(list[i], "Password");
-        u.Topic_List = enabledRights(list[i]);
+        u.Username = user.fUserName;
+        u.Password = user.fPassword;
+        u.Topic_List = enabledRights(user.TopicList);
         if (!u.Topic_List.empty())
             b.User_List.push_back(std::move(u));
     }
@@ -189,34 +156,29 @@ TMQTT_Broker readBroker(const fs::path &file) {
 }
 
 TMQTT_Bridges readBridges(const fs::path &file, const fs::path &certificates) {
+    mqtt::BridgeList list;
+    editorRead(file, [&] { list.Load_Configuration(file); });
     TMQTT_Bridges b;
-    auto doc = load(file);
-    if (!doc)
-        return b;
-    pugi::xml_node bridges = need(need(*doc, "MQTT_Bridges_Topics", file), "MQTT_Bridges", file);
-    for (pugi::xml_node n : elements(bridges)) {
+    for (const mqtt::TBridge &n : list.Bridge_List()) {
         TMQTT_Bridges_Bridge br;
-        br.Address = attr(n, "Address");
-        br.Port = attr(n, "Port");
-        br.Version = text::lower(attr(n, "Version"));
-        br.CleanSession = isTrueTrimmed(n, "CleanSession");
-        br.Retain = isTrueTrimmed(n, "Retain");
-        br.Unsecure = isTrueTrimmed(n, "Unsecure");
-        br.EnableTLS = isTrueTrimmed(n, "EnTLS");
-        br.KeepAliveInterval = attr(n, "KeepAlive");
-        br.RemoteIDClient = attr(n, "RemoteIDClient");
-        br.Username = attr(n, "User");
-        br.Password = attr(n, "Password");
-        br.CAFile = certificateText(certificates, attr(n, "CACert"));
-        br.CertFile = certificateText(certificates, attr(n, "ClientCert"));
-        br.KeyFile = certificateText(certificates, attr(n, "PrivateKey"));
-        for (pugi::xml_node t : elements(n.child("MQTT_Topics"))) {
-            if (!isTrue(t, "Enable"))
-                continue;
-            br.Topic_List.push_back({attr(t, "LocalTopic"), attr(t, "RemoteTopic"),
-                                     text::lower(attr(t, "Direction")), bridgeQos(attr(t, "QoS")),
-                                     attr(t, "Mnemonic")});
-        }
+        br.Address = n.fAddress;
+        br.Port = n.fPort;
+        br.Version = text::lower(n.fVersion);
+        br.CleanSession = n.fCleanSession;
+        br.Retain = n.fRetain;
+        br.Unsecure = n.fUnsecure;
+        br.EnableTLS = n.fEnTLS;
+        br.KeepAliveInterval = n.fKeepAlive;
+        br.RemoteIDClient = n.fRemoteIDClient;
+        br.Username = n.fUser;
+        br.Password = n.fPassword;
+        br.CAFile = certificateText(certificates, n.fCACert);
+        br.CertFile = certificateText(certificates, n.fClientCert);
+        br.KeyFile = certificateText(certificates, n.fPrivateKey);
+        for (const mqtt::TBridgeTopic &t : n.Topics_List)
+            if (t.fEnable)
+                br.Topic_List.push_back({t.fLocalTopic, t.fRemoteTopic, text::lower(t.fDirection),
+                                         bridgeQos(t.fQoS), t.fMnemonic});
         if (!br.Topic_List.empty())
             b.Bridge_List.push_back(std::move(br));
     }
@@ -233,35 +195,39 @@ std::string dataTypeCode(std::string_view name) {
     return "0";
 }
 
-TMQTT_Client readClient(const fs::path &file) {
+TMQTT_Client readClient(const fs::path &file, int productType) {
+    using namespace mqtt;
+    TopicTables t(productType);
+    RowsRead rows = editorRead(file, [&] {
+        return Load_Configuration(file, t.ACG_Pub, t.ACG_Sub, t.allowCrLf, MissingAttributes::DeviceImage);
+    });
+    auto isY = [](const std::string &cell) { return text::upper(cell) == "Y"; };
     TMQTT_Client c;
-    auto doc = load(file);
-    if (!doc)
-        return c;
-    pugi::xml_node root = xml::root(*doc);
-    for (pugi::xml_node n : elements(need(root, "MQTT_Publish", file))) {
+    const grid::Grid &pub = t.ACG_Pub;
+    for (int r = 1; r <= rows.publish; ++r) {
         TMQTT_Publish p;
-        p.Topic = attr(n, "Topic");
-        p.Retained = isY(n, "Retained");
-        p.QoS = attr(n, "QoS");
-        p.DataType = dataTypeCode(attr(n, "DataType"));
-        p.Size = attr(n, "Dimension", "4");
-        p.Position = attr(n, "Position", "0");
-        p.Template = attr(n, "Template", "$VALUE$");
-        p.OnChange = isY(n, "OnChange");
-        p.OnCommand = isY(n, "OnCMD");
-        p.OnTimer = isY(n, "OnTimer") ? attr(n, "Time", "0") : "0";
+        p.Topic = pub.cell(r, kPubTopic);
+        p.Retained = isY(pub.cell(r, kPubRetained));
+        p.QoS = pub.cell(r, kPubQoS);
+        p.DataType = dataTypeCode(pub.cell(r, kPubDataType));
+        p.Size = pub.cell(r, kPubDimension);
+        p.Position = pub.cell(r, kPubPosition);
+        p.Template = pub.cell(r, kPubTemplate);
+        p.OnChange = isY(pub.cell(r, kPubOnChange));
+        p.OnCommand = isY(pub.cell(r, kPubOnCMD));
+        p.OnTimer = isY(pub.cell(r, kPubOnTimer)) ? pub.cell(r, kPubTime) : "0";
         c.Publish_List.push_back(std::move(p));
     }
-    for (pugi::xml_node n : elements(need(root, "MQTT_Subscribe", file))) {
+    const grid::Grid &sub = t.ACG_Sub;
+    for (int r = 1; r <= rows.subscribe; ++r) {
         TMQTT_Subscribe s;
-        s.Topic = attr(n, "Topic");
-        s.QoS = attr(n, "QoS");
-        s.DataType = dataTypeCode(attr(n, "DataType"));
-        s.Size = attr(n, "Dimension", "4");
-        s.Position = attr(n, "Position", "0");
-        s.TemplateType = attr(n, "TemplateType", "raw");
-        s.Template = attr(n, "Template", "$VALUE$");
+        s.Topic = sub.cell(r, kSubTopic);
+        s.QoS = sub.cell(r, kSubQoS);
+        s.DataType = dataTypeCode(sub.cell(r, kSubDataType));
+        s.Size = sub.cell(r, kSubDimension);
+        s.Position = sub.cell(r, kSubPosition);
+        s.TemplateType = sub.cell(r, kSubTemplateType);
+        s.Template = sub.cell(r, kSubTemplate);
         c.Subscribe_List.push_back(std::move(s));
     }
     return c;

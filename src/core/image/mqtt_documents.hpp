@@ -108,10 +108,12 @@ std::vector<std::string> certificatesPassedByName(const std::filesystem::path &p
 /// Broker elements of ParGen.xml (MQTT_Broker2_ for the programmable unit).
 TMQTT_ParGen readBrokerSettings(const settings::ParGenTexts &parGen, int productType,
                                 const std::filesystem::path &certificatesFolder);
-/// The readers throw UnreadableFile; a missing file gives the empty defaults.
+/// The project files as the device gets them, read by the editors' own readers
+/// (a file the editor refuses is not compiled either). They throw
+/// UnreadableFile; a missing file gives the empty defaults.
 TMQTT_Broker readBroker(const std::filesystem::path &file);
 TMQTT_Bridges readBridges(const std::filesystem::path &file, const std::filesystem::path &certificatesFolder);
-TMQTT_Client readClient(const std::filesystem::path &file);
+TMQTT_Client readClient(const std::filesystem::path &file, int productType);
 
 /// "EXAMPLE" data type names to the device's numbers ("FLOAT" -> "2"; others "0").
 std::string dataTypeCode(std::string_view name);

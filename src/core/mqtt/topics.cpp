@@ -23,6 +23,8 @@ struct Attribute {
     int column;
     const char *missing;
     Carried carried = Carried::Always;
+    /// What the device image takes for a missing attribute, where it differs.
+    const char *missingInImage = nullptr;
 };
 
 // In the file's order.
@@ -31,16 +33,16 @@ constexpr Attribute kPubAttributes[] = {
     {"Retained", kPubRetained, nullptr},
     {"QoS", kPubQoS, nullptr},
     {"DataType", kPubDataType, ""},
-    {"Dimension", kPubDimension, ""},
-    {"Position", kPubPosition, ""},
+    {"Dimension", kPubDimension, "", Carried::Always, "4"},
+    {"Position", kPubPosition, "", Carried::Always, "0"},
     {"IPAddress", kPubIPAddress, ""},
     {"FormatHex", kPubHex, "N"},
     {"InputTemplate", kPubInputTemplate, ""},
-    {"Template", kPubTemplate, ""},
+    {"Template", kPubTemplate, "", Carried::Always, "$VALUE$"},
     {"OnChange", kPubOnChange, "N"},
     {"OnCMD", kPubOnCMD, "N"},
     {"OnTimer", kPubOnTimer, "N"},
-    {"Time", kPubTime, ""},
+    {"Time", kPubTime, "", Carried::Always, "0"},
     {"Channel", kPubChannel, "", Carried::Channel},
     {"Swap", kPubSwap, "N", Carried::Swap},
     {"Swap_Word", kPubSwapWord, "N", Carried::Swap},
@@ -52,15 +54,15 @@ constexpr Attribute kSubAttributes[] = {
     {"Retained", kSubRetained, nullptr},
     {"QoS", kSubQoS, nullptr},
     {"DataType", kSubDataType, ""},
-    {"Dimension", kSubDimension, ""},
-    {"Position", kSubPosition, ""},
+    {"Dimension", kSubDimension, "", Carried::Always, "4"},
+    {"Position", kSubPosition, "", Carried::Always, "0"},
     {"IPAddress", kSubIPAddress, ""},
     {"Port", kSubPort, ""},
     {"EthType", kSubEthType, ""},
     {"InputTemplate", kSubInputTemplate, ""},
     {"FormatHex", kSubHex, "N"},
     {"TemplateType", kSubTemplateType, "raw"},
-    {"Template", kSubTemplate, ""},
+    {"Template", kSubTemplate, "", Carried::Always, "$VALUE$"},
     {"Swap", kSubSwap, "N", Carried::Swap},
     {"Swap_Word", kSubSwapWord, "N", Carried::Swap},
     {"Mnemonic", kSubMnemonic, nullptr},
@@ -131,20 +133,23 @@ class Reader : detail::FileReader {
 public:
     using FileReader::FileReader;
 
-    void read(grid::Grid &pub, grid::Grid &sub, bool &allowCrLf) const {
+    RowsRead read(grid::Grid &pub, grid::Grid &sub, bool &allowCrLf, MissingAttributes missing) const {
         pugi::xml_document doc = xml::loadFile(file());
         pugi::xml_node root = xml::root(doc);
         if (root.type() != pugi::node_element)
             fail("the file has no root element");
-        readRows(need(root, "MQTT_Publish"), kPubAttributes, pub);
-        readRows(need(root, "MQTT_Subscribe"), kSubAttributes, sub);
+        RowsRead rows;
+        rows.publish = readRows(need(root, "MQTT_Publish"), kPubAttributes, pub, missing);
+        rows.subscribe = readRows(need(root, "MQTT_Subscribe"), kSubAttributes, sub, missing);
         allowCrLf = std::string_view(root.child("MQTT_Options").child("Option_Allow_CR_LF").child_value()) ==
                     grid::kChecked;
+        return rows;
     }
 
 private:
     template <std::size_t N>
-    void readRows(pugi::xml_node table, const Attribute (&attributes)[N], grid::Grid &g) const {
+    int readRows(pugi::xml_node table, const Attribute (&attributes)[N], grid::Grid &g,
+                 MissingAttributes missing) const {
         std::vector<pugi::xml_node> rows;
         for (pugi::xml_node n : table.children())
             if (n.type() == pugi::node_element)
@@ -162,9 +167,13 @@ private:
                 if (!value && !a.missing)
                     fail("row " + std::to_string(row) + " of " + table.name() + " has no attribute " +
                          a.name);
-                g.setCell(row, a.column, value ? value.value() : a.missing);
+                const char *absent = missing == MissingAttributes::DeviceImage && a.missingInImage
+                                         ? a.missingInImage
+                                         : a.missing;
+                g.setCell(row, a.column, value ? value.value() : absent);
             }
         }
+        return row;
     }
 };
 
@@ -292,13 +301,14 @@ void blankTopicTables(grid::Grid &pub, grid::Grid &sub, bool &allowCrLf) {
     allowCrLf = false;
 }
 
-void Load_Configuration(const fs::path &file, grid::Grid &pub, grid::Grid &sub, bool &allowCrLf) {
+RowsRead Load_Configuration(const fs::path &file, grid::Grid &pub, grid::Grid &sub, bool &allowCrLf,
+                            MissingAttributes missing) {
     blankTopicTables(pub, sub, allowCrLf);
     std::error_code ec;
     if (!fs::exists(file, ec))
-        return;
+        return {};
     try {
-        Reader(file).read(pub, sub, allowCrLf);
+        return Reader(file).read(pub, sub, allowCrLf, missing);
     } catch (...) {
         blankTopicTables(pub, sub, allowCrLf);
         throw;

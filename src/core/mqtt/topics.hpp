@@ -96,11 +96,22 @@ struct TopicTables {
 /// Every data row of both tables blank (row number, empty cells); option off.
 void blankTopicTables(grid::Grid &pub, grid::Grid &sub, bool &allowCrLf);
 
+/// What an attribute an older file lacks reads as: the editor's cell, or what
+/// the device image takes for it (size 4, position 0, template "$VALUE$", time 0).
+enum class MissingAttributes { Editor, DeviceImage };
+/// Rows the file held, per table.
+struct RowsRead {
+    int publish = 0;
+    int subscribe = 0;
+};
+
 /// Fills blank tables from the file; a missing file leaves them blank. Throws
 /// files::FileError (tables left blank) when the file cannot be read, is not
 /// well-formed, lacks MQTT_Publish or MQTT_Subscribe or an attribute the
-/// writer always writes, or holds more rows than a table.
-void Load_Configuration(const std::filesystem::path &file, grid::Grid &pub, grid::Grid &sub, bool &allowCrLf);
+/// writer always writes, or holds more rows than a table. The editor and the
+/// device image both read the file here, so they refuse the same files.
+RowsRead Load_Configuration(const std::filesystem::path &file, grid::Grid &pub, grid::Grid &sub,
+                            bool &allowCrLf, MissingAttributes missing = MissingAttributes::Editor);
 void Load_Configuration(const std::filesystem::path &file, TopicTables &t);
 
 /// The file's text: rows from 1 to the one before the first whose trimmed

@@ -1,6 +1,8 @@
 #include "core/common/files.hpp"
 #include "core/image/compiler.hpp"
 #include "core/image/mqtt_documents.hpp"
+#include "core/mqtt/broker.hpp"
+#include "core/mqtt/topics.hpp"
 #include "image_test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,41 +16,43 @@ namespace {
 using test::Project;
 
 const char *kBroker = R"(<MQTT_Users_Topics><MQTT_Users>
-  <User UserName="ignored" Password="x" Enable="TRUE"><MQTT_Topics>
-    <Topic Topic="public/#" AccessType="Read" Enable="TRUE"/>
-    <Topic Topic="off" AccessType="Write" Enable="FALSE"/>
+  <User UserName="ignored" Password="x" Enable="TRUE" Mnemonic=""><MQTT_Topics>
+    <Topic Topic="public/#" AccessType="Read" Enable="TRUE" Mnemonic=""/>
+    <Topic Topic="off" AccessType="Write" Enable="FALSE" Mnemonic=""/>
   </MQTT_Topics></User>
-  <User UserName="ann" Password="p&quot;w" Enable="true"><MQTT_Topics>
-    <Topic Topic="plant/+" AccessType="ReadWrite" Enable="True"/>
+  <User UserName="ann" Password="p&quot;w" Enable="true" Mnemonic=""><MQTT_Topics>
+    <Topic Topic="plant/+" AccessType="ReadWrite" Enable="True" Mnemonic=""/>
   </MQTT_Topics></User>
-  <User UserName="bob" Password="b" Enable="TRUE"><MQTT_Topics>
-    <Topic Topic="x" AccessType="Deny" Enable="FALSE"/>
+  <User UserName="bob" Password="b" Enable="TRUE" Mnemonic=""><MQTT_Topics>
+    <Topic Topic="x" AccessType="Deny" Enable="FALSE" Mnemonic=""/>
   </MQTT_Topics></User>
-  <User UserName="carl" Password="c" Enable="FALSE"><MQTT_Topics>
-    <Topic Topic="y" AccessType="Read" Enable="TRUE"/>
+  <User UserName="carl" Password="c" Enable="FALSE" Mnemonic=""><MQTT_Topics>
+    <Topic Topic="y" AccessType="Read" Enable="TRUE" Mnemonic=""/>
   </MQTT_Topics></User>
 </MQTT_Users></MQTT_Users_Topics>)";
 
 const char *kBridges = R"(<MQTT_Bridges_Topics><MQTT_Bridges>
   <Bridge Address="cloud.example" Port="8883" Version="MQTTv311" CleanSession=" true " KeepAlive="60"
           Retain="FALSE" Unsecure="false" EnTLS="TRUE" RemoteIDClient="gw1" User="u" Password="pw"
-          CACert="ca.pem" ClientCert="missing.pem" PrivateKey="">
+          CACert="ca.pem" ClientCert="missing.pem" PrivateKey="" Mnemonic="">
     <MQTT_Topics>
       <Topic LocalTopic="a/" RemoteTopic="b/" Direction="Both" QoS="qos2" Mnemonic="first" Enable="TRUE"/>
       <Topic LocalTopic="c/" RemoteTopic="d/" Direction="Out" QoS="2" Mnemonic="second" Enable="TRUE"/>
       <Topic LocalTopic="e/" RemoteTopic="f/" Direction="In" QoS="QoS1" Mnemonic="off" Enable="FALSE"/>
     </MQTT_Topics>
   </Bridge>
-  <Bridge Address="idle.example" Port="1883" EnTLS="TRUE"><MQTT_Topics/></Bridge>
+  <Bridge Address="idle.example" Port="1883" Version="MQTTv311" CleanSession="FALSE" KeepAlive="60"
+          Retain="FALSE" Unsecure="FALSE" EnTLS="TRUE" RemoteIDClient="" User="" Password="" CACert=""
+          ClientCert="" PrivateKey="" Mnemonic=""><MQTT_Topics/></Bridge>
 </MQTT_Bridges></MQTT_Bridges_Topics>)";
 
 const char *kTopics = R"(<MQTT_Set_Topic><MQTT_Publish>
   <Row Topic="t/1" Retained="y" QoS="1" DataType="Float" Dimension="2" Position="10" Template="$VALUE$ C"
-       OnChange="Y" OnCMD="N" OnTimer="Y" Time="500"/>
-  <Row Topic="t/2" QoS="0" DataType="Int" OnTimer="N" Time="900"/>
-  <Row Topic="t/3" QoS="2" DataType="Base64"/>
+       OnChange="Y" OnCMD="N" OnTimer="Y" Time="500" Mnemonic=""/>
+  <Row Topic="t/2" Retained="N" QoS="0" DataType="Int" OnTimer="N" Time="900" Mnemonic=""/>
+  <Row Topic="t/3" Retained="N" QoS="2" DataType="Base64" Mnemonic=""/>
 </MQTT_Publish><MQTT_Subscribe>
-  <Row Topic="cmd/1" QoS="1" DataType="SINT"/>
+  <Row Topic="cmd/1" Retained="N" QoS="1" DataType="SINT" Mnemonic=""/>
 </MQTT_Subscribe></MQTT_Set_Topic>)";
 
 } // namespace
@@ -106,7 +110,7 @@ TEST(MqttDocuments, BrokerDocument) {
 TEST(MqttDocuments, ClientDocument) {
     Project p("mqtt");
     p.write("MQTT_Set_Topic.xml", kTopics);
-    std::string doc = clientJson(readClient(p.dir / "MQTT_Set_Topic.xml")).dump();
+    std::string doc = clientJson(readClient(p.dir / "MQTT_Set_Topic.xml", 23)).dump();
     EXPECT_EQ(
         doc.substr(0, doc.find("\"publish_rules\":[") + 17),
         R"({"clients":[{"client_settings":{"broker_address":"","client_id":"","username":"","password":"",)"
@@ -152,7 +156,8 @@ TEST(MqttDocuments, CompileFailures) {
 
     // An empty QoS cell would make invalid JSON: the compile stops and names document, rule and field.
     p.write("MQTT_Set_Topic.xml",
-            R"(<MQTT_Set_Topic><MQTT_Publish><Row Topic="a" QoS="1"/><Row Topic="b" QoS=""/>)"
+            R"(<MQTT_Set_Topic><MQTT_Publish><Row Topic="a" Retained="N" QoS="1" Mnemonic=""/>)"
+            R"(<Row Topic="b" Retained="N" QoS="" Mnemonic=""/>)"
             R"(</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>)");
     r = compileDeviceImage(p.dir, 23);
     ASSERT_TRUE(r.error);
@@ -171,4 +176,46 @@ TEST(MqttDocuments, CompileFailures) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.written[2].filename(), "mqttBroker.json");
     EXPECT_EQ(r.written.size(), 4u);
+}
+
+// The compile reads each MQTT file with its editor's reader: a file the editor
+// would refuse as damaged is refused by the compile too, with the same reason.
+TEST(MqttDocuments, TheCompileRefusesWhatTheEditorRefuses) {
+    std::string rights;
+    for (int i = 0; i <= mqtt::kMaxTopicRights; ++i)
+        rights += R"(<T Enable="TRUE" Topic="t" AccessType="Read" Mnemonic=""/>)";
+    std::string rows;
+    for (int i = 0; i <= mqtt::kTopicRows; ++i)
+        rows += R"(<Row Topic="t" Retained="N" QoS="0" Mnemonic=""/>)";
+    struct Case {
+        const char *file;
+        std::string content;
+        const char *section;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"MQTTBroker.xml",
+         R"(<MQTT_Users_Topics><MQTT_Users><U Enable="TRUE" UserName="" Password="" Mnemonic=""/>)"
+         R"(</MQTT_Users></MQTT_Users_Topics>)",
+         "Error in MQTT Broker JSon", "has no element MQTT_Topics"},
+        {"MQTTBroker.xml",
+         R"(<MQTT_Users_Topics><MQTT_Users><U Enable="TRUE" UserName="" Password="" Mnemonic=""><MQTT_Topics>)" +
+             rights + "</MQTT_Topics></U></MQTT_Users></MQTT_Users_Topics>",
+         "Error in MQTT Broker JSon", "more than the 512"},
+        {"MQTT_Set_Topic.xml",
+         "<MQTT_Set_Topic><MQTT_Publish>" + rows + "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
+         "Error in MQTT Client JSon", "the editor can hold"},
+        {"MQTT_Set_Topic.xml",
+         R"(<MQTT_Set_Topic><MQTT_Publish><Row Topic="t" QoS="0"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>)",
+         "Error in MQTT Client JSon", "has no attribute Retained"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        Project p("mqtt");
+        p.write(c.file, c.content);
+        CompileResult r = compileDeviceImage(p.dir, 23);
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->literal.rfind(c.section, 0), 0u);
+        EXPECT_NE(r.error->literal.find(c.reason), std::string::npos) << r.error->literal;
+    }
 }

@@ -359,7 +359,7 @@ TEST(Topics, TheDeviceImageReadsWhatTheEditorWrites) {
     ASSERT_FALSE(Controllo_dati(t, 23));
     Save_Configuration(dir.file(), t, 23);
 
-    image::TMQTT_Client c = image::readClient(dir.file());
+    image::TMQTT_Client c = image::readClient(dir.file(), 23);
     ASSERT_EQ(c.Publish_List.size(), 1u);
     const image::TMQTT_Publish &p = c.Publish_List[0];
     EXPECT_EQ(p.Topic, "plant/temp");
@@ -376,7 +376,7 @@ TEST(Topics, TheDeviceImageReadsWhatTheEditorWrites) {
     // An empty project's file is read as no rules.
     TopicTables empty(23);
     Save_Configuration(dir.file(), empty, 23);
-    c = image::readClient(dir.file());
+    c = image::readClient(dir.file(), 23);
     EXPECT_TRUE(c.Publish_List.empty());
     EXPECT_TRUE(c.Subscribe_List.empty());
 }
