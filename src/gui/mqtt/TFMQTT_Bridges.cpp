@@ -37,7 +37,7 @@ TFMQTT_Bridges::TFMQTT_Bridges(AppContext &ctx, QWidget *parent)
     addSplitPanes(v, ACG_Bridges, nullptr, ACG_BridgeTopics, {90, 370});
 
     // The bridge password is kept in clear for the device, but shown only on request.
-    CB_ShowPasswords = new QCheckBox("Show passwords", this);
+    CB_ShowPasswords = new QCheckBox(ctx.tr(1874), this);
     CB_ShowPasswords->setObjectName("CB_ShowPasswords");
     m_buttons->addExtra(CB_ShowPasswords);
     v->addLayout(m_buttons);

@@ -37,7 +37,7 @@ TFMQTT_Broker::TFMQTT_Broker(AppContext &ctx, QWidget *parent)
     EPassword->setObjectName("EPassword");
     EPassword->setFixedWidth(200);
     EPassword->setEchoMode(QLineEdit::Password);
-    CB_ShowPasswords = new QCheckBox("Show passwords", this);
+    CB_ShowPasswords = new QCheckBox(ctx.tr(1454), this);
     CB_ShowPasswords->setObjectName("CB_ShowPasswords");
     Btn_Add = dialogButton(this, "Btn_Add");
     Btn_Modify = dialogButton(this, "Btn_Modify");

@@ -43,8 +43,8 @@ TFTopicTemplate::TFTopicTemplate(AppContext &ctx, QWidget *parent)
     addSplitPanes(v, RE_TopicTemplate, L_Keywords, ACG_Keywords, {130, 170});
 
     addOkCancelRow(this, v, Btn_OK, Btn_Cancel, 10);
-    Btn_OK->setText("OK");
-    Btn_Cancel->setText("Cancel");
+    Btn_OK->setText(ctx.tr(1707));
+    Btn_Cancel->setText(ctx.tr(1708));
     resize(635, 396);
 
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);

@@ -49,7 +49,7 @@ TFAbout::TFAbout(AppContext &ctx, QWidget *parent)
     , m_ctx(ctx) {
     setObjectName("TFAbout");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle("About...");
+    setWindowTitle(ctx.tr(322));
 
     I_Logo = new ClickLabel(this);
     I_Logo->setObjectName("I_Logo");
@@ -58,21 +58,22 @@ TFAbout::TFAbout(AppContext &ctx, QWidget *parent)
     I_Logo->setScaledContents(true);
     I_Logo->setCursor(Qt::PointingHandCursor);
 
-    L_Heading = label(this, "L_Heading", "Software Velmoran ", QRect(104, 8, 310, 20));
+    L_Heading = label(this, "L_Heading", ctx.tr(323), QRect(104, 8, 310, 20));
     QFont bold = L_Heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
     L_Heading->setFont(bold);
     L_Description = label(this, "L_Description", QString(), QRect(104, 30, 340, 18));
-    label(this, nullptr, "Software Code : ", QRect(104, 54, 110, 18));
-    label(this, nullptr, "Version :", QRect(104, 72, 110, 18));
-    label(this, nullptr, "Document Code :", QRect(104, 90, 110, 18));
+    label(this, nullptr, ctx.tr(324), QRect(104, 54, 110, 18));
+    label(this, nullptr, ctx.tr(325), QRect(104, 72, 110, 18));
+    label(this, nullptr, ctx.tr(326), QRect(104, 90, 110, 18));
     L_SW_Code = label(this, "L_SW_Code", QString(), QRect(216, 54, 150, 18));
     L_Version = label(this, "L_Version", QString(), QRect(216, 72, 150, 18));
     L_Doc_Code = label(this, "L_Doc_Code", QString(), QRect(216, 90, 150, 18));
 
     L_WebSite = new ClickLabel(this);
     L_WebSite->setObjectName("L_WebSite");
+    L_WebSite->setProperty("dataText", true); // the maker's address, not a text
     L_WebSite->setText(QString::fromUtf8(shell::kMakerDomain.data(), int(shell::kMakerDomain.size())));
     L_WebSite->setStyleSheet("color: blue; text-decoration: underline;");
     L_WebSite->setCursor(Qt::PointingHandCursor);
@@ -82,7 +83,7 @@ TFAbout::TFAbout(AppContext &ctx, QWidget *parent)
     L_WebSite->setFont(small);
     L_WebSite->adjustSize();
 
-    Btn_OK = new QPushButton("OK", this);
+    Btn_OK = new QPushButton(ctx.tr(327), this);
     Btn_OK->setObjectName("Btn_OK");
     Btn_OK->setDefault(true);
     Btn_OK->setGeometry(10, 110, 81, 28);

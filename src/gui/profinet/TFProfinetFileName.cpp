@@ -59,11 +59,13 @@ TFProfinetFileName::TFProfinetFileName(AppContext &ctx, QWidget *parent, std::ch
     L_Fixed_Suffix->setObjectName("L_Fixed_Suffix");
     L_Prefix = fixedPart(this, "L_Prefix");
     L_Prefix->setText(QString::fromStdString(m_prefix));
+    L_Prefix->setProperty("dataText", true); // parts of the file name
     E_XML_User = new QLineEdit(this);
     E_XML_User->setObjectName("E_XML_User");
     E_XML_User->setMinimumHeight(24);
     L_Suffix = fixedPart(this, "L_Suffix");
     L_Suffix->setText(QString::fromStdString(m_suffix));
+    L_Suffix->setProperty("dataText", true);
     parts->addWidget(L_Fixed_Prefix, 0, 0);
     parts->addWidget(L_User, 0, 1);
     parts->addWidget(L_Fixed_Suffix, 0, 2);

@@ -1,6 +1,7 @@
 #include "gui/settings/TFParGen.h"
 
 #include "core/settings/certificates.hpp"
+#include "core/settings/pargen_form.hpp"
 #include "core/settings/pargen_rules.hpp"
 #include "core/settings/product_codes.hpp"
 #include "core/settings/sandbox_keys.hpp"
@@ -96,7 +97,8 @@ TFParGen::TFParGen(AppContext &ctx, QWidget *parent)
     // Designed labels that nothing updates.
     auto *bytes = new QGridLayout;
     bytes->setVerticalSpacing(0);
-    const char *texts[2][2] = {{"Num Byte Out :", "0"}, {"Num Byte In   :", "132"}};
+    const QString texts[2][2] = {{ctx.tr(settings::form_text::kNumByteOut), "0"},
+                                 {ctx.tr(settings::form_text::kNumByteIn), "132"}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c) {
             auto *l = new QLabel(texts[r][c], m_title);
@@ -122,16 +124,15 @@ TFParGen::TFParGen(AppContext &ctx, QWidget *parent)
     CPG = makeGroup("CPG", this, &m_field);
     v->addWidget(CPG_MQTT, 1);
     v->addWidget(CPG, 1);
-    buildGeneralPanels();
-    buildFieldPanels();
+    buildPanels();
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 0, 12, 0);
     buttons->addStretch(1);
-    Btn_OK = new QPushButton("OK", this);
+    Btn_OK = new QPushButton(ctx.tr(settings::form_text::kOk), this);
     Btn_OK->setObjectName("Btn_OK");
     Btn_OK->setDefault(true);
-    Btn_Cancel = new QPushButton("Cancel", this);
+    Btn_Cancel = new QPushButton(ctx.tr(settings::form_text::kCancel), this);
     Btn_Cancel->setObjectName("Btn_Cancel");
     buttons->addWidget(Btn_OK);
     buttons->addWidget(Btn_Cancel);
@@ -160,164 +161,64 @@ CategoryPanel *TFParGen::addPanel(Panel p, QVBoxLayout *group) {
     return panel;
 }
 
-void TFParGen::buildGeneralPanels() {
-    auto *p = addPanel(Panel::Select_Product_Code, m_general);
-    comboRow(p, "Product Code", "Select_Product_Code", "CB_ProductCode");
-
-    p = addPanel(Panel::Ethernet_Interfaces, m_general);
-    comboRow(p, "Configuration", "Ethernet_Interfaces_Configuration");
-    comboRow(p, "Internet Interface", "Ethernet_Interfaces_Internet");
-    interfaceRows(p, 0);
-    interfaceRows(p, 1);
-
-    brokerRows(addPanel(Panel::MQTT_Broker, m_general), "MQTT_Broker_");
-
-    p = addPanel(Panel::HTTP_REST, m_general);
-    checkRow(p, "Username and Password", "HTTP_REST_En_User_Pass");
-    editRow(p, "Username", "HTTP_REST_Username");
-    editRow(p, "Password", "HTTP_REST_Password", true);
-    comboRow(p, "Protocol", "HTTP_REST_Protocol");
-    checkRow(p, "Custom TLS Certificate", "HTTP_REST_Use_Custom_Cert");
-    fileRow(p, "TLS Certificate", "HTTP_REST_TLS_Certificate");
-    fileRow(p, "TLS Key", "HTTP_REST_TLS_Key");
-
-    p = addPanel(Panel::HTTP_REST_Client, m_general);
-    checkRow(p, "Diagnostic", "HTTP_REST_Client_En_Diagnostic");
-    editRow(p, "Diagnostic Position", "HTTP_REST_Client_Diagnostic");
-
-    p = addPanel(Panel::SandBox, m_general);
-    textBoxRow(p, "Public SSH Key", "SandBox_Public_SSH_Key", 4);
-    auto *generate = new QPushButton("Generate New SSH Keys");
-    generate->setObjectName("Btn_Generate_SSH_Keys");
-    p->addRow(QString(), generate);
-    connect(generate, &QPushButton::clicked, this, &TFParGen::generateKeys);
-    checkRow(p, "Run Init Script at Start", "SandBox_Init_Script");
-
-    p = addPanel(Panel::NTP, m_general);
-    editRow(p, "NTP Server", "NTP_Server_URL");
-
-    p = addPanel(Panel::GSM_GPRS, m_general);
-    checkRow(p, "Physical SIM", "GSM_GPRS_ENABLE_PHYSICAL_SIM");
-    for (std::string sim : {"GSM_GPRS_", "GSM_GPRS_E_SIM_"}) {
-        if (sim != "GSM_GPRS_")
-            checkRow(p, "eSIM", "GSM_GPRS_ENABLE_E_SIM");
-        editRow(p, "PIN", sim + "PIN");
-        editRow(p, "APN", sim + "APN");
-        editRow(p, "Username", sim + "USERNAME");
-        editRow(p, "Password", sim + "PASSWORD", true);
-        comboRow(p, "Network Mode", sim + "NETWORK_MODE");
+void TFParGen::buildPanels() {
+    for (Panel p : kGeneralPanels)
+        addPanel(p, m_general);
+    for (Panel p : kFieldPanels)
+        addPanel(p, m_field);
+    for (const settings::FormRow &row : settings::parGenFormRows())
+        addFormRow(m_panels.at(row.panel), row);
+    L_Eth0 = findChild<QLabel *>("L_Eth0");
+    L_Eth1 = findChild<QLabel *>("L_Eth1");
+    for (int n = 0; n < 2; ++n) {
+        const std::string e = "Ethernet_Interfaces_Eth" + std::to_string(n) + "_";
+        m_ipLabel[n] = m_addressLabels.at(e + "IP");
+        m_maskLabel[n] = m_addressLabels.at(e + "SM");
+        m_ipText[n] = m_ipLabel[n]->text();
+        m_maskText[n] = m_maskLabel[n]->text();
     }
-
-    p = addPanel(Panel::VPN, m_general);
-    checkRow(p, "Enable VPN", "VPN_Enable");
-    comboRow(p, "Associated Interface", "VPN_Associated_Interface");
 }
 
-void TFParGen::buildFieldPanels() {
-    auto *p = addPanel(Panel::Select_Protocol, m_field);
-    comboRow(p, "Protocol", "Select_Protocol_Name", "CB_Select_Protocol");
-
-    p = addPanel(Panel::Ethernet_Connection, m_field);
-    editRow(p, "Device Name", "Eth_Conn_Device_Name");
-    checkRow(p, "DHCP (Cable)", "Eth_Conn_DHCP_Cable");
-    checkRow(p, "DHCP (Wi-Fi)", "Eth_Conn_DHCP_WiFi");
-    checkRow(p, "Enable DNS", "Eth_Conn_Enable_DNS");
-    octetRow(p, "Primary DNS", "Eth_Conn_Primary_DNS");
-    octetRow(p, "Secondary DNS", "Eth_Conn_Secondary_DNS");
-
-    p = addPanel(Panel::PROFINET, m_field);
-    addressRows(p, "PROFINET_");
-    editRow(p, "Tunneling Port", "PROFINET_PORT");
-    editRow(p, "Name of Station", "PROFINET_NAME_STA");
-    editRow(p, "Number Bytes Input", "PROFINET_NB_IN");
-    editRow(p, "Number Bytes Output", "PROFINET_NB_OUT");
-    checkRow(p, "Diagnostic", "PROFINET_ENABLE_DIAGNOSTIC");
-    editRow(p, "Diagnostic Address", "PROFINET_DIAGNOSTIC_ADDRESS");
-
-    p = addPanel(Panel::PROFINET_Master, m_field);
-    addressRows(p, "PROFINET_Master_");
-    editRow(p, "Name of Station", "PROFINET_Master_NAME_STA");
-
-    p = addPanel(Panel::Modbus_TCP_Slave, m_field);
-    addressRows(p, "Modbus_TCP_Slave_");
-    editRow(p, "Port", "Modbus_TCP_Slave_Port");
-    checkRow(p, "Read Input Register", "Modbus_TCP_Slave_Read_Input_Register");
-
-    p = addPanel(Panel::Modbus_TCP_Master, m_field);
-    addressRows(p, "Modbus_TCP_Master_");
-    editRow(p, "TimeOut (ms)", "Modbus_TCP_Master_TimeOut");
-    editRow(p, "Cyclic Delay (ms)", "Modbus_TCP_Master_Cyclic");
-
-    p = addPanel(Panel::Modbus_Slave, m_field);
-    modbusSerialRows(p, "MODBUS_SLAVE_");
-    editRow(p, "ID Device", "MODBUS_SLAVE_IDDEVICE");
-    checkRow(p, "Read Input Register", "MODBUS_SLAVE_READ_INPUT_REGISTER");
-    checkRow(p, "End Line Resistor", "MODBUS_SLAVE_READ_END_LINE_RES");
-
-    p = addPanel(Panel::Modbus_Master, m_field);
-    modbusSerialRows(p, "ModbusM_");
-    editRow(p, "TimeOut (ms)", "ModbusM_TIMEOUT");
-    editRow(p, "Cyclic Delay (ms)", "ModbusM_CYCLIC");
-
-    p = addPanel(Panel::BACnet_Slave, m_field);
-    addressRows(p, "BACnet_");
-    editRow(p, "Port", "BACnet_PORT");
-    editRow(p, "Device Name", "BACnet_NAME_STA");
-    editRow(p, "Device Identifier", "BACnet_DEV_IDE");
-    comboRow(p, "Baud Rate", "BACnet_Ser_Baudrate");
-    comboRow(p, "Parity", "BACnet_Ser_Parity");
-    editRow(p, "Device Name", "BACnet_Ser_NAME_STA");
-    editRow(p, "MAC Address", "BACnet_Ser_ID");
-    editRow(p, "Max Master", "BACnet_Ser_Max_Master");
-    editRow(p, "Max Info Frames", "BACnet_Ser_Max_Info_Frames");
-    editRow(p, "Device Instance", "BACnet_Ser_DEV_IDE");
-    editRow(p, "Network", "BACnet_Ser_Network");
-    checkRow(p, "Descriptions up to 32 characters", "BACnet_Desc_Chars_Limit");
-
-    addressRows(addPanel(Panel::Ethernet, m_field), "Ethernet_");
-
-    p = addPanel(Panel::MBus, m_field);
-    comboRow(p, "Baud Rate", "Meter_Baud");
-    comboRow(p, "Parity", "Meter_Par");
-    editRow(p, "Cyclic Delay (s)", "Meter_Req_Delay");
-    editRow(p, "Node State (meter absent)", "Meter_NS_Error_Code");
-    editRow(p, "Extension TimeOut (ms)", "Meter_Extention_TimeOut");
-
-    brokerRows(addPanel(Panel::MQTT_Broker2, m_field), "MQTT_Broker2_");
-}
-
-void TFParGen::interfaceRows(CategoryPanel *p, int n) {
-    const std::string e = "Ethernet_Interfaces_Eth" + std::to_string(n) + "_";
-    (n == 0 ? L_Eth0 : L_Eth1) = p->addHeading(QString("Ethernet %1").arg(n));
-    (n == 0 ? L_Eth0 : L_Eth1)->setObjectName(QString("L_Eth%1").arg(n));
-    checkRow(p, "DHCP", e + "En_DHCP");
-    octetRow(p, "IP Address", e + "IP", &m_ipLabel[n]);
-    octetRow(p, "SubNet Mask", e + "SM", &m_maskLabel[n]);
-    gatewayRow(p, "Gateway", e + "En_GAT", e + "GAT");
-    gatewayRow(p, "DNS", e + "En_DNS", e + "DNS");
-    editRow(p, "Host Name", e + "HostName");
-}
-
-void TFParGen::brokerRows(CategoryPanel *p, const std::string &prefix) {
-    editRow(p, "Port", prefix + "Port");
-    comboRow(p, "Associated Interface", prefix + "Associated_Interface");
-    fileRow(p, "TLS Certificate", prefix + "Client_Certificate");
-    fileRow(p, "TLS Key", prefix + "Client_Key");
-    fileRow(p, "CA Certificate", prefix + "CA_Certificate");
-    editRow(p, "Client Persistence (h)", prefix + "Client_Persistence");
-}
-
-void TFParGen::addressRows(CategoryPanel *p, const std::string &prefix) {
-    octetRow(p, "IP Address", prefix + "IP");
-    octetRow(p, "SubNet Mask", prefix + "SM");
-    gatewayRow(p, "Gateway", prefix + "EN_GAT", prefix + "GAT");
-}
-
-void TFParGen::modbusSerialRows(CategoryPanel *p, const std::string &prefix) {
-    comboRow(p, "Serial", prefix + "SERIAL");
-    comboRow(p, "Baud Rate", prefix + "BAUDRATE");
-    comboRow(p, "Parity", prefix + "PARITY");
-    comboRow(p, "Stop Bits", prefix + "STOPBITS");
+void TFParGen::addFormRow(CategoryPanel *p, const settings::FormRow &row) {
+    using settings::RowKind;
+    const QString text = m_ctx.tr(row.text);
+    const std::string element(row.element);
+    switch (row.kind) {
+    case RowKind::Edit:
+    case RowKind::Secret:
+        editRow(p, text, element, row.kind == RowKind::Secret);
+        break;
+    case RowKind::Check:
+        checkRow(p, text, element);
+        break;
+    case RowKind::Choice:
+        // The table's names are literals, so data() ends with a zero.
+        comboRow(p, text, element, row.objectName.empty() ? nullptr : row.objectName.data());
+        break;
+    case RowKind::Address:
+        octetRow(p, text, element, &m_addressLabels[element]);
+        break;
+    case RowKind::Gateway:
+        gatewayRow(p, text, element, std::string(row.bytes));
+        break;
+    case RowKind::Certificate:
+        fileRow(p, text, element);
+        break;
+    case RowKind::TextBox:
+        textBoxRow(p, text, element, 4);
+        break;
+    case RowKind::Heading:
+        p->addHeading(text)->setObjectName(qs(row.objectName));
+        break;
+    case RowKind::Button: {
+        auto *button = new QPushButton(text);
+        button->setObjectName(qs(row.objectName));
+        p->addRow(QString(), button);
+        if (row.objectName == "Btn_Generate_SSH_Keys")
+            connect(button, &QPushButton::clicked, this, &TFParGen::generateKeys);
+        break;
+    }
+    }
 }
 
 QLineEdit *TFParGen::editRow(CategoryPanel *p, const QString &label, const std::string &element,
@@ -337,7 +238,7 @@ QLineEdit *TFParGen::editRow(CategoryPanel *p, const QString &label, const std::
     edit->setEchoMode(QLineEdit::Password);
     auto *reveal = new QToolButton(box);
     reveal->setObjectName(qs("Btn_Reveal_" + element));
-    reveal->setText("Show");
+    reveal->setText(m_ctx.tr(settings::form_text::kShow));
     reveal->setCheckable(true);
     reveal->setFocusPolicy(Qt::NoFocus);
     connect(reveal, &QToolButton::toggled, edit,
@@ -446,7 +347,7 @@ void TFParGen::fileRow(CategoryPanel *p, const QString &label, const std::string
     name->setReadOnly(true);
     name->setFixedHeight(name->fontMetrics().lineSpacing() * 2 + 10);
     name->setTabChangesFocus(true);
-    auto *pick = new QPushButton("...", box);
+    auto *pick = new QPushButton(m_ctx.tr(settings::form_text::kPick), box);
     pick->setObjectName(qs("Btn_" + element));
     pick->setFixedWidth(32);
     connect(pick, &QPushButton::clicked, this, [this, element] { pickCertificate(element); });
@@ -454,7 +355,7 @@ void TFParGen::fileRow(CategoryPanel *p, const QString &label, const std::string
     auto *clear = new QPushButton(box);
     clear->setObjectName(qs("Btn_Clear_" + element));
     clear->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
-    clear->setToolTip("Remove the file name");
+    clear->setToolTip(m_ctx.tr(settings::form_text::kClearHint));
     clear->setFixedWidth(32);
     connect(clear, &QPushButton::clicked, this, [this, name] {
         changed(false);
@@ -623,13 +524,14 @@ void TFParGen::applyRules() {
     for (const auto &[row, applies] : rules.rows)
         setRowVisible(row, applies);
 
-    L_Eth0->setText(rules.singleInterface ? m_ctx.tr(412) : "Ethernet 0");
+    L_Eth0->setText(m_ctx.tr(rules.singleInterface ? settings::form_text::kSingleInterfaceTitle
+                                                   : settings::form_text::kEthernet0));
     L_Eth1->setVisible(!rules.singleInterface);
     const int defaultIpText[2] = {416, 445}, defaultMaskText[2] = {422, 451};
     for (int n = 0; n < 2; ++n) {
         const bool dhcp = rules.dhcp[std::size_t(n)];
-        m_ipLabel[n]->setText(dhcp ? m_ctx.tr(defaultIpText[n]) : "IP Address");
-        m_maskLabel[n]->setText(dhcp ? m_ctx.tr(defaultMaskText[n]) : "SubNet Mask");
+        m_ipLabel[n]->setText(dhcp ? m_ctx.tr(defaultIpText[n]) : m_ipText[n]);
+        m_maskLabel[n]->setText(dhcp ? m_ctx.tr(defaultMaskText[n]) : m_maskText[n]);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/common/damaged.hpp"
 #include "core/settings/pargen.hpp"
+#include "core/settings/pargen_form.hpp"
 #include "core/settings/pargen_panels.hpp"
 
 #include <QDialog>
@@ -61,8 +62,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildGeneralPanels();
-    void buildFieldPanels();
+    /// Every panel, then the rows of the settings form table.
+    void buildPanels();
+    void addFormRow(CategoryPanel *p, const settings::FormRow &row);
     CategoryPanel *addPanel(settings::Panel p, QVBoxLayout *group);
 
     // Rows bound to elements; each registers its control and row.
@@ -80,10 +82,6 @@ private:
                     const std::string &prefix);
     void fileRow(CategoryPanel *p, const QString &label, const std::string &element);
     void textBoxRow(CategoryPanel *p, const QString &label, const std::string &element, int lines);
-    void addressRows(CategoryPanel *p, const std::string &prefix);
-    void brokerRows(CategoryPanel *p, const std::string &prefix);
-    void interfaceRows(CategoryPanel *p, int n);
-    void modbusSerialRows(CategoryPanel *p, const std::string &prefix);
 
     void setRowVisible(const std::string &key, bool visible);
     bool checked(const std::string &element) const;
@@ -110,6 +108,8 @@ private:
     QLabel *L_Eth1 = nullptr;
     QLabel *m_ipLabel[2] = {};
     QLabel *m_maskLabel[2] = {};
+    QString m_ipText[2], m_maskText[2]; ///< their texts without DHCP
+    std::map<std::string, QLabel *> m_addressLabels;
 
     std::map<settings::Panel, CategoryPanel *> m_panels;
     std::map<std::string, QWidget *, std::less<>> m_controls;

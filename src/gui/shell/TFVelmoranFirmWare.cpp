@@ -164,7 +164,7 @@ void TFVelmoranFirmWare::FormCreate() {
     ILoadCat = new QLabel(this);
     ILoadCat->setObjectName("ILoadCat");
     ILoadCat->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(20, 20));
-    LLoadCat = new QLabel("Loading Catalog...", this);
+    LLoadCat = new QLabel(this);
     LLoadCat->setObjectName("LLoadCat");
     top->addWidget(L_Begin, 0, 0, 1, 3);
     top->addWidget(Shape2, 1, 0);
@@ -198,7 +198,7 @@ void TFVelmoranFirmWare::FormCreate() {
     }
     // Scan && Decode has its fixed place right of the configuration box.
     top->addWidget(m_buttons[StepButton::ScanDecode], 1, 4);
-    L_Tools = new QLabel("Tools", this);
+    L_Tools = new QLabel(this);
     L_Tools->setObjectName("L_Tools");
     L_Tools->setFont(bold);
     m_sep1 = separator(this);
@@ -224,6 +224,7 @@ void TFVelmoranFirmWare::FormCreate() {
     switchUpdateTimer();
     m_ctx.changeLanguage = [this] { Change_Language(); };
     setWindowTitle(QString::fromStdString(m_ctx.profile.windowTitle));
+    setProperty("dataText", true); // its title is the product's
     m_title->setCode(QString::fromStdString(m_ctx.profile.softwareCode));
     m_title->setSubtitle(QString::fromStdString(m_ctx.profile.descriptionLine));
     auto load = shell::loadLanguage(m_ctx.lang, m_ctx.folders.language, m_ctx.settings.language);
@@ -367,6 +368,8 @@ void TFVelmoranFirmWare::showConfigurationBox() {
 
 void TFVelmoranFirmWare::Set_Lang() {
     L_Begin->setText(m_ctx.tr(0));
+    LLoadCat->setText(m_ctx.tr(78));
+    L_Tools->setText(m_ctx.tr(82));
     for (int i = 0; i < 8; ++i)
         m_stepLabels[i]->setText(m_ctx.tr(i + 1));
     Btn_Info->setToolTip(m_ctx.tr(12));
@@ -376,8 +379,8 @@ void TFVelmoranFirmWare::Set_Lang() {
 
     struct Texts {
         StepButton b;
-        int caption; ///< -1 keeps the built-in caption
-        int hint;
+        int caption;
+        int hint; ///< -1: none
     };
     int rxHint = 31, txHint = 32;
     if (shell::inGroup(shell::Group::J1939, m_ctx.productType)) {
@@ -416,6 +419,10 @@ void TFVelmoranFirmWare::Set_Lang() {
         {StepButton::ScanDecode, 71, 72},
         {StepButton::MBusAccess, 73, 74},
         {StepButton::SetFtpClient, 75, 76},
+        {StepButton::MqttSetBridges, 79, -1},
+        {StepButton::ProfinetAccess, 80, -1},
+        {StepButton::UserPassword, 81, -1},
+        {StepButton::DaliAccess, 83, -1},
     };
     for (auto &[b, btn] : m_buttons) {
         btn->setText(QString::fromUtf8(shell::buttonName(b).data(), int(shell::buttonName(b).size())));
@@ -423,7 +430,7 @@ void TFVelmoranFirmWare::Set_Lang() {
     }
     for (const auto &t : texts) {
         m_buttons[t.b]->setText(m_ctx.tr(t.caption));
-        m_buttons[t.b]->setToolTip(m_ctx.tr(t.hint));
+        m_buttons[t.b]->setToolTip(t.hint < 0 ? QString() : m_ctx.tr(t.hint));
     }
 }
 

@@ -81,9 +81,9 @@ TFChangeUserPassword::TFChangeUserPassword(AppContext &ctx, QWidget *parent)
     grid->addWidget(L_New_User, 0, 3);
     grid->addWidget(E_New_User, 0, 4);
     grid->addWidget(L_Old_Pwd, 1, 0);
-    grid->addWidget(withRevealToggle(E_Old_Pwd, "Btn_Reveal_Old_Pwd"), 1, 1);
+    grid->addWidget(withRevealToggle(E_Old_Pwd, "Btn_Reveal_Old_Pwd", ctx.tr(3223)), 1, 1);
     grid->addWidget(L_New_Pwd, 1, 3);
-    grid->addWidget(withRevealToggle(E_New_Pwd, "Btn_Reveal_New_Pwd"), 1, 4);
+    grid->addWidget(withRevealToggle(E_New_Pwd, "Btn_Reveal_New_Pwd", ctx.tr(3223)), 1, 4);
     grid->addWidget(L_Ip_Address, 2, 0);
     grid->addWidget(E_Ip_Address, 2, 1);
     grid->setColumnMinimumWidth(2, 12);

@@ -6,7 +6,7 @@
 
 namespace velmoran::gui {
 
-QWidget *withRevealToggle(QLineEdit *edit, const QString &buttonName) {
+QWidget *withRevealToggle(QLineEdit *edit, const QString &buttonName, const QString &text) {
     auto *row = new QWidget(edit->parentWidget());
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -15,7 +15,7 @@ QWidget *withRevealToggle(QLineEdit *edit, const QString &buttonName) {
     edit->setEchoMode(QLineEdit::Password);
     auto *reveal = new QToolButton(row);
     reveal->setObjectName(buttonName);
-    reveal->setText("Show");
+    reveal->setText(text);
     reveal->setCheckable(true);
     reveal->setFocusPolicy(Qt::NoFocus);
     QObject::connect(reveal, &QToolButton::toggled, edit,

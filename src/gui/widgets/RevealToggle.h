@@ -9,7 +9,7 @@ class QWidget;
 namespace velmoran::gui {
 
 /// Masks edit and returns a row holding it and its reveal button (named
-/// buttonName), to be placed where the edit box would go.
-QWidget *withRevealToggle(QLineEdit *edit, const QString &buttonName);
+/// buttonName, showing text), to be placed where the edit box would go.
+QWidget *withRevealToggle(QLineEdit *edit, const QString &buttonName, const QString &text);
 
 } // namespace velmoran::gui

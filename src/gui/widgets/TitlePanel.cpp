@@ -16,6 +16,7 @@ TitlePanel::TitlePanel(QWidget *parent)
     texts->setSpacing(0);
     m_code = new QLabel(this);
     m_code->setObjectName("L_SW_Code");
+    m_code->setProperty("dataText", true); // the product's, not a text of the form
     QFont big = m_code->font();
     big.setPointSizeF(big.pointSizeF() * 2.2);
     big.setBold(true);
@@ -23,6 +24,7 @@ TitlePanel::TitlePanel(QWidget *parent)
     m_code->setStyleSheet("color: #8c8c8c;");
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName("L_SW_Desc");
+    m_subtitle->setProperty("dataText", true);
     QFont bold = m_subtitle->font();
     bold.setBold(true);
     m_subtitle->setFont(bold);
