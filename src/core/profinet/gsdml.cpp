@@ -15,28 +15,19 @@ namespace velmoran::profinet {
 namespace fs = std::filesystem;
 using pugi::xml_node;
 
-std::string_view GsdmlTextArena::keep(const char *text) {
-    std::size_t length = std::strlen(text);
-    if (length == 0)
-        return {};
-    if (length > m_left) {
-        // Texts of one file fill a few chunks; a text longer than a chunk gets its own.
-        std::size_t size = std::max<std::size_t>(length, 64 * 1024);
-        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        m_next = m_chunks.back().get();
-        m_left = size;
-    }
-    std::memcpy(m_next, text, length);
-    std::string_view kept(m_next, length);
-    m_next += length;
-    m_left -= length;
-    return kept;
+GsdmlTextArena::GsdmlTextArena() = default;
+GsdmlTextArena::~GsdmlTextArena() = default;
+
+void GsdmlTextArena::hold(pugi::xml_document &&document) {
+    m_document = std::make_unique<pugi::xml_document>(std::move(document));
+}
+
+const pugi::xml_document &GsdmlTextArena::document() const {
+    return *m_document;
 }
 
 void GsdmlTextArena::clear() {
-    m_chunks.clear();
-    m_next = nullptr;
-    m_left = 0;
+    m_document.reset();
 }
 
 bool GsdmlReadContext::fail(std::string reason) {
@@ -264,6 +255,12 @@ bool readItem(const xml_node &c, std::vector<Item> &list, GsdmlReadContext &ctx,
 template <class Item, class Read>
 bool readList(const xml_node &node, const char *itemName, std::vector<Item> &list, GsdmlReadContext &ctx,
               Read read) {
+    // Sized once: text and parameter lists run to thousands of items, and
+    // growing them step by step costs more than counting.
+    std::size_t n = 0;
+    for (xml_node c = node.first_child(); c; c = c.next_sibling())
+        n += isElement(c, itemName);
+    list.reserve(list.size() + n);
     for (xml_node c = node.first_child(); c; c = c.next_sibling())
         if (isElement(c, itemName) && !readItem(c, list, ctx, read))
             return false;
@@ -885,6 +882,10 @@ bool TParameterRecordDataItem::Read_ParameterRecordDataItem(const xml_node &node
     if (!readAttrs(node, *this, kRecordAttrs, ctx))
         return false;
     FName = textIdOf(node, "Name", ctx);
+    std::size_t refs = 0;
+    for (xml_node c = node.first_child(); c; c = c.next_sibling())
+        refs += isElement(c, "Ref");
+    RecordDataReferenceList.reserve(refs);
     // One walk for both lists: real records hold dozens of references.
     for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (isElement(c, "Ref") &&
@@ -1450,7 +1451,9 @@ bool TGSDML::Decode_GSDML_Bytes(std::string_view bytes, const std::string &fileN
     } catch (const xml::ParseError &e) {
         return fail("not well-formed XML at " + e.reason());
     }
-    xml_node root = doc.child("ISO15745Profile");
+    // The model views the document's texts, so it lives as long as the model.
+    m_arena.hold(std::move(doc));
+    xml_node root = m_arena.document().child("ISO15745Profile");
     if (!root)
         return fail("not a GSDML file: the root element is not ISO15745Profile");
     GsdmlReadContext ctx(m_arena);

@@ -7,8 +7,8 @@
 // resolves them through the primary language.
 //
 // Ownership: a TGSDML owns its whole tree (values and unique_ptr children)
-// and the texts its fields view (std::string_view into the file's text
-// arena, valid as long as the TGSDML); optional elements are null when
+// and the texts its fields view (std::string_view into the parsed file,
+// which it keeps, valid as long as the TGSDML); optional elements are null when
 // absent. A decoded TGSDML is immutable except for ArrValueList and may be
 // read from any thread once decoding returned.
 
@@ -21,27 +21,33 @@
 #include <vector>
 
 namespace pugi {
+class xml_document;
 class xml_node;
-}
+} // namespace pugi
 
 namespace velmoran::profinet {
 
-/// Storage of every text of one decoded file. The model's text fields are
-/// views into it: one bump allocation per text instead of a string each keeps
-/// decoding fast and the model small. Owned by the TGSDML; not copyable.
+/// The texts of one decoded file. The model's text fields are views into the
+/// parsed document itself, which the arena keeps alive: no text is copied, so
+/// the model costs little more than the parse. Owned by the TGSDML; not copyable.
 class GsdmlTextArena {
 public:
-    GsdmlTextArena() = default;
+    GsdmlTextArena();
+    ~GsdmlTextArena();
     GsdmlTextArena(const GsdmlTextArena &) = delete;
     GsdmlTextArena &operator=(const GsdmlTextArena &) = delete;
-    /// A copy of the zero-terminated text, valid as long as the arena.
-    std::string_view keep(const char *text);
+    /// Keeps the document whose texts the model will view.
+    void hold(pugi::xml_document &&document);
+    /// The held document (hold() first).
+    const pugi::xml_document &document() const;
+    /// A view of a text of the held document, valid as long as the arena.
+    std::string_view keep(const char *text) const {
+        return text ? std::string_view(text) : std::string_view();
+    }
     void clear();
 
 private:
-    std::vector<std::unique_ptr<char[]>> m_chunks;
-    char *m_next = nullptr;
-    std::size_t m_left = 0;
+    std::unique_ptr<pugi::xml_document> m_document;
 };
 
 /// Why an element did not read, and what optional parts were left out. Passed
