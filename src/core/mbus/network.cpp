@@ -345,7 +345,7 @@ int variableSize(const TNodo &node, const TVariabile &v) {
     if (v.Dimension >= 0 && v.Dimension < kDimensionVariableLength)
         return kSizes[v.Dimension];
     if (v.Dimension == kDimensionVariableLength)
-        return int(std::clamp<int64_t>(v.Length, 0, 255));
+        return int(std::clamp<int64_t>(v.Length, 0, kMax32 / 2));
     return 0;
 }
 
@@ -356,7 +356,7 @@ int Calcola_Byte_Usati(const NodeList &nodes) {
             continue;
         total += (n.Node_State ? 1 : 0) + (n.Ident_Num ? 4 : 0) + (n.Enable_AN ? 1 : 0);
         if (n.Enable_MS)
-            total += std::clamp<int64_t>(n.MSD_Length, 0, 255);
+            total += std::max<int64_t>(n.MSD_Length, 0);
         for (const auto &v : n.Var_List)
             if (v.Enable)
                 total += variableSize(n, v) + (v.Scale ? 1 : 0);
