@@ -134,6 +134,7 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     nodeBox->addWidget(CP_Wireless);
     nodeBox->addStretch(1);
     btn_Add_Node = dialogButton(this, "btn_Add_Node");
+    btn_Add_Node->setMinimumWidth(160);
     nodeBox->addWidget(btn_Add_Node, 0, Qt::AlignRight);
     body->addWidget(CP_Node);
 
@@ -145,6 +146,7 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     varBox->addLayout(m_varForm);
     varBox->addStretch(1);
     btn_Add_Var = dialogButton(this, "btn_Add_Var");
+    btn_Add_Var->setMinimumWidth(160);
     varBox->addWidget(btn_Add_Var, 0, Qt::AlignRight);
     body->addWidget(CP_Variable);
     v->addLayout(body, 1);
@@ -499,13 +501,17 @@ TVariabile TFMeter_Bus::variableFromPanel() const {
 }
 
 void TFMeter_Bus::updatePanels() {
+    // A radio meter has no bus address and is not polled.
+    bool radio = m_wireless && CB_MBus_Type->currentIndex() == 1;
     bool secondary = CB_Node_ID_Type->currentIndex() == 1;
-    E_ID_Primary->setEnabled(!secondary);
-    E_ID_Secondary->setEnabled(secondary);
-    E_Reset_App_Code->setEnabled(CB_Reset_App->isChecked());
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{CB_Node_ID_Type, CB_Send_SNK, CB_Reset_App, CB_Cut_After})
+        w->setEnabled(!radio);
+    E_ID_Primary->setEnabled(!radio && !secondary);
+    E_ID_Secondary->setEnabled(!radio && secondary);
+    E_Reset_App_Code->setEnabled(!radio && CB_Reset_App->isChecked());
     E_MSD_Length->setEnabled(CB_Enable_MS->isChecked());
     E_MSD_Offset->setEnabled(CB_Enable_MS->isChecked());
-    bool radio = CB_MBus_Type->currentIndex() == 1;
     for (QWidget *w : std::initializer_list<QWidget *>{
              E_wMBus_ManID, E_wMBus_Add, E_wMBus_Ver, E_wMBus_DevType, CB_wMBus_En_Key, CB_Show_Key, CB_RSSI})
         w->setEnabled(radio);
