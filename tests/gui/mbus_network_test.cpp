@@ -2,6 +2,7 @@
 #include "core/mbus/network.hpp"
 #include "gui/mbus/TFMeter_Bus.h"
 #include "gui/mbus/TFNewIDNode.h"
+#include "gui/shell/TFVelmoranFirmWare.h"
 #include "gui_test_support.h"
 
 #include <QAction>
@@ -355,6 +356,21 @@ private slots:
         NodeList saved = readNetwork(p.file(), true);
         QCOMPARE(saved.size(), size_t(1));
         QCOMPARE(saved[0].wMBus_Key[2], int64_t(255));
+    }
+
+    void mbusAccessStepOpensTheEditor() {
+        test::TempApp app(kMBusType);
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        test::openProject(app);
+        w.show();
+        QString opened;
+        test::onNextModal([&](QDialog *d) {
+            opened = d->objectName();
+            d->reject();
+        });
+        w.Btn_Click(shell::StepButton::MBusAccess);
+        QCOMPARE(opened, QString("TFMeter_Bus"));
     }
 
     void screenshot() {
