@@ -180,6 +180,8 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
         for (QLineEdit *e : E_wMBus_Key)
             e->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
     });
+    // The bytes-used label is the one text of the window in the language table.
+    ctx.registerLanguageWindow("TFMeter_Bus", this, [this] { updateBytesUsed(); });
     resize(1240, 680);
 }
 
