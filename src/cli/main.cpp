@@ -88,6 +88,7 @@ int main(int argc, char **argv) {
         {"decode-wmbus", cmdDecodeWmbus},
         {"read-gsdml", cmdReadGsdml},
         {"catalog", cmdCatalog},
+        {"export-addmap", cmdExportAddmap},
     };
 
     Context ctx;

@@ -3,6 +3,7 @@
 // subsystem only touches that subsystem's registration.
 
 #include "gui/app/StepForms.h"
+#include "gui/mbus/MbusForms.h"
 #include "gui/mqtt/MqttForms.h"
 #include "gui/profinet/ProfinetForms.h"
 #include "gui/settings/SettingsForms.h"
@@ -13,6 +14,7 @@ void registerStepForms(StepForms &forms) {
     registerSettingsForms(forms);
     registerProfinetForms(forms);
     registerMqttForms(forms);
+    registerMbusForms(forms);
 }
 
 } // namespace velmoran::gui
