@@ -198,16 +198,21 @@ void TMBusScanDecode::Abort_Scan() {
 }
 
 void TMBusScanDecode::onReceive(std::span<const uint8_t> bytes) {
-    if (Wireless_Receive_Message) {
-        // While listening only whole telegrams count: the L field plus the module's trailing bytes.
-        if (!bytes.empty() &&
-            bytes.size() == std::size_t(bytes[0]) + 1 + moduleTrailingBytes(m_radioModule)) {
+    const int module = m_radioModule;
+    // A whole telegram is the L field plus the module's trailing bytes. One still on its way when
+    // the module is put into command mode is kept for the next listening, never taken for an answer.
+    const bool telegram =
+        module != rmNone && !bytes.empty() && bytes.size() == std::size_t(bytes[0]) + 1 + moduleTrailingBytes(module);
+    if (telegram) {
+        {
             std::lock_guard lock(m_telegramMutex);
             m_telegrams.emplace_back(bytes.begin(), bytes.end());
         }
         wake();
         return;
     }
+    if (Wireless_Receive_Message)
+        return; // while listening only telegrams count
     postAnswer(bytes);
 }
 

@@ -2,6 +2,7 @@
 // it reads multi-frame meters, the secondary search with collisions, stop and
 // abort, a gateway that does not answer, and the requests on the line.
 
+#include "core/io/fake.hpp"
 #include "gateway_sim.hpp"
 #include "support/scan_test_support.hpp"
 
@@ -242,4 +243,45 @@ TEST(WiredScan, LinkThatCannotOpenRefusesTheStart) {
     EXPECT_FALSE(engine.Start_Scan(s));
     EXPECT_NE(engine.lastError().find("not an IPv4 address"), std::string::npos);
     EXPECT_FALSE(engine.FInScan());
+}
+
+TEST(WiredScan, RequestOrderForOneAddressOverTheInProcessLink) {
+    // The line model answers in-process; the fake link records what was sent.
+    sim::GatewayConfig c;
+    c.meters.push_back({.primary = 9, .secondary = 9, .frames = {meterFrame(9, 9, kVolume)}});
+    auto model = std::make_shared<sim::GatewayModel>(c);
+    io::FakeTransport *fake = nullptr;
+    TransportFactory factory = [&](const LinkSpec &) {
+        auto t = std::make_unique<io::FakeTransport>([model](std::span<const uint8_t> b, uint16_t) {
+            std::vector<io::Bytes> out;
+            for (auto &a : model->handle(b))
+                out.push_back(std::move(a.bytes));
+            return out;
+        });
+        fake = t.get();
+        return t;
+    };
+    TMBusScanDecode engine(fastTiming(), factory);
+    WiredScanSettings s;
+    s.IP_COM = "127.0.0.1";
+    s.FirstAddress = s.LastAddress = 9;
+    s.App_Reset = true;
+    s.App_Reset_Byte = 0x10;
+    s.SND_NKE = true;
+    s.Fix_C_Field = true;
+    s.Fix_C_Field_Value = 0;
+    s.Parity = 0;
+    ASSERT_TRUE(engine.Start_Scan(s));
+    ASSERT_TRUE(waitIdle(engine));
+    const auto received = model->received();
+    const std::vector<io::Bytes> expected{io::textBytes(gateway::kEnableAnalyzer),
+                                          lineSetupCommand(2400, 0),
+                                          sndNkeRequest(255),
+                                          appResetRequest(9, 0x10, true),
+                                          sndNkeRequest(9),
+                                          reqUd2Request(9, 0, 0x5B),
+                                          io::textBytes(gateway::kDisableAnalyzer)};
+    EXPECT_EQ(received, expected);
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(engine.wiredSlaves().size(), 1u);
 }
