@@ -1,5 +1,6 @@
 #include "core/project/documents.hpp"
 
+#include "core/mbus/network.hpp"
 #include "core/mqtt/bridges.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/mqtt/topics.hpp"
@@ -45,6 +46,14 @@ struct BridgesModel : TypedModel<mqtt::BridgeList> {
     int m_type;
 };
 
+struct MBusModel : TypedModel<mbus::NodeList> {
+    explicit MBusModel(int productType)
+        : m_wireless(shell::capabilitiesOf(productType).wirelessMBus) {}
+    CheckResult validate() const override { return mbus::checkNetwork(value); }
+    void write(const fs::path &file) const override { mbus::writeNetwork(value, file, m_wireless); }
+    bool m_wireless;
+};
+
 const std::vector<DocumentType> &table() {
     static const std::vector<DocumentType> t = {
         {Document::ParGen, "ParGen.xml", "Set Communication",
@@ -77,6 +86,13 @@ const std::vector<DocumentType> &table() {
              return m;
          },
          [](int type) -> std::unique_ptr<DocumentModel> { return std::make_unique<BridgesModel>(type); }},
+        {Document::MBus, "M_Bus.xml", "M-Bus Access",
+         [](const fs::path &file, int type) -> std::unique_ptr<DocumentModel> {
+             auto m = std::make_unique<MBusModel>(type);
+             m->value = mbus::readNetwork(file, m->m_wireless);
+             return m;
+         },
+         [](int type) -> std::unique_ptr<DocumentModel> { return std::make_unique<MBusModel>(type); }},
     };
     return t;
 }

@@ -194,6 +194,8 @@ Capabilities build(int t) {
     c.mqtt.broker2Prefix = c.programmable;
     c.mqtt.keywordsNoFc = member(t, {4});
     c.aboutWide = member(t, {5});
+    // The type whose scan offers the wireless method.
+    c.wirelessMBus = member(t, {1});
     return c;
 }
 

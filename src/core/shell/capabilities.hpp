@@ -129,6 +129,8 @@ struct Capabilities {
     UpdateVariant update;
     MqttLook mqtt;
     bool aboutWide = false; ///< About box's wide description field
+    /// The M-Bus network editor shows and keeps wireless nodes.
+    bool wirelessMBus = false;
 
     bool in(Group g) const { return groups.test(std::size_t(g)); }
     bool fills(RecordPart p) const { return record.test(std::size_t(p)); }

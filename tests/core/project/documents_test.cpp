@@ -36,7 +36,10 @@ TEST_F(Documents, RegistryNamesTheProjectFiles) {
     for (const auto &type : documentTypes()) {
         EXPECT_EQ(type.fileName, fileNameOf(type.id));
         EXPECT_EQ(documentType(type.id), &type);
-        EXPECT_TRUE(presentFor(type.id, kType)) << type.fileName;
+        bool present = false;
+        for (int t : shell::definedProductTypes())
+            present = present || presentFor(type.id, t);
+        EXPECT_TRUE(present) << type.fileName;
     }
     EXPECT_FALSE(presentFor(shell::Document::MqttSetTopic, 300, "MQTT Broker"));
     EXPECT_TRUE(presentFor(shell::Document::MqttBridges, 300, "MQTT Broker"));

@@ -128,6 +128,14 @@ TEST(Capabilities, DecidedDisagreements) {
     EXPECT_EQ(variant, (std::vector<int>{8, 9, 105, 106}));
 }
 
+TEST(Capabilities, WirelessMBusNodesOnlyForTheWirelessScanType) {
+    std::vector<int> types;
+    for (int t : definedProductTypes())
+        if (capabilitiesOf(t).wirelessMBus)
+            types.push_back(t);
+    EXPECT_EQ(types, std::vector<int>{1});
+}
+
 TEST(Capabilities, ProgrammableUnitFollowsItsProtocol) {
     EXPECT_EQ(tableStepNames(300, "MQTT Broker"), (std::vector<std::string>{"network", "broker", "record"}));
     EXPECT_EQ(tableStepNames(300, "PROFINET Slave"), (std::vector<std::string>{"network", "record"}));

@@ -1,0 +1,529 @@
+#include "core/mbus/network.hpp"
+
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
+#include "core/mbus/vif_tables.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace velmoran::mbus {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kMax32 = std::numeric_limits<uint32_t>::max();
+
+std::vector<std::string> names(std::initializer_list<const char *> list) {
+    return {list.begin(), list.end()};
+}
+
+// The VIFE list names each code by the first text the decoder's tables give it.
+std::vector<std::string> buildVifeNames() {
+    std::vector<std::string> n(152);
+    n[0] = "Not Selected";
+    auto take = [&](int code, std::string_view text) {
+        if (code > 0 && code < int(n.size()) && n[std::size_t(code)].empty())
+            n[std::size_t(code)] = std::string(text);
+    };
+    for (const auto *table : {&tables::extensionFD(), &tables::extensionFB()})
+        for (const auto &e : *table)
+            take(e.code, e.text);
+    for (const auto &c : tables::combinable()) {
+        std::string_view s = c.suffix;
+        if (s.starts_with(" - "))
+            s.remove_prefix(3);
+        take(c.code, s);
+    }
+    return n;
+}
+
+std::string idText(const TNodo &n) {
+    if (!n.wired())
+        return n.wMBus_Add;
+    return std::to_string(n.Node_ID_Type == 1 ? n.Node_ID_Secondary : n.Node_ID_Primary);
+}
+
+bool inRange(int64_t v, int64_t lo, int64_t hi) {
+    return v >= lo && v <= hi;
+}
+
+/// An ID already taken by another wired node of the same addressing kind.
+bool idInUse(int64_t id, int64_t kind, const NodeList &nodes, int self) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const TNodo &o = nodes[i];
+        if (int(i) == self || !o.wired() || o.Node_ID_Type != kind)
+            continue;
+        if ((kind == 1 ? o.Node_ID_Secondary : o.Node_ID_Primary) == id)
+            return true;
+    }
+    return false;
+}
+
+/// A hexadecimal number of at most eight digits, "0x" allowed in front.
+std::optional<uint32_t> hexAddress(std::string_view text) {
+    std::string t = text::trim(text);
+    std::string_view s = t;
+    if (s.starts_with("0x") || s.starts_with("0X"))
+        s.remove_prefix(2);
+    if (s.empty() || s.size() > 8)
+        return std::nullopt;
+    uint32_t v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (ec != std::errc() || ptr != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+// ---- reading -------------------------------------------------------------
+
+/// A number attribute: def when missing, not a number or outside lo..hi.
+int64_t num(pugi::xml_node n, const char *name, int64_t def, int64_t lo, int64_t hi) {
+    pugi::xml_attribute a = n.attribute(name);
+    if (!a)
+        return def;
+    constexpr long long bad = std::numeric_limits<long long>::min();
+    long long v = text::toInt64Def(text::trim(a.value()), bad);
+    return v == bad || v < lo || v > hi ? def : v;
+}
+
+/// A 0/1 attribute of a node: any number other than 0 sets it.
+bool flag(pugi::xml_node n, const char *name) {
+    return num(n, name, 0, 0, kMax32) != 0;
+}
+
+/// The "1"-means-set attributes of a variable.
+bool one(pugi::xml_node n, const char *name) {
+    return xml::attr(n, name) == "1";
+}
+
+TVariabile readVariable(pugi::xml_node x) {
+    TVariabile v;
+    v.Enable = one(x, "Enable");
+    v.Description = xml::attr(x, "Desc");
+    v.Type_Of_Data = num(x, "Type", 0, 0, kMax32);
+    v.Function_Field = num(x, "Fun_Field", 0, 0, kMax32);
+    v.Dimension = num(x, "Dim", 0, 0, kMax32);
+    v.Unita = num(x, "Unit", 0, 0, kMax32);
+    v.Scale = one(x, "Scale");
+    v.Storage_Number = num(x, "StoNumber", 0, 0, kMax32);
+    v.Tariff = num(x, "Tariff", 0, 0, kMax32);
+    v.VIFE = num(x, "VIFE", 0, 0, 255);
+    v.BCDtoINT = one(x, "BCDtoINT");
+    v.SWAP = num(x, "SWAP", 0, 0, 255) != 0;
+    v.VIF_ASCII = xml::attr(x, "VIF_ASCII");
+    v.Length = num(x, "Length", 0, 0, kMax32);
+    v.TP_Mod_Regs = one(x, "TP_Mod_Regs");
+    v.Position = num(x, "Position", 1, 0, 255);
+    v.ForceInteger32 = one(x, "ForceInteger32");
+    v.Post_Operation = num(x, "Post_Operation", 0, 0, 255);
+    v.Conv_Float = one(x, "Conv_Float");
+    return v;
+}
+
+TNodo readNode(pugi::xml_node x, bool wireless) {
+    TNodo n;
+    n.Enable = xml::attr(x, "Enable_Node") != "0";
+    n.Description = xml::attr(x, "Descrizione");
+    n.Node_ID_Type = num(x, "Node_ID_Type", 0, 0, 1);
+    if (x.attribute("ID")) {
+        // Files of old versions hold one number; the other kind's number is 1.
+        int64_t id = num(x, "ID", 0, 0, kMax32);
+        n.Node_ID_Primary = n.Node_ID_Type == 1 ? 1 : id;
+        n.Node_ID_Secondary = n.Node_ID_Type == 1 ? id : 1;
+    } else {
+        n.Node_ID_Primary = num(x, "ID_Primary", 1, 0, kMax32);
+        n.Node_ID_Secondary = num(x, "ID_Secondary", 1, 0, kMax32);
+    }
+    n.Send_SNK = flag(x, "Send_SND_NKE");
+    n.Reset_App = flag(x, "Reset_App");
+    n.Node_State = flag(x, "Node_State");
+    n.Ident_Num = flag(x, "Ident_Num");
+    n.BCDtoINT_IN = flag(x, "BCDtoINT_IN");
+    n.Swap_Ident = num(x, "Swap_IN", 0, 0, kMax32);
+    n.Var_List_Type = num(x, "Var_List_Type", 0, 0, 1);
+    n.Cut_After = num(x, "Cut_After", 0, 0, kMaxCutAfterFrames - 1);
+    n.Enable_MS = flag(x, "Enable_Manufacturer_Specific_Data");
+    n.MSD_Length = num(x, "MSD_Length", 0, 0, 255);
+    n.MSD_Offset = num(x, "MSD_Offset", 0, 0, 255);
+    n.Enable_AN = flag(x, "Enable_Access_Number");
+    n.Reset_App_Code = xml::attr(x, "Reset_App_Code");
+    n.MBus_Type = 1;
+    if (wireless) {
+        n.MBus_Type = num(x, "MBus_Type", 1, 0, 1);
+        n.wMBus_ManID = xml::attr(x, "wMBus_ManID");
+        n.wMBus_Add = xml::attr(x, "wMBus_Add");
+        n.wMBus_Ver = xml::attr(x, "wMBus_Ver");
+        n.wMBus_DevType = xml::attr(x, "wMBus_DevType");
+        n.wMBus_En_Key = flag(x, "wMBus_En_Key");
+        for (std::size_t k = 0; k < n.wMBus_Key.size(); ++k)
+            n.wMBus_Key[k] = num(x, ("wMBus_Key_" + std::to_string(k + 1)).c_str(), 0, 0, 255);
+        n.RSSI = flag(x, "RSSI");
+    }
+    for (pugi::xml_node v : x.children())
+        if (v.type() == pugi::node_element)
+            n.Var_List.push_back(readVariable(v));
+    return n;
+}
+
+// ---- writing -------------------------------------------------------------
+
+void put(pugi::xml_node n, const char *name, std::string_view value) {
+    n.append_attribute(name).set_value(std::string(value).c_str());
+}
+void put(pugi::xml_node n, const char *name, int64_t value) {
+    put(n, name, std::to_string(value));
+}
+void put(pugi::xml_node n, const char *name, bool value) {
+    put(n, name, std::string_view(value ? "1" : "0"));
+}
+
+void writeVariable(pugi::xml_node parent, const TVariabile &v) {
+    pugi::xml_node x = parent.append_child("Variabile");
+    put(x, "Enable", v.Enable);
+    put(x, "Desc", v.Description);
+    put(x, "Type", v.Type_Of_Data);
+    put(x, "Fun_Field", v.Function_Field);
+    put(x, "Dim", v.Dimension);
+    put(x, "Unit", v.Unita);
+    put(x, "Scale", v.Scale);
+    put(x, "StoNumber", v.Storage_Number);
+    put(x, "Tariff", v.Tariff);
+    put(x, "VIFE", v.VIFE);
+    put(x, "BCDtoINT", v.BCDtoINT);
+    put(x, "SWAP", v.SWAP);
+    put(x, "VIF_ASCII", v.VIF_ASCII);
+    put(x, "Length", v.Length);
+    put(x, "TP_Mod_Regs", v.TP_Mod_Regs);
+    put(x, "ForceInteger32", v.ForceInteger32);
+    put(x, "Post_Operation", v.Post_Operation);
+    put(x, "Conv_Float", v.Conv_Float);
+    put(x, "Position", v.Position);
+}
+
+void writeNode(pugi::xml_node root, const TNodo &n, bool wireless) {
+    pugi::xml_node x = root.append_child("Nodo");
+    put(x, "Enable_Node", n.Enable);
+    put(x, "ID_Primary", n.Node_ID_Primary);
+    put(x, "ID_Secondary", n.Node_ID_Secondary);
+    put(x, "Descrizione", n.Description);
+    put(x, "Send_SND_NKE", n.Send_SNK);
+    put(x, "Reset_App", n.Reset_App);
+    put(x, "Node_State", n.Node_State);
+    put(x, "Ident_Num", n.Ident_Num);
+    put(x, "BCDtoINT_IN", n.BCDtoINT_IN);
+    put(x, "Swap_IN", n.Swap_Ident);
+    put(x, "Node_ID_Type", n.Node_ID_Type);
+    put(x, "Var_List_Type", n.Var_List_Type);
+    put(x, "Cut_After", n.Cut_After);
+    put(x, "Enable_Manufacturer_Specific_Data", n.Enable_MS);
+    put(x, "MSD_Length", n.MSD_Length);
+    put(x, "MSD_Offset", n.MSD_Offset);
+    put(x, "Enable_Access_Number", n.Enable_AN);
+    put(x, "Reset_App_Code", n.Reset_App_Code);
+    if (wireless) {
+        put(x, "MBus_Type", n.MBus_Type);
+        if (!n.wired()) {
+            put(x, "wMBus_ManID", n.wMBus_ManID);
+            put(x, "wMBus_Add", n.wMBus_Add);
+            put(x, "wMBus_Ver", n.wMBus_Ver);
+            put(x, "wMBus_DevType", n.wMBus_DevType);
+            put(x, "wMBus_En_Key", n.wMBus_En_Key);
+            for (std::size_t k = 0; k < n.wMBus_Key.size(); ++k)
+                put(x, ("wMBus_Key_" + std::to_string(k + 1)).c_str(), n.wMBus_Key[k]);
+            put(x, "RSSI", n.RSSI);
+        }
+    }
+    for (const auto &v : n.Var_List)
+        writeVariable(x, v);
+}
+
+bool holdsKey(const NodeList &nodes) {
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [](const TNodo &n) { return !n.wired() && n.wMBus_En_Key; });
+}
+
+} // namespace
+
+// ---- lists -----------------------------------------------------------------
+
+const std::vector<std::string> &typeOfDataNames() {
+    static const auto n = names({"Energy (Wh)",
+                                 "Energy (J)",
+                                 "Volume (m³)",
+                                 "Mass (Kg)",
+                                 "On Time",
+                                 "Operating Time",
+                                 "Power (W)",
+                                 "Power (J/h)",
+                                 "Volume Flow (m³/h)",
+                                 "Volume Flow Ext. (m³/min)",
+                                 "Volume Flow Ext. (m³/s)",
+                                 "Mass Flow (Kg/h)",
+                                 "Flow Temperature (°C)",
+                                 "Return Temperature (°C)",
+                                 "Temperature Difference (K)",
+                                 "External Temperature (°C)",
+                                 "Pressure (bar)",
+                                 "Averaging Duration",
+                                 "Actuality Duration",
+                                 "Type of Data in VIFE (VIF 0xFB/0xFD)",
+                                 "Time Point",
+                                 "VIF is in ASCII",
+                                 "Unit for H.C.A.",
+                                 "Fabrication No",
+                                 "(Enhanced) Identification",
+                                 "Bus Address"});
+    return n;
+}
+
+const std::vector<std::string> &vifeNames() {
+    static const auto n = buildVifeNames();
+    return n;
+}
+
+const std::vector<std::string> &functionFieldNames() {
+    static const auto n =
+        names({"Instantaneous Value", "Minimun Value", "Maximum Value", "Value During Error State"});
+    return n;
+}
+
+const std::vector<std::string> &dimensionNames() {
+    static const auto n = names({"8", "16", "32", "64", "24", "48", "32 Real", "Variable Length"});
+    return n;
+}
+
+const std::vector<std::string> &postOperationNames() {
+    static const auto n = names({"None", " : 10", " : 100", " : 1000", " : 10000", " : 100000", " : 1000000",
+                                 " * 10", " * 100", " * 1000", " * 10000", " * 100000", " * 1000000"});
+    return n;
+}
+
+const std::vector<std::string> &swapIdentNames() {
+    static const auto n = names({"None", "Type 1"});
+    return n;
+}
+
+const std::vector<std::string> &varListTypeNames() {
+    static const auto n = names({"By Type", "By Position"});
+    return n;
+}
+
+int64_t panelNumber(std::string_view text) {
+    std::string t = text::trim(text);
+    std::string_view s = t;
+    int base = 10;
+    if (s.starts_with("0x") || s.starts_with("0X")) {
+        s.remove_prefix(2);
+        base = 16;
+    } else if (s.starts_with("$")) {
+        s.remove_prefix(1);
+        base = 16;
+    }
+    if (base == 10)
+        return text::toInt64Def(s, -1);
+    int64_t v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
+        return -1;
+    return v;
+}
+
+// ---- budget ----------------------------------------------------------------
+
+int variableSize(const TNodo &node, const TVariabile &v) {
+    bool timePoint =
+        node.Var_List_Type == 1 ? v.TP_Mod_Regs : v.Type_Of_Data == kTypeTimePoint && v.TP_Mod_Regs;
+    if (timePoint)
+        return 6;
+    if (v.ForceInteger32 || v.Conv_Float)
+        return 4;
+    static constexpr int kSizes[] = {1, 2, 4, 8, 3, 6, 4};
+    if (v.Dimension >= 0 && v.Dimension < kDimensionVariableLength)
+        return kSizes[v.Dimension];
+    if (v.Dimension == kDimensionVariableLength)
+        return int(std::clamp<int64_t>(v.Length, 0, 255));
+    return 0;
+}
+
+int Calcola_Byte_Usati(const NodeList &nodes) {
+    int64_t total = 0;
+    for (const auto &n : nodes) {
+        if (!n.Enable)
+            continue;
+        total += (n.Node_State ? 1 : 0) + (n.Ident_Num ? 4 : 0) + (n.Enable_AN ? 1 : 0);
+        if (n.Enable_MS)
+            total += std::clamp<int64_t>(n.MSD_Length, 0, 255);
+        for (const auto &v : n.Var_List)
+            if (v.Enable)
+                total += variableSize(n, v) + (v.Scale ? 1 : 0);
+    }
+    return total == 0 ? 1 : int(std::min<int64_t>(total, std::numeric_limits<int>::max()));
+}
+
+std::string nodeTreeText(const TNodo &node) {
+    return "ID " + idText(node) + " - " + node.Description;
+}
+
+std::string variableTreeText(const TVariabile &v) {
+    return "VAR - " + v.Description;
+}
+
+// ---- checks ----------------------------------------------------------------
+
+CheckResult Controllo_Dati_New_Nodo(const TNodo &n, const NodeList &nodes, int self, bool msdShown) {
+    if (n.wired()) {
+        bool secondary = n.Node_ID_Type == 1;
+        int64_t id = secondary ? n.Node_ID_Secondary : n.Node_ID_Primary;
+        if (secondary && !inRange(id, 0, kMaxSecondaryId))
+            return Message::text(3847);
+        if (!secondary && !inRange(id, 0, kMaxPrimaryId))
+            return Message::text(3846);
+        if (idInUse(id, n.Node_ID_Type, nodes, self))
+            return Message::text(3909);
+    }
+    if (n.Reset_App && !text::trim(n.Reset_App_Code).empty() &&
+        !inRange(text::toIntDef(text::trim(n.Reset_App_Code), -1), 0, 255))
+        return Message::text(3918);
+    if (msdShown && n.Enable_MS) {
+        if (!inRange(n.MSD_Length, 1, 241))
+            return Message::text(3915);
+        if (!inRange(n.MSD_Offset, 0, 240))
+            return Message::text(3916);
+        if (n.MSD_Length + n.MSD_Offset > 241)
+            return Message::text(3917);
+    }
+    if (!n.wired())
+        for (std::size_t k = 0; k < n.wMBus_Key.size(); ++k)
+            if (!inRange(n.wMBus_Key[k], 0, 255))
+                return Message::text(3893 + int(k));
+    return std::nullopt;
+}
+
+CheckResult Controllo_Dati_New_Var(const TVariabile &v) {
+    if (!inRange(v.Storage_Number, 0, kMax32))
+        return Message::text(3842);
+    if (!inRange(v.Tariff, 0, 0xFFFFF))
+        return Message::text(3843);
+    if (v.Dimension == kDimensionVariableLength && !inRange(v.Length, 0, kMaxVariableLength))
+        return Message::text(3844);
+    if (!inRange(v.Position, 1, 100))
+        return Message::text(3845);
+    return std::nullopt;
+}
+
+CheckResult checkBudget(const NodeList &nodes) {
+    if (Calcola_Byte_Usati(nodes) <= kByteBudget)
+        return std::nullopt;
+    Message m = Message::text(3860);
+    m.suffix = " (" + std::to_string(kByteBudget) + ")";
+    m.icon = Message::Icon::Warning;
+    return m;
+}
+
+CheckResult checkNetwork(const NodeList &nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (auto e = Controllo_Dati_New_Nodo(nodes[i], nodes, int(i)))
+            return e;
+        for (const auto &v : nodes[i].Var_List)
+            if (auto e = Controllo_Dati_New_Var(v))
+                return e;
+    }
+    return checkBudget(nodes);
+}
+
+NewIdKind newIdKindOf(const TNodo &node) {
+    if (!node.wired())
+        return NewIdKind::Wireless;
+    return node.Node_ID_Type == 1 ? NewIdKind::Secondary : NewIdKind::Primary;
+}
+
+CheckResult checkNewNodeId(NewIdKind kind, std::string_view text, const NodeList &nodes) {
+    if (kind == NewIdKind::Wireless)
+        return hexAddress(text) ? CheckResult{} : Message::text(3710);
+    bool secondary = kind == NewIdKind::Secondary;
+    int64_t id = text::toInt64Def(text::trim(text), -1);
+    if (!inRange(id, 0, secondary ? kMaxSecondaryId : kMaxPrimaryId))
+        return Message::text(secondary ? 3709 : 3708);
+    if (idInUse(id, secondary ? 1 : 0, nodes, -1))
+        return Message::text(3848);
+    return std::nullopt;
+}
+
+TNodo withNewId(TNodo node, NewIdKind kind, std::string_view text) {
+    switch (kind) {
+    case NewIdKind::Primary:
+        node.Node_ID_Primary = text::toInt64Def(text::trim(text), 0);
+        break;
+    case NewIdKind::Secondary:
+        node.Node_ID_Secondary = text::toInt64Def(text::trim(text), 0);
+        break;
+    case NewIdKind::Wireless:
+        node.wMBus_Add = text::upper(text::trim(text));
+        break;
+    }
+    return node;
+}
+
+// ---- file ------------------------------------------------------------------
+
+NodeList readNetworkXml(std::string_view xmlText, const fs::path &nameForErrors, bool wireless) {
+    pugi::xml_document doc = xml::loadString(xmlText, nameForErrors);
+    NodeList nodes;
+    for (pugi::xml_node x : xml::root(doc).children()) {
+        if (x.type() != pugi::node_element)
+            continue;
+        // Some devices' scan files hold their nodes in one Group element.
+        if (std::string_view(x.name()) == "Group") {
+            for (pugi::xml_node g : x.children())
+                if (g.type() == pugi::node_element)
+                    nodes.push_back(readNode(g, wireless));
+        } else {
+            nodes.push_back(readNode(x, wireless));
+        }
+    }
+    return nodes;
+}
+
+NodeList readNetwork(const fs::path &file, bool wireless) {
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return {};
+    return readNetworkXml(files::readFile(file), file, wireless);
+}
+
+std::string networkXml(const NodeList &nodes, bool wireless) {
+    pugi::xml_document doc;
+    pugi::xml_node root = xml::beginDocument(doc, kNetworkRoot, kNetworkVersion);
+    for (const auto &n : nodes)
+        writeNode(root, n, wireless);
+    return xml::toString(doc);
+}
+
+void writeNetwork(const NodeList &nodes, const fs::path &file, bool wireless) {
+    // The device needs the keys as they are; at least nobody else reads them.
+    files::writeFileAtomic(file, networkXml(nodes, wireless),
+                           wireless && holdsKey(nodes) ? files::Readers::OwnerOnly
+                                                       : files::Readers::Everyone);
+}
+
+std::optional<std::string> importProblem(const fs::path &file) {
+    try {
+        pugi::xml_document doc = xml::loadFile(file);
+        std::string_view root = xml::root(doc).name();
+        if (root != kNetworkRoot)
+            return "its root element is <" + std::string(root) + ">, not <" + kNetworkRoot + ">";
+    } catch (const files::FileError &e) {
+        return e.reason();
+    }
+    return std::nullopt;
+}
+
+void replaceNetworkFile(const fs::path &source, const fs::path &target) {
+    files::writeFileAtomic(target, files::readFile(source));
+}
+
+} // namespace velmoran::mbus
