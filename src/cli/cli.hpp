@@ -47,5 +47,7 @@ int cmdDecodeMbus(Context &ctx);
 int cmdDecodeWmbus(Context &ctx);
 int cmdReadGsdml(Context &ctx);
 int cmdCatalog(Context &ctx);
+int cmdMbusScan(Context &ctx);
+int cmdWmbusListen(Context &ctx);
 
 } // namespace velmoran::cli

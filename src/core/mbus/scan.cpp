@@ -120,6 +120,14 @@ std::string TMBusScanDecode::lastError() const {
     return m_lastError;
 }
 
+std::string TMBusScanDecode::currentMask() const {
+    std::lock_guard lock(m_stateMutex);
+    std::string mask;
+    for (int d : Index_Digits)
+        mask += d < 0 ? 'F' : char('0' + d);
+    return mask;
+}
+
 bool TMBusScanDecode::openLink(const LinkSpec &link, bool wireless) {
     try {
         m_link = m_factory(link);
@@ -201,8 +209,8 @@ void TMBusScanDecode::onReceive(std::span<const uint8_t> bytes) {
     const int module = m_radioModule;
     // A whole telegram is the L field plus the module's trailing bytes. One still on its way when
     // the module is put into command mode is kept for the next listening, never taken for an answer.
-    const bool telegram =
-        module != rmNone && !bytes.empty() && bytes.size() == std::size_t(bytes[0]) + 1 + moduleTrailingBytes(module);
+    const bool telegram = module != rmNone && !bytes.empty() &&
+                          bytes.size() == std::size_t(bytes[0]) + 1 + moduleTrailingBytes(module);
     if (telegram) {
         {
             std::lock_guard lock(m_telegramMutex);

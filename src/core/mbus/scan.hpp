@@ -158,6 +158,8 @@ public:
     int FResult() const { return m_result.load(); }
     int Step_Scan() const { return m_stepScan.load(); }
     int RadioModule() const { return m_radioModule.load(); }
+    /// The secondary search's current mask, eight characters with F for a wildcard digit.
+    std::string currentMask() const;
     /// The reason the last start failed.
     std::string lastError() const;
     /// Answers dropped by the link because they were longer than the receive buffer (last run).
