@@ -3,6 +3,7 @@
 // subsystem only touches that subsystem's registration.
 
 #include "gui/app/StepForms.h"
+#include "gui/mbus/ScanForms.h"
 #include "gui/mqtt/MqttForms.h"
 #include "gui/profinet/ProfinetForms.h"
 #include "gui/settings/SettingsForms.h"
@@ -13,6 +14,7 @@ void registerStepForms(StepForms &forms) {
     registerSettingsForms(forms);
     registerProfinetForms(forms);
     registerMqttForms(forms);
+    registerScanForms(forms);
 }
 
 } // namespace velmoran::gui
