@@ -197,13 +197,22 @@ void TFScanDecode::buildOptionsPage(QWidget *page) {
     auto *grid = new QGridLayout(page);
 
     auto *scan = new QGroupBox("Scan", page);
-    auto *scanForm = new QFormLayout(scan);
+    auto *scanBox = new QVBoxLayout(scan);
+    // The method row exists only where wireless scans are offered: hidden whole, it leaves no gap.
+    auto *methodRow = new QWidget(scan);
+    methodRow->setObjectName("W_ScanMethod");
+    auto *methodForm = new QFormLayout(methodRow);
+    methodForm->setContentsMargins(0, 0, 0, 0);
+    auto *scanForm = new QFormLayout;
     CB_ScanBy = combo(scan, "CB_ScanBy", {"Primary Address", "Secondary Address"});
-    CB_ScanMethod = combo(scan, "CB_ScanMethod", {"M-Bus Wired", "M-Bus Wireless"});
+    CB_ScanMethod = combo(methodRow, "CB_ScanMethod", {"M-Bus Wired", "M-Bus Wireless"});
     CB_HardwareType = combo(scan, "CB_HardwareType", {"Ethernet", "Serial"});
+    methodForm->addRow("Scan Method", CB_ScanMethod);
     scanForm->addRow("Scan By", CB_ScanBy);
-    scanForm->addRow("Scan Method", CB_ScanMethod);
     scanForm->addRow("Select Hardware Type", CB_HardwareType);
+    scanBox->addWidget(methodRow);
+    scanBox->addLayout(scanForm);
+    scanBox->addStretch(1);
     grid->addWidget(scan, 0, 0);
 
     auto *link = new QGroupBox("Connection", page);
@@ -297,9 +306,7 @@ void TFScanDecode::arrangeForFormType() {
     const bool wireless = CB_ScanMethod->currentIndex() == 1;
     const bool serial = !wireless && CB_HardwareType->currentIndex() == 1;
     CB_ScanMethod->setEnabled(Form_Type == 1);
-    CB_ScanMethod->setVisible(Form_Type == 1);
-    if (auto *form = qobject_cast<QFormLayout *>(CB_ScanMethod->parentWidget()->layout()))
-        form->setRowVisible(CB_ScanMethod, Form_Type == 1);
+    CB_ScanMethod->parentWidget()->setVisible(Form_Type == 1);
     CB_HardwareType->setEnabled(!wireless);
     for (QLineEdit *e : E_IP)
         e->setEnabled(!serial);
