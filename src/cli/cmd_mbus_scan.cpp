@@ -102,6 +102,22 @@ int waitForEnd(const TMBusScanDecode &engine, bool showMask) {
     return engine.FResult();
 }
 
+// {"slaves": [...]} in list order, or the text lines of each slave and a count.
+template <class Slave, class ToJson, class Print>
+void printSlaves(const Context &ctx, const std::vector<Slave> &slaves, const char *countText, ToJson toJson,
+                 Print print) {
+    if (ctx.json) {
+        json::Value list = json::Value::array();
+        for (const auto &slave : slaves)
+            list.push(toJson(slave));
+        printJson(json::Value(json::Value::Object{{"slaves", std::move(list)}}));
+        return;
+    }
+    for (const auto &slave : slaves)
+        print(slave);
+    std::cout << slaves.size() << countText << "\n";
+}
+
 } // namespace
 
 int cmdMbusScan(Context &ctx) {
@@ -210,16 +226,9 @@ int cmdMbusScan(Context &ctx) {
         return dataError(ctx, shell::LanguageTable::builtin(3629));
 
     const auto slaves = engine.wiredSlaves();
-    if (ctx.json) {
-        json::Value list = json::Value::array();
-        for (const auto &slave : slaves)
-            list.push(wiredSlaveJson(slave));
-        printJson(json::Value(json::Value::Object{{"slaves", std::move(list)}}));
-    } else {
-        for (const auto &slave : slaves)
-            printWiredSlave(slave);
-        std::cout << slaves.size() << " slave(s) found\n";
-    }
+    printSlaves(
+        ctx, slaves, " slave(s) found", [](const TSlave_MBus &x) { return wiredSlaveJson(x); },
+        [](const TSlave_MBus &x) { printWiredSlave(x); });
     return saveIfAsked(ctx, save, !slaves.empty(), [&](TSaveConfXML conf) {
         conf.Node_ID_Type = s.ScanType == saSecondaryAddress ? 1 : 0;
         conf.SND_NKE = s.SND_NKE;
@@ -324,16 +333,9 @@ int cmdWmbusListen(Context &ctx) {
         return dataError(ctx, shell::LanguageTable::builtin(3629));
 
     const auto slaves = engine.wirelessSlaves();
-    if (ctx.json) {
-        json::Value list = json::Value::array();
-        for (const auto &slave : slaves)
-            list.push(wirelessSlaveJson(slave));
-        printJson(json::Value(json::Value::Object{{"slaves", std::move(list)}}));
-    } else {
-        for (const auto &slave : slaves)
-            printWirelessSlave(slave);
-        std::cout << slaves.size() << " wireless slave(s)\n";
-    }
+    printSlaves(
+        ctx, slaves, " wireless slave(s)", [](const TSlave_wMBus &x) { return wirelessSlaveJson(x); },
+        [](const TSlave_wMBus &x) { printWirelessSlave(x); });
     return saveIfAsked(ctx, save, !slaves.empty(),
                        [&](const TSaveConfXML &conf) { Save_XML_Conf_Wireless(slaves, conf); });
 }

@@ -6,6 +6,7 @@
 #include "core/mbus/scan.hpp"
 
 #include <chrono>
+#include <numeric>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -32,29 +33,29 @@ inline velmoran::mbus::ScanTiming fastTiming() {
 /// identification number (BCD digits as written), manufacturer KAM, version 1,
 /// medium 7 (water), then the record bytes.
 inline std::vector<uint8_t> meterFrame(int primary, uint32_t id, std::string_view recordsHex) {
-    std::vector<uint8_t> body{0x08,
-                              uint8_t(primary),
-                              0x72,
-                              uint8_t(id),
-                              uint8_t(id >> 8),
-                              uint8_t(id >> 16),
-                              uint8_t(id >> 24),
-                              0x2D,
-                              0x2C,
-                              0x01,
-                              0x07,
-                              0x55,
-                              0x00,
-                              0x00,
-                              0x00};
+    std::vector<uint8_t> f{0x68,
+                           0,
+                           0,
+                           0x68,
+                           0x08,
+                           uint8_t(primary),
+                           0x72,
+                           uint8_t(id),
+                           uint8_t(id >> 8),
+                           uint8_t(id >> 16),
+                           uint8_t(id >> 24),
+                           0x2D,
+                           0x2C,
+                           0x01,
+                           0x07,
+                           0x55,
+                           0x00,
+                           0x00,
+                           0x00};
     const auto records = velmoran::mbus::parseHex(recordsHex).value_or(std::vector<uint8_t>{});
-    body.insert(body.end(), records.begin(), records.end());
-    std::vector<uint8_t> f{0x68, uint8_t(body.size()), uint8_t(body.size()), 0x68};
-    uint8_t sum = 0;
-    for (uint8_t b : body)
-        sum = uint8_t(sum + b);
-    f.insert(f.end(), body.begin(), body.end());
-    f.push_back(sum);
+    f.insert(f.end(), records.begin(), records.end());
+    f[1] = f[2] = uint8_t(f.size() - 4); // L counts from the C field
+    f.push_back(std::accumulate(f.begin() + 4, f.end(), uint8_t(0)));
     f.push_back(0x16);
     return f;
 }

@@ -318,6 +318,54 @@ void TMBusScanDecode::readSlaveAnswer(const Bytes &answer, bool &finished, bool 
     finished = r.endFlag == 1 || Num_Frame_Read >= m_wiredSettings.Cut_After;
 }
 
+Clock::time_point TMBusScanDecode::expectGatewayText(Clock::time_point now, const char *text, int onSuccess,
+                                                     int onFailure) {
+    Bytes answer;
+    Clock::time_point next = now;
+    switch (waitAnswer(now, answer, next)) {
+    case Wait::Pending:
+        return next;
+    case Wait::Arrived:
+        if (equalsText(answer, text)) {
+            Step = onSuccess;
+            return now;
+        }
+        [[fallthrough]];
+    case Wait::TimedOut:
+        m_result = 2;
+        Step = onFailure;
+    }
+    return now;
+}
+
+// The end of a run: up to three attempts to take the gateway out of its mode
+// (none over a serial line), then base + 3 closes the link.
+Clock::time_point TMBusScanDecode::stepClosing(Clock::time_point now, int base, const char *command,
+                                               const char *confirmation, uint16_t port, bool skip) {
+    Bytes answer;
+    Clock::time_point next = now;
+    if (Step == base) {
+        Count_Disable_Analyzer = 0;
+        FAbortScan = false;
+        Step = base + 1;
+    } else if (Step == base + 1) {
+        if (skip || Count_Disable_Analyzer >= 3) {
+            Step = base + 3;
+            return now;
+        }
+        ++Count_Disable_Analyzer;
+        send(io::textBytes(command), port, commandTimeout(m_timing.commandMs), now);
+        FAbortScan = false; // a failed send asks to abort, but the run is already ending
+        Step = base + 2;
+    } else {
+        const Wait w = waitAnswer(now, answer, next);
+        if (w == Wait::Pending)
+            return next;
+        Step = w == Wait::Arrived && equalsText(answer, confirmation) ? base + 3 : base + 1;
+    }
+    return now;
+}
+
 Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
     const WiredScanSettings &s = m_wiredSettings;
     const bool fix5x = s.Fix_C_Field && s.Fix_C_Field_Value == 0;
@@ -326,10 +374,6 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
     const bool primary = s.ScanType == saPrimaryAddress;
     Clock::time_point next = now;
     Bytes answer;
-    auto fail = [&] {
-        m_result = 2;
-        Step = 200;
-    };
     if (FAbortScan && Step < 200) {
         m_pauseUntil.reset();
         Step = 200;
@@ -345,38 +389,13 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
         Step = 1;
         break;
     case 1:
-        switch (waitAnswer(now, answer, next)) {
-        case Wait::Pending:
-            return next;
-        case Wait::Arrived:
-            if (equalsText(answer, gateway::kAnalyzerEnabled)) {
-                ID_Dev_Primary = -1;
-                Step = 300;
-                break;
-            }
-            [[fallthrough]];
-        case Wait::TimedOut:
-            fail();
-        }
-        break;
+        return expectGatewayText(now, gateway::kAnalyzerEnabled, 300, 200);
     case 300:
         send(lineSetupCommand(s.Baudrate, s.Parity), s.CommandPort, commandTimeout(m_timing.commandMs), now);
         Step = 301;
         break;
     case 301:
-        switch (waitAnswer(now, answer, next)) {
-        case Wait::Pending:
-            return next;
-        case Wait::Arrived:
-            if (equalsText(answer, gateway::kDone)) {
-                Step = primary ? 2 : 100;
-                break;
-            }
-            [[fallthrough]];
-        case Wait::TimedOut:
-            fail();
-        }
-        break;
+        return expectGatewayText(now, gateway::kDone, primary ? 2 : 100, 200);
     case 2:
         if (!m_pauseUntil) {
             ID_Dev_Primary = s.FirstAddress - 1;
@@ -513,32 +532,10 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
         break;
     }
     case 200:
-        Count_Disable_Analyzer = 0;
-        FAbortScan = false;
-        Step = 201;
-        break;
     case 201:
-        if (Select_Hardware == shSerial || Count_Disable_Analyzer >= 3) {
-            Step = 203;
-            break;
-        }
-        ++Count_Disable_Analyzer;
-        send(io::textBytes(gateway::kDisableAnalyzer), s.CommandPort, commandTimeout(m_timing.commandMs),
-             now);
-        FAbortScan = false; // a failed send asks to abort, but the run is already ending
-        Step = 202;
-        break;
     case 202:
-        switch (waitAnswer(now, answer, next)) {
-        case Wait::Pending:
-            return next;
-        case Wait::Arrived:
-            Step = equalsText(answer, gateway::kAnalyzerDisabled) ? 203 : 201;
-            break;
-        case Wait::TimedOut:
-            Step = 201;
-        }
-        break;
+        return stepClosing(now, 200, gateway::kDisableAnalyzer, gateway::kAnalyzerDisabled, s.CommandPort,
+                           Select_Hardware == shSerial);
     case 203:
         closeLink();
         if (m_endKind)
@@ -815,21 +812,6 @@ Clock::time_point TMBusScanDecode::stepWireless(Clock::time_point now) {
     }
     if (!m_script.empty())
         return stepExchange(now);
-    auto expectText = [&](const char *text, int onSuccess) {
-        switch (waitAnswer(now, answer, next)) {
-        case Wait::Pending:
-            return;
-        case Wait::Arrived:
-            if (equalsText(answer, text)) {
-                Step = onSuccess;
-                return;
-            }
-            [[fallthrough]];
-        case Wait::TimedOut:
-            m_result = 2;
-            Step = 500;
-        }
-    };
     switch (Step) {
     case 0:
         m_result = 1;
@@ -837,8 +819,7 @@ Clock::time_point TMBusScanDecode::stepWireless(Clock::time_point now) {
         Step = 1;
         break;
     case 1:
-        expectText(gateway::kConfigurationEnabled, 2);
-        break;
+        return expectGatewayText(now, gateway::kConfigurationEnabled, 2, 500);
     case 2:
         send(io::textBytes(gateway::kTypeRadioModule), port, commandTimeout(m_timing.commandMs), now);
         Step = 3;
@@ -865,33 +846,13 @@ Clock::time_point TMBusScanDecode::stepWireless(Clock::time_point now) {
         decodeTelegrams();
         return now + 100ms; // telegrams wake the worker as they arrive
     case 500:
-        Count_Disable_Analyzer = 0;
         FStopScan = false;
-        FAbortScan = false;
         Wireless_Receive_Message = false;
-        Step = 501;
-        break;
+        [[fallthrough]];
     case 501:
-        if (Count_Disable_Analyzer >= 3) {
-            Step = 503;
-            break;
-        }
-        ++Count_Disable_Analyzer;
-        send(io::textBytes(gateway::kDisableConfiguration), port, commandTimeout(m_timing.commandMs), now);
-        FAbortScan = false;
-        Step = 502;
-        break;
     case 502:
-        switch (waitAnswer(now, answer, next)) {
-        case Wait::Pending:
-            return next;
-        case Wait::Arrived:
-            Step = equalsText(answer, gateway::kConfigurationDisabled) ? 503 : 501;
-            break;
-        case Wait::TimedOut:
-            Step = 501;
-        }
-        break;
+        return stepClosing(now, 500, gateway::kDisableConfiguration, gateway::kConfigurationDisabled, port,
+                           false);
     case 503:
         closeLink();
         break;

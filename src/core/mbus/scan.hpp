@@ -198,6 +198,10 @@ private:
     io::Clock::time_point stepWireless(io::Clock::time_point now);
     io::Clock::time_point stepLevel(io::Clock::time_point now, int level);
     io::Clock::time_point stepExchange(io::Clock::time_point now);
+    io::Clock::time_point expectGatewayText(io::Clock::time_point now, const char *text, int onSuccess,
+                                            int onFailure);
+    io::Clock::time_point stepClosing(io::Clock::time_point now, int base, const char *command,
+                                      const char *confirmation, uint16_t port, bool skip);
     void readSlaveAnswer(const io::Bytes &answer, bool &finished, bool &valid);
     void nextRequestForAddress();
     void buildModuleSetup();
