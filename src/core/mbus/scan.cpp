@@ -306,6 +306,25 @@ void TMBusScanDecode::nextRequestForAddress() {
     Step = s.App_Reset ? 5 : s.SND_NKE ? 7 : 9;
 }
 
+Clock::time_point TMBusScanDecode::pauseThenSend(Clock::time_point now, std::chrono::milliseconds pause,
+                                                 const Bytes &request, int timeoutMs, int nextStep) {
+    Clock::time_point next = now;
+    if (pausing(now, pause, next))
+        return next;
+    send(request, m_wiredSettings.CommandPort, timeoutMs, now);
+    Step = nextStep;
+    return now;
+}
+
+TMBusScanDecode::Wait TMBusScanDecode::awaitFrame(Clock::time_point now, Clock::time_point &next,
+                                                  bool &finished, bool &valid) {
+    Bytes answer;
+    const Wait w = waitAnswer(now, answer, next);
+    if (w == Wait::Arrived)
+        readSlaveAnswer(answer, finished, valid);
+    return w;
+}
+
 void TMBusScanDecode::readSlaveAnswer(const Bytes &answer, bool &finished, bool &valid) {
     const AddResult r = m_wired.update(
         [&](auto &list) { return Add_Wired_Slave(list, Index_Device, answer, DecodeOptions::host()); });
@@ -401,11 +420,8 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
             ID_Dev_Primary = s.FirstAddress - 1;
             notify(1, 0, 0, 1);
         }
-        if (pausing(now, m_timing.pausePrimary, next))
-            return next;
-        send(sndNkeRequest(255), s.CommandPort, mbusTimeout(kShortExchangeBits), now);
-        Step = 3;
-        break;
+        return pauseThenSend(now, m_timing.pausePrimary, sndNkeRequest(255), mbusTimeout(kShortExchangeBits),
+                             3);
     case 3:
     case 8:
         if (waitAnswer(now, answer, next) == Wait::Pending)
@@ -425,37 +441,26 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
         }
         break;
     case 5:
-        if (pausing(now, m_timing.pausePrimary, next))
-            return next;
-        send(appResetRequest(uint8_t(ID_Dev_Primary), s.App_Reset_Byte, fix5x), s.CommandPort,
-             mbusTimeout(kShortExchangeBits), now);
-        Step = 6;
-        break;
+        return pauseThenSend(now, m_timing.pausePrimary,
+                             appResetRequest(uint8_t(ID_Dev_Primary), s.App_Reset_Byte, fix5x),
+                             mbusTimeout(kShortExchangeBits), 6);
     case 6:
         if (waitAnswer(now, answer, next) == Wait::Pending)
             return next;
         Step = s.SND_NKE ? 7 : 9;
         break;
     case 7:
-        if (pausing(now, m_timing.pausePrimary, next))
-            return next;
-        send(sndNkeRequest(uint8_t(ID_Dev_Primary)), s.CommandPort, mbusTimeout(kShortExchangeBits), now);
-        Step = 8;
-        break;
+        return pauseThenSend(now, m_timing.pausePrimary, sndNkeRequest(uint8_t(ID_Dev_Primary)),
+                             mbusTimeout(kShortExchangeBits), 8);
     case 9:
-        if (pausing(now, m_timing.pausePrimary, next))
-            return next;
-        send(reqUd2Request(uint8_t(ID_Dev_Primary), Num_Frame_Read, fixC), s.CommandPort,
-             mbusTimeout(kReadFrameBits), now);
-        Step = 10;
-        break;
+        return pauseThenSend(now, m_timing.pausePrimary,
+                             reqUd2Request(uint8_t(ID_Dev_Primary), Num_Frame_Read, fixC),
+                             mbusTimeout(kReadFrameBits), 10);
     case 10: {
-        const Wait w = waitAnswer(now, answer, next);
+        bool finished = false, valid = false;
+        const Wait w = awaitFrame(now, next, finished, valid);
         if (w == Wait::Pending)
             return next;
-        bool finished = false, valid = false;
-        if (w == Wait::Arrived)
-            readSlaveAnswer(answer, finished, valid);
         if (valid && !finished) {
             Step = 9;
             break;
@@ -472,11 +477,8 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
         Step = s.SND_NKE ? 101 : s.App_Reset ? 103 : 105;
         break;
     case 101:
-        if (pausing(now, m_timing.pauseSecondary, next))
-            return next;
-        send(sndNkeRequest(253), s.CommandPort, mbusTimeout(kShortExchangeBits), now);
-        Step = 102;
-        break;
+        return pauseThenSend(now, m_timing.pauseSecondary, sndNkeRequest(253),
+                             mbusTimeout(kShortExchangeBits), 102);
     case 102:
     case 104:
     case 106:
@@ -485,35 +487,23 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
         Step = Step == 102 ? (s.App_Reset ? 103 : 105) : Step + 1;
         break;
     case 103:
-        if (pausing(now, m_timing.pauseSecondary, next))
-            return next;
-        send(appResetRequest(255, s.App_Reset_Byte, fix5x), s.CommandPort, mbusTimeout(kShortExchangeBits),
-             now);
-        Step = 104;
-        break;
+        return pauseThenSend(now, m_timing.pauseSecondary, appResetRequest(255, s.App_Reset_Byte, fix5x),
+                             mbusTimeout(kShortExchangeBits), 104);
     case 105:
-        if (pausing(now, m_timing.pauseSecondary, next))
-            return next;
-        send(sndNkeRequest(255), s.CommandPort, mbusTimeout(kShortExchangeBits), now);
-        Step = 106;
-        break;
+        return pauseThenSend(now, m_timing.pauseSecondary, sndNkeRequest(255),
+                             mbusTimeout(kShortExchangeBits), 106);
     case 107:
         Index_Digits.fill(-1);
         Step = 108;
         break;
     case 124:
-        if (pausing(now, m_timing.pauseSecondary, next))
-            return next;
-        send(reqUd2Request(253, Num_Frame_Read, fixC), s.CommandPort, mbusTimeout(kReadFrameBits), now);
-        Step = 125;
-        break;
+        return pauseThenSend(now, m_timing.pauseSecondary, reqUd2Request(253, Num_Frame_Read, fixC),
+                             mbusTimeout(kReadFrameBits), 125);
     case 125: {
-        const Wait w = waitAnswer(now, answer, next);
+        bool finished = false, valid = false;
+        const Wait w = awaitFrame(now, next, finished, valid);
         if (w == Wait::Pending)
             return next;
-        bool finished = false, valid = false;
-        if (w == Wait::Arrived)
-            readSlaveAnswer(answer, finished, valid);
         if (valid && !finished) {
             Step = 124;
             break;

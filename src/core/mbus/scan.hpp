@@ -203,6 +203,9 @@ private:
     io::Clock::time_point stepClosing(io::Clock::time_point now, int base, const char *command,
                                       const char *confirmation, uint16_t port, bool skip);
     void readSlaveAnswer(const io::Bytes &answer, bool &finished, bool &valid);
+    io::Clock::time_point pauseThenSend(io::Clock::time_point now, std::chrono::milliseconds pause,
+                                        const io::Bytes &request, int timeoutMs, int nextStep);
+    Wait awaitFrame(io::Clock::time_point now, io::Clock::time_point &next, bool &finished, bool &valid);
     void nextRequestForAddress();
     void buildModuleSetup();
     void buildKeyProgramming(const TSlave_wMBus &slave, const crypto::Key &key);

@@ -55,7 +55,9 @@ struct PtyPair {
         if (master >= 0)
             close(master);
     }
-    void write(const io::Bytes &b) const { ASSERT_EQ(::write(master, b.data(), b.size()), ssize_t(b.size())); }
+    void write(const io::Bytes &b) const {
+        ASSERT_EQ(::write(master, b.data(), b.size()), ssize_t(b.size()));
+    }
 };
 
 } // namespace
@@ -126,7 +128,8 @@ TEST(SerialTransport, PrimaryScanOverTheSerialLine) {
     PtyPair pty;
     ASSERT_FALSE(pty.slavePath.empty());
     sim::GatewayConfig c;
-    c.meters.push_back({.primary = 2, .secondary = 0x22222222, .frames = {meterFrame(2, 0x22222222, "0413 10270000")}});
+    c.meters.push_back(
+        {.primary = 2, .secondary = 0x22222222, .frames = {meterFrame(2, 0x22222222, "0413 10270000")}});
     sim::GatewayModel line(c);
     // The M-Bus line on the master side: requests in, the model's answers out.
     std::jthread meters([&](std::stop_token stop) {

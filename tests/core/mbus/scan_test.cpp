@@ -274,13 +274,10 @@ TEST(WiredScan, RequestOrderForOneAddressOverTheInProcessLink) {
     ASSERT_TRUE(engine.Start_Scan(s));
     ASSERT_TRUE(waitIdle(engine));
     const auto received = model->received();
-    const std::vector<io::Bytes> expected{io::textBytes(gateway::kEnableAnalyzer),
-                                          lineSetupCommand(2400, 0),
-                                          sndNkeRequest(255),
-                                          appResetRequest(9, 0x10, true),
-                                          sndNkeRequest(9),
-                                          reqUd2Request(9, 0, 0x5B),
-                                          io::textBytes(gateway::kDisableAnalyzer)};
+    const std::vector<io::Bytes> expected{
+        io::textBytes(gateway::kEnableAnalyzer), lineSetupCommand(2400, 0), sndNkeRequest(255),
+        appResetRequest(9, 0x10, true),          sndNkeRequest(9),          reqUd2Request(9, 0, 0x5B),
+        io::textBytes(gateway::kDisableAnalyzer)};
     EXPECT_EQ(received, expected);
     ASSERT_NE(fake, nullptr);
     EXPECT_EQ(engine.wiredSlaves().size(), 1u);

@@ -19,7 +19,8 @@ const crypto::Key kKey{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
 
 // A plain telegram (volume 0.01 m3) of meter KAM address, version 1, water.
 io::Bytes plainTelegram(uint32_t address) {
-    io::Bytes t = parseHex("1B 44 2D2C 78563412 01 07 7A 2A 00 0000 04 13 0A000000 02 65 C800 2F2F2F").value();
+    io::Bytes t =
+        parseHex("1B 44 2D2C 78563412 01 07 7A 2A 00 0000 04 13 0A000000 02 65 C800 2F2F2F").value();
     for (int i = 0; i < 4; ++i)
         t[std::size_t(4 + i)] = uint8_t(address >> (8 * i));
     return t;
@@ -107,9 +108,12 @@ TEST(WirelessScan, BothModuleTypesListenDecodeAndProgramKeys) {
         EXPECT_EQ(received.back(), io::textBytes(gateway::kDisableConfiguration));
         if (module == 0) {
             // Mode T gets every register; the channel index is sent as given.
-            EXPECT_NE(std::find(received.begin(), received.end(), io::textBytes("ATS400=5\r")), received.end());
-            EXPECT_NE(std::find(received.begin(), received.end(), io::textBytes("ATS420=2\r")), received.end());
-            EXPECT_NE(std::find(received.begin(), received.end(), io::textBytes("ATS421=0\r")), received.end());
+            EXPECT_NE(std::find(received.begin(), received.end(), io::textBytes("ATS400=5\r")),
+                      received.end());
+            EXPECT_NE(std::find(received.begin(), received.end(), io::textBytes("ATS420=2\r")),
+                      received.end());
+            EXPECT_NE(std::find(received.begin(), received.end(), io::textBytes("ATS421=0\r")),
+                      received.end());
         }
     }
 }
@@ -125,7 +129,8 @@ TEST(WirelessScan, ModesN1AndN2SkipThreeRegistersOfModuleTypeZero) {
     ASSERT_TRUE(waitIdle(engine));
     const auto received = gw.model().received();
     for (const char *skipped : {"ATS421=0\r", "ATS442=0\r", "ATS454=0\r"})
-        EXPECT_EQ(std::find(received.begin(), received.end(), io::textBytes(skipped)), received.end()) << skipped;
+        EXPECT_EQ(std::find(received.begin(), received.end(), io::textBytes(skipped)), received.end())
+            << skipped;
     EXPECT_NE(std::find(received.begin(), received.end(), io::textBytes("ATS400=15\r")), received.end());
 }
 
