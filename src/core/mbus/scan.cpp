@@ -2,6 +2,7 @@
 
 #include "core/io/udp.hpp"
 #include "core/mbus/decoder.hpp"
+#include "core/mbus/network.hpp"
 
 #include <algorithm>
 
@@ -528,6 +529,13 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
                            Select_Hardware == shSerial);
     case 203:
         closeLink();
+        if (!s.SaveXMLFile.empty()) {
+            try {
+                Save_XML_File_DLL(m_wired.snapshot(), s.SaveXMLFile);
+            } catch (const std::exception &e) {
+                m_lastError = e.what(); // the run itself has ended normally
+            }
+        }
         if (m_endKind)
             notify(3, 0, 0, m_endKind);
         break;

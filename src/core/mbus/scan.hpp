@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,6 +103,8 @@ struct WiredScanSettings {
     uint16_t CommandPort = gateway::kCommandPort;
     uint16_t LocalPort = 0;                  ///< 0: the system chooses
     int FirstAddress = 0, LastAddress = 250; ///< primary addresses scanned
+    /// When set, the wired result is written there at the end of the run (SCAN_M-Bus_Wired).
+    std::filesystem::path SaveXMLFile;
 };
 
 /// Options of a wireless listening run (Ethernet only).

@@ -6,9 +6,11 @@
 #include "gateway_sim.hpp"
 #include "support/scan_test_support.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <tuple>
+#include <unistd.h>
 
 using namespace velmoran;
 using namespace velmoran::mbus;
@@ -229,11 +231,21 @@ TEST(WiredScan, OversizeDatagramIsDroppedAndCounted) {
     c.oversizeFirst = 3000;
     sim::GatewaySimulator gw(c);
     TMBusScanDecode engine(fastTiming());
-    ASSERT_TRUE(engine.Start_Scan(overGateway(gw, 1, 1)));
+    // A result path given to the engine receives the scan export at the end of the run.
+    const auto file =
+        std::filesystem::temp_directory_path() / ("scan_result_" + std::to_string(::getpid()) + ".xml");
+    WiredScanSettings s = overGateway(gw, 1, 1);
+    s.SaveXMLFile = file;
+    ASSERT_TRUE(engine.Start_Scan(s));
     ASSERT_TRUE(waitIdle(engine));
     EXPECT_EQ(engine.FResult(), 1) << "the answer after the long datagram was still taken";
     EXPECT_EQ(engine.wiredSlaves().size(), 1u);
     EXPECT_EQ(engine.droppedAnswers(), 1u);
+    std::ifstream in(file);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("<SCAN_M-Bus_Wired"), std::string::npos);
+    EXPECT_NE(xml.find("Primary_Address=\"1\""), std::string::npos);
+    std::filesystem::remove(file);
 }
 
 TEST(WiredScan, LinkThatCannotOpenRefusesTheStart) {
