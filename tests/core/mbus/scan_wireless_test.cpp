@@ -96,10 +96,11 @@ TEST(WirelessScan, BothModuleTypesListenDecodeAndProgramKeys) {
         const io::Bytes address = module == 0 ? io::Bytes{0x2D, 0x2C, 0x78, 0x56, 0x34, 0x12, 0x01, 0x07}
                                               : io::Bytes{0x78, 0x56, 0x34, 0x12, 0x2D, 0x2C, 0x01, 0x07};
         EXPECT_EQ(gw.model().keyAddress(), address);
-        {
+        // The callback of the decrypted telegram follows the list's update.
+        EXPECT_TRUE(waitFor([&] {
             std::lock_guard lock(m);
-            EXPECT_GE(reported.size(), 3u);
-        }
+            return reported.size() >= 3u;
+        }));
 
         engine.Stop_Scan();
         ASSERT_TRUE(waitIdle(engine));
