@@ -48,5 +48,7 @@ int cmdDecodeWmbus(Context &ctx);
 int cmdReadGsdml(Context &ctx);
 int cmdCatalog(Context &ctx);
 int cmdExportAddmap(Context &ctx);
+int cmdMbusScan(Context &ctx);
+int cmdWmbusListen(Context &ctx);
 
 } // namespace velmoran::cli

@@ -2,6 +2,7 @@
 // telegram from hex text, decoded as the scan window shows it.
 
 #include "cli/cli.hpp"
+#include "cli/mbus_json.hpp"
 #include "core/common/files.hpp"
 #include "core/mbus/decoder.hpp"
 #include "core/mbus/hex.hpp"
@@ -113,6 +114,47 @@ std::optional<std::vector<uint8_t>> inputBytes(const Context &ctx, std::string &
 
 } // namespace
 
+json::Value wiredSlaveJson(const TSlave_MBus &s) {
+    json::Value o =
+        slaveJson(static_cast<unsigned>(s.Primary_Addresss), s.Secondary_Addresss, s.descManufacture,
+                  s.Manufacture, s.Version, s.Medium, s.Status, s.MoreRecordsFollow);
+    o.add("records", recordsJson(s.List_Var));
+    return o;
+}
+
+json::Value wirelessSlaveJson(const TSlave_wMBus &s) {
+    json::Value o =
+        slaveJson(json::Value::null(), secondaryAddressText(s.ALA_Address), s.ALA_Manu_str,
+                  s.ALA_Manufacturer, s.ALA_Version, s.ALA_DeviceType, s.Status, s.MoreRecordsFollow);
+    o.add("records", recordsJson(s.List_Var));
+    o.add("c_field", static_cast<unsigned>(s.Message_Type));
+    o.add("ci", static_cast<unsigned>(s.CI));
+    o.add("lla", addressJson(s.LLA_Manu_str, s.LLA_Address, s.LLA_Version, s.LLA_DeviceType));
+    o.add("ala", addressJson(s.ALA_Manu_str, s.ALA_Address, s.ALA_Version, s.ALA_DeviceType));
+    o.add("rssi", s.HasRssi ? json::Value(static_cast<int>(s.RSSI)) : json::Value::null());
+    o.add("encrypted", s.Cripted);
+    o.add("decryption", decryptionText(s.Decryption, s.SecurityMode));
+    o.add("mac", macText(s.Mac));
+    return o;
+}
+
+void printWiredSlave(const TSlave_MBus &s, const WalkResult &walk) {
+    std::cout << slaveRowText(s) << "\n";
+    printRecords(s.List_Var, walk);
+}
+
+void printWirelessSlave(const TSlave_wMBus &s, const WalkResult &walk, bool recordsDecoded) {
+    std::cout << slaveRowText(s) << "\n"
+              << "  C Field = 0x" << hex2(s.Message_Type) << " - CI = 0x" << hex2(s.CI) << "\n"
+              << "  LLA = " << s.LLA_Manu_str << " " << secondaryAddressText(s.LLA_Address) << " Version "
+              << unsigned(s.LLA_Version) << " Device Type " << unsigned(s.LLA_DeviceType) << "\n"
+              << "  RSSI = " << (s.HasRssi ? std::to_string(s.RSSI) + " dBm" : std::string("-")) << "\n"
+              << "  Decryption = " << decryptionText(s.Decryption, s.SecurityMode)
+              << " - MAC = " << macText(s.Mac) << (s.Cripted ? " - Cripted" : "") << "\n";
+    if (recordsDecoded)
+        printRecords(s.List_Var, walk);
+}
+
 int cmdDecodeMbus(Context &ctx) {
     if (ctx.args.size() > 1 || !ctx.options.empty())
         return usage("decode-mbus takes one FILE (or - for standard input) and --json");
@@ -125,16 +167,12 @@ int cmdDecodeMbus(Context &ctx) {
         return dataError(ctx, "not a valid long frame: " + d.check.reason);
     const TSlave_MBus &s = d.slave;
     if (ctx.json) {
-        json::Value o =
-            slaveJson(static_cast<unsigned>(s.Primary_Addresss), s.Secondary_Addresss, s.descManufacture,
-                      s.Manufacture, s.Version, s.Medium, s.Status, s.MoreRecordsFollow);
-        o.add("records", recordsJson(s.List_Var));
+        json::Value o = wiredSlaveJson(s);
         addWalkEnd(o, d.walk);
         printJson(o);
         return kOk;
     }
-    std::cout << slaveRowText(s) << "\n";
-    printRecords(s.List_Var, d.walk);
+    printWiredSlave(s, d.walk);
     return kOk;
 }
 
@@ -167,33 +205,13 @@ int cmdDecodeWmbus(Context &ctx) {
         decodeWirelessTelegram(*bytes, module, key ? &*key : nullptr, s, DecodeOptions::host());
     if (!d.ok)
         return dataError(ctx, d.error);
-    const std::string decryption = decryptionText(s.Decryption, s.SecurityMode);
     if (ctx.json) {
-        json::Value o =
-            slaveJson(json::Value::null(), secondaryAddressText(s.ALA_Address), s.ALA_Manu_str,
-                      s.ALA_Manufacturer, s.ALA_Version, s.ALA_DeviceType, s.Status, s.MoreRecordsFollow);
-        o.add("records", recordsJson(s.List_Var));
-        o.add("c_field", static_cast<unsigned>(s.Message_Type));
-        o.add("ci", static_cast<unsigned>(s.CI));
-        o.add("lla", addressJson(s.LLA_Manu_str, s.LLA_Address, s.LLA_Version, s.LLA_DeviceType));
-        o.add("ala", addressJson(s.ALA_Manu_str, s.ALA_Address, s.ALA_Version, s.ALA_DeviceType));
-        o.add("rssi", s.HasRssi ? json::Value(static_cast<int>(s.RSSI)) : json::Value::null());
-        o.add("encrypted", s.Cripted);
-        o.add("decryption", decryption);
-        o.add("mac", macText(s.Mac));
+        json::Value o = wirelessSlaveJson(s);
         addWalkEnd(o, d.walk);
         printJson(o);
         return kOk;
     }
-    std::cout << slaveRowText(s) << "\n"
-              << "  C Field = 0x" << hex2(s.Message_Type) << " - CI = 0x" << hex2(s.CI) << "\n"
-              << "  LLA = " << s.LLA_Manu_str << " " << secondaryAddressText(s.LLA_Address) << " Version "
-              << unsigned(s.LLA_Version) << " Device Type " << unsigned(s.LLA_DeviceType) << "\n"
-              << "  RSSI = " << (s.HasRssi ? std::to_string(s.RSSI) + " dBm" : std::string("-")) << "\n"
-              << "  Decryption = " << decryption << " - MAC = " << macText(s.Mac)
-              << (s.Cripted ? " - Cripted" : "") << "\n";
-    if (d.recordsDecoded)
-        printRecords(s.List_Var, d.walk);
+    printWirelessSlave(s, d.walk, d.recordsDecoded);
     return kOk;
 }
 

@@ -21,7 +21,7 @@ int usage(const std::string &message) {
     std::cerr << "velmoran-cli: " << message << "\n"
               << "usage: velmoran-cli [--version] <command> [--json] [--product-type N] [--app-dir DIR] ...\n"
               << "commands: profile, check, text, lang, export-gsdml, compile, update-files,\n"
-              << "          decode-mbus, decode-wmbus, read-gsdml, catalog\n";
+              << "          decode-mbus, decode-wmbus, read-gsdml, catalog, mbus-scan, wmbus-listen\n";
     return kUsage;
 }
 
@@ -60,8 +60,20 @@ int cmdVersion(Context &ctx) {
 
 // Options that take a value; everything else starting with "--" is a flag.
 bool takesValue(const std::string &name) {
-    static const char *names[] = {"--product-type", "--app-dir",   "--language", "--device",
-                                  "--option",       "--user-part", "--key",      "--module"};
+    static const char *names[] = {"--product-type", "--app-dir", "--language", "--device",    "--option",
+                                  "--user-part",    "--key",     "--module",   "--gateway",   "--serial",
+                                  "--command-port", "--by",      "--baud",     "--parity",    "--addresses",
+                                  "--cut-after",    "--fix-c",   "--pause-ms", "--save",      "--port",
+                                  "--mode",         "--channel", "--seconds",  "--local-port"};
+    for (const char *n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+// Options without a value; --name=value gives one where it is optional (--reset=BYTE).
+bool isFlag(const std::string &name) {
+    static const char *names[] = {"--snd-nke", "--remote", "--append", "--reset"};
     for (const char *n : names)
         if (name == n)
             return true;
@@ -89,6 +101,8 @@ int main(int argc, char **argv) {
         {"read-gsdml", cmdReadGsdml},
         {"catalog", cmdCatalog},
         {"export-addmap", cmdExportAddmap},
+        {"mbus-scan", cmdMbusScan},
+        {"wmbus-listen", cmdWmbusListen},
     };
 
     Context ctx;
@@ -114,6 +128,10 @@ int main(int argc, char **argv) {
             } else {
                 ctx.options.emplace_back(a.substr(2), v);
             }
+        } else if (a.starts_with("--") && isFlag(a.substr(0, a.find('=')))) {
+            const auto eq = a.find('=');
+            ctx.options.emplace_back(a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2),
+                                     eq == std::string::npos ? std::string() : a.substr(eq + 1));
         } else if (a.starts_with("--")) {
             return usage("unknown option " + a);
         } else if (command.empty()) {

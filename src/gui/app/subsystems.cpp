@@ -4,6 +4,7 @@
 
 #include "gui/app/StepForms.h"
 #include "gui/mbus/MbusForms.h"
+#include "gui/mbus/ScanForms.h"
 #include "gui/mqtt/MqttForms.h"
 #include "gui/profinet/ProfinetForms.h"
 #include "gui/settings/SettingsForms.h"
@@ -15,6 +16,7 @@ void registerStepForms(StepForms &forms) {
     registerProfinetForms(forms);
     registerMqttForms(forms);
     registerMbusForms(forms);
+    registerScanForms(forms);
 }
 
 } // namespace velmoran::gui

@@ -1,0 +1,116 @@
+#include "core/mbus/scan_options.hpp"
+
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
+#include "core/mbus/scan.hpp"
+
+#include <cstdio>
+#include <ctime>
+
+namespace velmoran::mbus {
+
+namespace {
+
+std::string hex(unsigned v, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+    return buf;
+}
+
+std::string decimalAndHex(unsigned v) {
+    return std::to_string(v) + " (" + hex(v, 2) + ")";
+}
+
+} // namespace
+
+std::optional<std::array<std::string, 4>> gatewayAddressFromParGen(const std::filesystem::path &parGen,
+                                                                   int deviceCode) {
+    std::error_code ec;
+    if (!std::filesystem::exists(parGen, ec))
+        return std::nullopt;
+    std::string prefix = "IP_";
+    if (deviceCode == 15)
+        prefix = "Modbus_TCP_Slave_IP";
+    else if (deviceCode == 11 || deviceCode == 17 || deviceCode == 20 || deviceCode == 22)
+        prefix = "PROFINET_IP";
+    else if (deviceCode == 6)
+        prefix = "BACnet_IP";
+    else if (deviceCode == 10 || deviceCode == 16 || deviceCode == 19)
+        prefix = "Eth_IP";
+    else if (deviceCode == 18)
+        prefix = "Ethernet_IP";
+    try {
+        const auto doc = xml::loadFile(parGen);
+        const auto root = xml::root(doc);
+        std::array<std::string, 4> ip;
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = prefix + std::to_string(i + 1);
+            if (!root.child(name.c_str()))
+                return std::nullopt;
+            ip[std::size_t(i)] = text::trim(xml::childText(root, name.c_str()));
+        }
+        return ip;
+    } catch (const std::exception &) {
+        return std::nullopt; // an unreadable file leaves the address as it is
+    }
+}
+
+CheckResult checkResetByte(bool resetChecked, const std::string &byteText, int &byte) {
+    byte = -1;
+    const std::string t = text::trim(byteText);
+    if (!resetChecked || t.empty())
+        return std::nullopt;
+    const int v = text::isInteger(t) ? text::toIntDef(t, -1) : -1;
+    if (v < 0 || v > 255)
+        return Message::text(3643);
+    byte = v;
+    return std::nullopt;
+}
+
+CheckResult checkWirelessKey(const std::string &textIn, crypto::Key &key) {
+    const std::string t = text::upper(text::trim(textIn));
+    if (t.size() != 32)
+        return Message::text(3304);
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return Message::text(3303);
+    for (std::size_t i = 0; i < 16; ++i)
+        key[i] = uint8_t(std::stoi(t.substr(2 * i, 2), nullptr, 16));
+    return std::nullopt;
+}
+
+int wirelessModeCode(int index) {
+    static const int codes[] = {kModeS, kModeT, kModeN1, kModeN2, kModeC};
+    return index >= 0 && index < 5 ? codes[index] : kModeS;
+}
+
+std::optional<Message> progressLine(int kind, uint32_t value, int found, int scanKind) {
+    if (kind == 1)
+        return scanKind == 2 ? std::optional<Message>(Message::text(3627)) : std::nullopt;
+    if (kind == 3)
+        return scanKind == 2 ? std::optional<Message>(Message::text(3628)) : std::nullopt;
+    if (scanKind == 1)
+        return Message::lit("ID = " + std::to_string(value) + "\t" + (found ? "" : "[NOT FOUND]"));
+    return Message::lit("ID = " + hex(value, 8));
+}
+
+std::vector<std::string> wirelessRowTexts(int index, const TSlave_wMBus &s) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(s.DateTime);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char when[32];
+    std::strftime(when, sizeof when, "%d/%m/%Y %H:%M:%S", &tm);
+    return {std::to_string(index + 1),       when,
+            "0x" + hex(s.Message_Type, 2),   s.LLA_Manu_str + "(" + hex(s.LLA_Manufacturer, 4) + ")",
+            hex(s.LLA_Address, 8),           decimalAndHex(s.LLA_Version),
+            decimalAndHex(s.LLA_DeviceType), s.ALA_Manu_str + "(" + hex(s.ALA_Manufacturer, 4) + ")",
+            hex(s.ALA_Address, 8),           decimalAndHex(s.ALA_Version),
+            decimalAndHex(s.ALA_DeviceType), std::to_string(int(s.RSSI)),
+            s.Cripted ? "Yes" : ""};
+}
+
+bool offersNodeStartAddresses(int deviceCode) {
+    return !(deviceCode == 6 || deviceCode == 11 || deviceCode == 15 || deviceCode == 20 || deviceCode == 22);
+}
+
+} // namespace velmoran::mbus

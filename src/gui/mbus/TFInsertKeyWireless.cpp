@@ -1,0 +1,45 @@
+#include "gui/mbus/TFInsertKeyWireless.h"
+
+#include "core/mbus/scan_options.hpp"
+#include "gui/app/AppContext.h"
+#include "gui/widgets/RevealToggle.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmoran::gui {
+
+TFInsertKeyWireless::TFInsertKeyWireless(AppContext &ctx, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx) {
+    setObjectName("TFInsertKeyWireless");
+    setWindowTitle("Insert Key (HEX)");
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel("Insert Key (HEX)", this);
+    label->setObjectName("L_Key");
+    layout->addWidget(label);
+    E_Key = new QLineEdit(this);
+    E_Key->setObjectName("E_Key");
+    E_Key->setMinimumWidth(300);
+    E_Key->setMaxLength(64);
+    layout->addWidget(withRevealToggle(E_Key, "Btn_ShowKey"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("Btn_OK");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("Btn_Cancel");
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFInsertKeyWireless::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void TFInsertKeyWireless::accept() {
+    if (auto error = mbus::checkWirelessKey(E_Key->text().toStdString(), m_key)) {
+        m_ctx.show(*error);
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace velmoran::gui

@@ -1,0 +1,621 @@
+#include "gui/mbus/TFScanDecode.h"
+
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/io/serial.hpp"
+#include "core/mbus/network.hpp"
+#include "core/mbus/scan_options.hpp"
+#include "core/mbus/tree_text.hpp"
+#include "gui/app/AppContext.h"
+#include "gui/mbus/TFInsertKeyWireless.h"
+#include "gui/widgets/EngineAdapter.h"
+#include "gui/widgets/TitlePanel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace velmoran::gui {
+
+namespace {
+
+const QStringList kBaudRates{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
+const QStringList kWirelessColumns{"N",
+                                   "Date Time",
+                                   "Message Type",
+                                   "Manufacturer (LLA)",
+                                   "Address (LLA)",
+                                   "Version (LLA)",
+                                   "Device Type (LLA)",
+                                   "Manufacturer (ALA)",
+                                   "Address (ALA)",
+                                   "Version (ALA)",
+                                   "Device Type (ALA)",
+                                   "RSSI",
+                                   "Cripted"};
+const QColor kEncryptedRow(255, 236, 204);
+constexpr int kPollMs = 100;
+
+QString q(const std::string &s) {
+    return QString::fromStdString(s);
+}
+
+QComboBox *combo(QWidget *parent, const char *name, const QStringList &items, int current = 0) {
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(items);
+    c->setCurrentIndex(current);
+    return c;
+}
+
+QCheckBox *check(QWidget *parent, const char *name, const QString &text) {
+    auto *c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text) {
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QStandardItem *checkable(const std::string &text, bool checked) {
+    auto *item = new QStandardItem(q(text));
+    item->setEditable(false);
+    item->setCheckable(true);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+} // namespace
+
+TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx) {
+    QVBoxLayout *layout;
+    TitlePanel *title = beginDialog(this, "TFScanDecode", q(ctx.profile.softwareCode), layout);
+    title->setSubtitle("Scan && Decode M-Bus Network");
+    setWindowTitle("Scan & Decode");
+    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName("PC_Pages");
+    auto *options = new QWidget(m_pages);
+    buildOptionsPage(options);
+    m_pages->addWidget(options);
+
+    LB_Devices = new QListWidget(m_pages);
+    LB_Devices->setObjectName("LB_Devices");
+    m_pages->addWidget(LB_Devices);
+
+    m_tree = new QStandardItemModel(this);
+    m_tree->setHorizontalHeaderLabels({"M-Bus Network"});
+    VST = new QTreeView(m_pages);
+    VST->setObjectName("VST");
+    VST->setModel(m_tree);
+    VST->setUniformRowHeights(true);
+    m_pages->addWidget(VST);
+
+    auto *split = new QSplitter(Qt::Vertical, m_pages);
+    ASG_Wireless = new QTableWidget(0, int(kWirelessColumns.size()), split);
+    ASG_Wireless->setObjectName("ASG_Wireless");
+    ASG_Wireless->setHorizontalHeaderLabels(kWirelessColumns);
+    ASG_Wireless->verticalHeader()->hide();
+    ASG_Wireless->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ASG_Wireless->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ASG_Wireless->setSelectionMode(QAbstractItemView::SingleSelection);
+    ASG_Wireless->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    VST_Wireless = new QTreeWidget(split);
+    VST_Wireless->setObjectName("VST_Wireless");
+    VST_Wireless->setHeaderLabels({"Slave"});
+    split->addWidget(ASG_Wireless);
+    split->addWidget(VST_Wireless);
+    m_pages->addWidget(split);
+    layout->addWidget(m_pages, 1);
+    connect(ASG_Wireless, &QTableWidget::currentCellChanged, this,
+            [this](int row) { showWirelessTree(row); });
+    connect(ASG_Wireless, &QTableWidget::cellDoubleClicked, this, [this](int row) { Insert_Key(row); });
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 0);
+    Btn_StartScan = button(this, "Btn_StartScan", "Start Scan");
+    Btn_StopScan = button(this, "Btn_StopScan", "Stop Scan");
+    Btn_AbortScan = button(this, "Btn_AbortScan", "Abort Scan");
+    Btn_NewScan = button(this, "Btn_NewScan", "New Scan");
+    Btn_SaveConf = button(this, "Btn_SaveConf", "Save Conf.");
+    Btn_SaveNodeAddConf = button(this, "Btn_SaveNodeAddConf", "Save Node Add. Conf.");
+    L_CyclicErrors = new QLabel(this);
+    L_CyclicErrors->setObjectName("L_CyclicErrors");
+    L_CyclicErrors->hide();
+    row->addWidget(L_CyclicErrors);
+    row->addStretch(1);
+    for (QPushButton *b :
+         {Btn_StartScan, Btn_StopScan, Btn_AbortScan, Btn_NewScan, Btn_SaveConf, Btn_SaveNodeAddConf})
+        row->addWidget(b);
+    layout->addLayout(row);
+    connect(Btn_StartScan, &QPushButton::clicked, this, &TFScanDecode::Start_Scan);
+    connect(Btn_StopScan, &QPushButton::clicked, this, &TFScanDecode::Stop_Scan);
+    connect(Btn_AbortScan, &QPushButton::clicked, this, &TFScanDecode::Abort_Scan);
+    connect(Btn_NewScan, &QPushButton::clicked, this, &TFScanDecode::New_Scan);
+    connect(Btn_SaveConf, &QPushButton::clicked, this, &TFScanDecode::Save_Conf);
+    // Save Node Add. Conf. needs start registers per node, which no device code of this program uses.
+    Btn_SaveNodeAddConf->setEnabled(false);
+
+    MI_ScanCyclic = new QAction("Scan Cyclic", this);
+    MI_ScanCyclic->setObjectName("MI_ScanCyclic");
+    connect(MI_ScanCyclic, &QAction::triggered, this, &TFScanDecode::Scan_Cyclic);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addAction(MI_ScanCyclic);
+
+    m_keyDialog = new TFInsertKeyWireless(ctx, this);
+    m_poll = new QTimer(this);
+    m_poll->setInterval(kPollMs);
+    connect(m_poll, &QTimer::timeout, this, &TFScanDecode::pollEngine);
+
+    m_engine = std::make_unique<mbus::TMBusScanDecode>();
+    m_engine->setRunEnabled(false);
+    m_engine->setCallbacks(queuedOn<int, uint32_t, int, int>(
+                               this, [this](int kind, uint32_t value, int found,
+                                            int scanKind) { onWiredProgress(kind, value, found, scanKind); }),
+                           queuedOn<int, std::optional<mbus::TSlave_wMBus>>(
+                               this, [this](int index, std::optional<mbus::TSlave_wMBus> slave) {
+                                   onWirelessSlave(index, slave);
+                               }));
+    resize(980, 640);
+    setView(View::Options);
+}
+
+TFScanDecode::~TFScanDecode() {
+    m_engine.reset();
+}
+
+void TFScanDecode::setTiming(const mbus::ScanTiming &timing) {
+    m_engine->setTiming(timing);
+}
+
+void TFScanDecode::buildOptionsPage(QWidget *page) {
+    auto *grid = new QGridLayout(page);
+
+    auto *scan = new QGroupBox("Scan", page);
+    auto *scanBox = new QVBoxLayout(scan);
+    // The method row exists only where wireless scans are offered: hidden whole, it leaves no gap.
+    auto *methodRow = new QWidget(scan);
+    methodRow->setObjectName("W_ScanMethod");
+    auto *methodForm = new QFormLayout(methodRow);
+    methodForm->setContentsMargins(0, 0, 0, 0);
+    auto *scanForm = new QFormLayout;
+    CB_ScanBy = combo(scan, "CB_ScanBy", {"Primary Address", "Secondary Address"});
+    CB_ScanMethod = combo(methodRow, "CB_ScanMethod", {"M-Bus Wired", "M-Bus Wireless"});
+    CB_HardwareType = combo(scan, "CB_HardwareType", {"Ethernet", "Serial"});
+    methodForm->addRow("Scan Method", CB_ScanMethod);
+    scanForm->addRow("Scan By", CB_ScanBy);
+    scanForm->addRow("Select Hardware Type", CB_HardwareType);
+    scanBox->addWidget(methodRow);
+    scanBox->addLayout(scanForm);
+    scanBox->addStretch(1);
+    grid->addWidget(scan, 0, 0);
+
+    auto *link = new QGroupBox("Connection", page);
+    auto *linkForm = new QFormLayout(link);
+    auto *ipRow = new QHBoxLayout;
+    const char *ipDefaults[] = {"192", "168", "2", "205"};
+    for (int i = 0; i < 4; ++i) {
+        E_IP[i] = new QLineEdit(ipDefaults[i], link);
+        E_IP[i]->setObjectName(QString("E_IP%1").arg(i + 1));
+        E_IP[i]->setMaxLength(3);
+        E_IP[i]->setFixedWidth(48);
+        ipRow->addWidget(E_IP[i]);
+        if (i < 3) {
+            ipRow->addWidget(new QLabel(".", link));
+            // A '.' typed in one field moves to the next.
+            connect(E_IP[i], &QLineEdit::textEdited, this, [this, i](const QString &t) {
+                if (t.endsWith('.')) {
+                    E_IP[i]->setText(t.chopped(1));
+                    E_IP[i + 1]->setFocus();
+                    E_IP[i + 1]->selectAll();
+                }
+            });
+        }
+    }
+    ipRow->addStretch(1);
+    linkForm->addRow("IP Address", ipRow);
+    E_Port = new QLineEdit("502", link);
+    E_Port->setObjectName("E_Port");
+    E_Port->setFixedWidth(80);
+    linkForm->addRow("Port", E_Port);
+    auto *comRow = new QHBoxLayout;
+    CB_ComPort = new QComboBox(link);
+    CB_ComPort->setObjectName("CB_ComPort");
+    CB_ComPort->setMinimumWidth(160);
+    Btn_RefreshCom = button(link, "Btn_RefreshCom", "Refresh");
+    connect(Btn_RefreshCom, &QPushButton::clicked, this, &TFScanDecode::refreshComPorts);
+    comRow->addWidget(CB_ComPort, 1);
+    comRow->addWidget(Btn_RefreshCom);
+    linkForm->addRow("Select Com Port", comRow);
+    grid->addWidget(link, 1, 0);
+
+    auto *line = new QGroupBox("M-Bus Communication Parameters", page);
+    auto *lineForm = new QFormLayout(line);
+    CB_Baudrate = combo(line, "CB_Baudrate", kBaudRates, 3);
+    CB_Parity = combo(line, "CB_Parity", {"NONE", "EVEN", "ODD"}, 1);
+    CB_Mode = combo(line, "CB_Mode", {"S", "T", "N1", "N2", "C"});
+    CB_RadioChannel =
+        combo(line, "CB_RadioChannel",
+              {"1a @ 4800 bps", "1b @ 4800 bps", "2a @ 2400 bps", "2b @ 2400 bps", "3a @ 4800 bps",
+               "3b @ 4800 bps", "0 @ 19200 bps", "2a @ 4800 bps", "2b @ 4800 bps"});
+    lineForm->addRow("Baudrate", CB_Baudrate);
+    lineForm->addRow("Parity", CB_Parity);
+    lineForm->addRow("Mode", CB_Mode);
+    lineForm->addRow("Radio Channel", CB_RadioChannel);
+    grid->addWidget(line, 0, 1);
+
+    auto *opts = new QGroupBox("Option for Scan", page);
+    auto *optForm = new QGridLayout(opts);
+    CB_AppReset = check(opts, "CB_AppReset", "Send Application Reset");
+    E_AppResetByte = new QLineEdit(opts);
+    E_AppResetByte->setObjectName("E_AppResetByte");
+    E_AppResetByte->setFixedWidth(60);
+    CB_SNDNKE = check(opts, "CB_SNDNKE", "Send SND NKE");
+    E_CutAfter = new QLineEdit("3", opts);
+    E_CutAfter->setObjectName("E_CutAfter");
+    E_CutAfter->setFixedWidth(60);
+    CB_FixCField = check(opts, "CB_FixCField", "Use Fix C Field");
+    CB_FixCFieldValue = combo(opts, "CB_FixCFieldValue", {"0x5X", "0x7X"});
+    CB_CheckBCD = check(opts, "CB_CheckBCD", "Check BCD to int if Variable is BCD");
+    CB_RemoteScan = check(opts, "CB_RemoteScan", "Enable Remote Scan (Enlarge TimeOut)");
+    optForm->addWidget(CB_AppReset, 0, 0);
+    optForm->addWidget(E_AppResetByte, 0, 1);
+    optForm->addWidget(CB_SNDNKE, 1, 0);
+    optForm->addWidget(new QLabel("Cut After", opts), 2, 0);
+    optForm->addWidget(E_CutAfter, 2, 1);
+    optForm->addWidget(CB_FixCField, 3, 0);
+    optForm->addWidget(CB_FixCFieldValue, 3, 1);
+    optForm->addWidget(CB_CheckBCD, 4, 0, 1, 2);
+    optForm->addWidget(CB_RemoteScan, 5, 0, 1, 2);
+    grid->addWidget(opts, 1, 1);
+    grid->setRowStretch(2, 1);
+
+    connect(CB_ScanMethod, &QComboBox::currentIndexChanged, this, [this] { arrangeForFormType(); });
+    connect(CB_HardwareType, &QComboBox::currentIndexChanged, this, [this] { arrangeForFormType(); });
+}
+
+// Shows the options that apply to the chosen method and link.
+void TFScanDecode::arrangeForFormType() {
+    if (Form_Type != 1)
+        CB_ScanMethod->setCurrentIndex(0);
+    const bool wireless = CB_ScanMethod->currentIndex() == 1;
+    const bool serial = !wireless && CB_HardwareType->currentIndex() == 1;
+    CB_ScanMethod->setEnabled(Form_Type == 1);
+    CB_ScanMethod->parentWidget()->setVisible(Form_Type == 1);
+    CB_HardwareType->setEnabled(!wireless);
+    for (QLineEdit *e : E_IP)
+        e->setEnabled(!serial);
+    E_Port->setEnabled(wireless);
+    CB_ComPort->setEnabled(serial);
+    Btn_RefreshCom->setEnabled(serial);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{CB_ScanBy, CB_Baudrate, CB_Parity, CB_AppReset, E_AppResetByte,
+                                          CB_SNDNKE, E_CutAfter, CB_FixCField, CB_FixCFieldValue})
+        w->setEnabled(!wireless);
+    CB_Mode->setEnabled(wireless);
+    CB_RadioChannel->setEnabled(wireless);
+}
+
+void TFScanDecode::refreshComPorts() {
+    const QString current = CB_ComPort->currentText();
+    CB_ComPort->clear();
+    for (const std::string &p : io::serialPorts())
+        CB_ComPort->addItem(q(p));
+    const int i = CB_ComPort->findText(current);
+    if (i >= 0)
+        CB_ComPort->setCurrentIndex(i);
+}
+
+void TFScanDecode::setView(View v) {
+    m_view = v;
+    const bool running = v == View::WiredProgress || v == View::WirelessListening;
+    const bool result = v == View::WiredResult || v == View::WirelessResult;
+    m_pages->setCurrentIndex(v == View::Options         ? 0
+                             : v == View::WiredProgress ? 1
+                             : v == View::WiredResult   ? 2
+                                                        : 3);
+    Btn_StartScan->setVisible(v == View::Options);
+    Btn_StopScan->setVisible(running);
+    Btn_AbortScan->setVisible(running);
+    Btn_NewScan->setVisible(result);
+    Btn_SaveConf->setVisible(result);
+    Btn_SaveNodeAddConf->setVisible(v == View::WiredResult && mbus::offersNodeStartAddresses(XML_Code_Dev));
+}
+
+void TFScanDecode::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    arrangeForFormType();
+    refreshComPorts();
+    m_engine->setRunEnabled(true);
+    if (auto ip = mbus::gatewayAddressFromParGen(m_ctx.files.parGen, XML_Code_Dev))
+        for (int i = 0; i < 4; ++i)
+            E_IP[i]->setText(q((*ip)[std::size_t(i)]));
+    if (!m_engine->FInScan())
+        setView(View::Options);
+}
+
+void TFScanDecode::Start_Scan() {
+    if (m_engine->FInScan()) {
+        m_ctx.show(Message::text(3626));
+        return;
+    }
+    QStringList ip;
+    for (QLineEdit *e : E_IP)
+        ip << e->text().trimmed();
+    m_wirelessRun = Form_Type == 1 && CB_ScanMethod->currentIndex() == 1;
+    bool started = false;
+    if (!m_wirelessRun) {
+        mbus::WiredScanSettings s;
+        if (auto error = mbus::checkResetByte(CB_AppReset->isChecked(), E_AppResetByte->text().toStdString(),
+                                              s.App_Reset_Byte)) {
+            m_ctx.show(*error);
+            return;
+        }
+        LB_Devices->clear();
+        m_tree->removeRows(0, m_tree->rowCount());
+        s.ScanType = CB_ScanBy->currentIndex() == 1 ? mbus::saSecondaryAddress : mbus::saPrimaryAddress;
+        s.Select_Hardware = CB_HardwareType->currentIndex() == 1 ? mbus::shSerial : mbus::shEthernet;
+        s.IP_COM =
+            (s.Select_Hardware == mbus::shSerial ? CB_ComPort->currentText() : ip.join('.')).toStdString();
+        s.Baudrate = text::toIntDef(CB_Baudrate->currentText().toStdString(), 2400);
+        s.Parity = CB_Parity->currentIndex();
+        s.App_Reset = CB_AppReset->isChecked();
+        s.SND_NKE = CB_SNDNKE->isChecked();
+        s.Cut_After = text::toIntDef(text::trim(E_CutAfter->text().toStdString()), 3);
+        s.Fix_C_Field = CB_FixCField->isChecked();
+        s.Fix_C_Field_Value = CB_FixCFieldValue->currentIndex();
+        s.RemoteTimeout = CB_RemoteScan->isChecked();
+        s.CommandPort = CommandPort;
+        m_lastWired = s;
+        started = m_engine->Start_Scan(s);
+    } else {
+        mbus::WirelessScanSettings s;
+        const int port = text::toIntDef(text::trim(E_Port->text().toStdString()), -1);
+        if (port < 1 || port > 65535) {
+            m_ctx.show(Message::lit("Error!! The Port must be between 1 and 65535"));
+            return;
+        }
+        s.IP_COM = ip.join('.').toStdString();
+        s.Port = uint16_t(port);
+        s.LocalPort = WirelessLocalPort;
+        s.wMBusMode = mbus::wirelessModeCode(CB_Mode->currentIndex());
+        s.wMBusRadioChannel = CB_RadioChannel->currentIndex();
+        s.RemoteTimeout = CB_RemoteScan->isChecked();
+        ASG_Wireless->setRowCount(0);
+        VST_Wireless->clear();
+        m_wireless.clear();
+        started = m_engine->Start_Scan_Wireless(s);
+    }
+    if (!started) {
+        m_ctx.show(Message::lit(m_engine->lastError()));
+        return;
+    }
+    setView(m_wirelessRun ? View::WirelessListening : View::WiredProgress);
+    m_poll->start();
+}
+
+void TFScanDecode::Stop_Scan() {
+    m_cyclic = false;
+    if (m_engine->FInScan())
+        m_engine->Stop_Scan();
+}
+
+void TFScanDecode::Abort_Scan() {
+    m_cyclic = false;
+    if (m_engine->FInScan())
+        m_engine->Abort_Scan();
+}
+
+void TFScanDecode::New_Scan() {
+    LB_Devices->clear();
+    setView(View::Options);
+}
+
+void TFScanDecode::Scan_Cyclic() {
+    if (m_view != View::Options || m_engine->FInScan())
+        return;
+    m_cyclic = true;
+    m_cyclicErrors = 0;
+    Start_Scan();
+}
+
+void TFScanDecode::onWiredProgress(int kind, uint32_t value, int found, int scanKind) {
+    if (auto line = mbus::progressLine(kind, value, found, scanKind)) {
+        LB_Devices->addItem(q(line->render([this](int i) { return m_ctx.text(i); })));
+        LB_Devices->scrollToBottom();
+    }
+}
+
+void TFScanDecode::onWirelessSlave(int index, const std::optional<mbus::TSlave_wMBus> &slave) {
+    if (!slave || index < 0)
+        return;
+    if (std::size_t(index) >= m_wireless.size())
+        m_wireless.resize(std::size_t(index) + 1);
+    m_wireless[std::size_t(index)] = *slave;
+    if (ASG_Wireless->rowCount() <= index)
+        ASG_Wireless->setRowCount(index + 1);
+    const auto texts = mbus::wirelessRowTexts(index, *slave);
+    for (int c = 0; c < int(texts.size()); ++c) {
+        auto *item = new QTableWidgetItem(q(texts[std::size_t(c)]));
+        if (slave->Cripted)
+            item->setBackground(kEncryptedRow);
+        ASG_Wireless->setItem(index, c, item);
+    }
+    if (ASG_Wireless->currentRow() == index)
+        showWirelessTree(index);
+}
+
+void TFScanDecode::showWirelessTree(int row) {
+    VST_Wireless->clear();
+    if (row < 0 || std::size_t(row) >= m_wireless.size())
+        return;
+    const mbus::TSlave_wMBus &s = m_wireless[std::size_t(row)];
+    auto *top = new QTreeWidgetItem(VST_Wireless, {q(mbus::slaveRowText(s))});
+    for (const auto &v : s.List_Var) {
+        if (!v.Real_Wireless_Var)
+            continue;
+        auto *rec = new QTreeWidgetItem(top, {q(mbus::recordRowText(v))});
+        for (const auto &d : mbus::recordDetailTexts(v))
+            new QTreeWidgetItem(rec, {q(d)});
+    }
+    top->setExpanded(true);
+}
+
+void TFScanDecode::buildResultTree() {
+    m_tree->removeRows(0, m_tree->rowCount());
+    m_wired = m_engine->wiredSlaves();
+    for (const auto &s : m_wired) {
+        QStandardItem *slave = checkable(mbus::slaveRowText(s), true);
+        for (const auto &v : s.List_Var) {
+            QStandardItem *rec = checkable(mbus::recordRowText(v), v.Enable);
+            for (const auto &d : mbus::recordDetailTexts(v)) {
+                auto *detail = new QStandardItem(q(d));
+                detail->setEditable(false);
+                rec->appendRow(detail);
+            }
+            slave->appendRow(rec);
+        }
+        m_tree->appendRow(slave);
+    }
+    VST->expandToDepth(0);
+}
+
+void TFScanDecode::pollEngine() {
+    if (m_engine->FInScan())
+        return;
+    m_poll->stop();
+    if (!isVisible()) {
+        m_engine->setRunEnabled(false);
+        return;
+    }
+    if (m_engine->FResult() == 2) {
+        m_cyclic = false;
+        m_ctx.show(Message::text(3629));
+        setView(View::Options);
+        return;
+    }
+    if (m_wirelessRun) {
+        m_wireless = m_engine->wirelessSlaves();
+        setView(View::WirelessResult);
+        return;
+    }
+    buildResultTree();
+    setView(View::WiredResult);
+    if (m_cyclic) {
+        // A cyclic run counts every scan that does not find the 30 meters of the test line.
+        if (m_wired.size() != 30)
+            L_CyclicErrors->setText(QString::number(++m_cyclicErrors));
+        setView(View::Options);
+        Start_Scan();
+    }
+}
+
+void TFScanDecode::Insert_Key(int row) {
+    if (row < 0 || std::size_t(row) >= m_wireless.size() || !m_wireless[std::size_t(row)].Cripted)
+        return;
+    m_keyDialog->E_Key->clear();
+    m_keyDialog->move(QCursor::pos());
+    if (m_keyDialog->exec() != QDialog::Accepted)
+        return;
+    if (!m_engine->Insert_Wireless_Key(row, m_keyDialog->key()))
+        m_ctx.show(Message::lit("Error!! The key can be sent only while listening, and the radio module "
+                                "holds at most 64 keys"));
+}
+
+void TFScanDecode::Save_Conf() {
+    mbus::TSaveConfXML conf;
+    conf.XML_Code_Dev = XML_Code_Dev;
+    conf.File_Name = FileName_MBus;
+    conf.Check_BCD = CB_CheckBCD->isChecked();
+    if (std::filesystem::exists(FileName_MBus)) {
+        switch (m_ctx.prompts.askYesNoCancel(m_ctx.text(3637))) {
+        case Prompts::Answer::Yes:
+            conf.Append = true;
+            break;
+        case Prompts::Answer::No:
+            break;
+        case Prompts::Answer::Cancel:
+            return;
+        }
+    }
+    bool written = false;
+    try {
+        if (m_wirelessRun) {
+            written = mbus::Save_XML_Conf_Wireless(m_wireless, conf);
+        } else {
+            conf.Index_Baud = CB_Baudrate->findText(QString::number(m_lastWired.Baudrate));
+            conf.Index_Par = m_lastWired.Parity;
+            conf.Node_ID_Type = m_lastWired.ScanType == mbus::saSecondaryAddress ? 1 : 0;
+            conf.SND_NKE = m_lastWired.SND_NKE;
+            conf.Reset_App = m_lastWired.App_Reset;
+            conf.Cut_After = m_lastWired.Cut_After;
+            // The tree's ticks: a slave's row and each record's row.
+            std::vector<mbus::TSlave_MBus> slaves = m_wired;
+            std::vector<bool> checked;
+            for (int r = 0; r < m_tree->rowCount() && std::size_t(r) < slaves.size(); ++r) {
+                QStandardItem *slave = m_tree->item(r);
+                checked.push_back(slave->checkState() == Qt::Checked);
+                auto &vars = slaves[std::size_t(r)].List_Var;
+                for (int c = 0; c < slave->rowCount() && std::size_t(c) < vars.size(); ++c)
+                    vars[std::size_t(c)].Enable = slave->child(c)->checkState() == Qt::Checked;
+            }
+            written = mbus::Save_XML_Conf_Wired(slaves, conf, checked);
+        }
+    } catch (const std::exception &e) {
+        m_ctx.show(Message::lit(e.what()));
+        return;
+    }
+    if (written) {
+        Message saved = Message::text(3630);
+        saved.icon = Message::Icon::Information;
+        m_ctx.show(saved);
+    } else
+        m_ctx.show(Message::lit("Nothing saved: the scan found no slave"));
+}
+
+void TFScanDecode::abortOnClose() {
+    m_cyclic = false;
+    if (m_engine->FInScan()) {
+        m_engine->Abort_Scan();
+        m_poll->start(); // parks the engine once the run has ended
+    } else {
+        m_engine->setRunEnabled(false);
+    }
+}
+
+void TFScanDecode::closeEvent(QCloseEvent *e) {
+    abortOnClose();
+    QDialog::closeEvent(e);
+}
+
+void TFScanDecode::reject() {
+    abortOnClose();
+    QDialog::reject();
+}
+
+} // namespace velmoran::gui

@@ -1,0 +1,53 @@
+// The scan window's rules without a window: the gateway address by device
+// code, the reset byte and key checks, and the progress texts.
+
+#include "core/common/files.hpp"
+#include "core/mbus/scan_options.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace velmoran;
+using namespace velmoran::mbus;
+
+TEST(ScanOptions, GatewayAddressFollowsTheDeviceCode) {
+    const auto dir = std::filesystem::temp_directory_path() / ("scan_options_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "ParGen.xml";
+    files::writeFileAtomic(file, "<Par_Gen><IP_1>10</IP_1><IP_2>1</IP_2><IP_3>2</IP_3><IP_4>3</IP_4>"
+                                 "<PROFINET_IP1> 127</PROFINET_IP1><PROFINET_IP2>0</PROFINET_IP2>"
+                                 "<PROFINET_IP3>0</PROFINET_IP3><PROFINET_IP4>7</PROFINET_IP4></Par_Gen>");
+    EXPECT_EQ(gatewayAddressFromParGen(file, 22), (std::array<std::string, 4>{"127", "0", "0", "7"}));
+    EXPECT_EQ(gatewayAddressFromParGen(file, 0), (std::array<std::string, 4>{"10", "1", "2", "3"}));
+    EXPECT_EQ(gatewayAddressFromParGen(file, 6), std::nullopt) << "no BACnet address in the file";
+    EXPECT_EQ(gatewayAddressFromParGen(dir / "missing.xml", 22), std::nullopt);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ScanOptions, ResetByteAndKeyChecks) {
+    int byte = 0;
+    EXPECT_EQ(checkResetByte(true, " ", byte), std::nullopt);
+    EXPECT_EQ(byte, -1);
+    EXPECT_EQ(checkResetByte(true, "255", byte), std::nullopt);
+    EXPECT_EQ(byte, 255);
+    EXPECT_EQ(checkResetByte(true, "256", byte), Message::text(3643));
+    EXPECT_EQ(checkResetByte(true, "x", byte), Message::text(3643));
+    EXPECT_EQ(checkResetByte(false, "256", byte), std::nullopt) << "ignored without the reset";
+
+    crypto::Key key{};
+    EXPECT_EQ(checkWirelessKey(std::string(31, 'A'), key), Message::text(3304));
+    EXPECT_EQ(checkWirelessKey(std::string(31, 'A') + "G", key), Message::text(3303));
+    EXPECT_EQ(checkWirelessKey("000102030405060708090a0b0c0d0e0F", key), std::nullopt);
+    EXPECT_EQ(key[10], 0x0A);
+    EXPECT_EQ(key[15], 0x0F);
+}
+
+TEST(ScanOptions, ProgressLines) {
+    EXPECT_EQ(progressLine(1, 0, 0, 1), std::nullopt);
+    EXPECT_EQ(progressLine(1, 0, 0, 2), Message::text(3627));
+    EXPECT_EQ(progressLine(2, 7, 0, 1), Message::lit("ID = 7\t[NOT FOUND]"));
+    EXPECT_EQ(progressLine(2, 7, 1, 1), Message::lit("ID = 7\t"));
+    EXPECT_EQ(progressLine(2, 0x00345678, 1, 2), Message::lit("ID = 00345678"));
+    EXPECT_EQ(progressLine(3, 0, 0, 2), Message::text(3628));
+    EXPECT_FALSE(offersNodeStartAddresses(22));
+    EXPECT_TRUE(offersNodeStartAddresses(0));
+}

@@ -1,0 +1,238 @@
+#include "core/common/files.hpp"
+#include "gateway_sim.hpp"
+#include "gui/app/StepForms.h"
+#include "gui/mbus/ScanForms.h"
+#include "gui/mbus/TFInsertKeyWireless.h"
+#include "gui/mbus/TFScanDecode.h"
+#include "gui_test_support.h"
+#include "support/scan_test_support.hpp"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace velmoran;
+using namespace velmoran::gui;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *kKeyText = "000102030405060708090A0B0C0D0E0F";
+
+sim::GatewayConfig twoMeters() {
+    sim::GatewayConfig c;
+    c.meters.push_back({.primary = 5,
+                        .secondary = 0x12345678,
+                        .frames = {scan_test::meterFrame(5, 0x12345678, "0413 10270000 0406 E8030000")}});
+    c.meters.push_back({.primary = 7,
+                        .secondary = 0x12345699,
+                        .frames = {scan_test::meterFrame(7, 0x12345699, "0413 0A000000")}});
+    return c;
+}
+
+// The window on a project, talking to the simulator on loopback.
+struct Window {
+    explicit Window(test::TempProject &app, const sim::GatewaySimulator &gw, int formType = 0)
+        : w(*app.ctx) {
+        w.XML_Code_Dev = 22;
+        w.FileName_MBus = app.ctx->projectFolder / "M_Bus.xml";
+        w.Form_Type = formType;
+        w.CommandPort = const_cast<sim::GatewaySimulator &>(gw).port();
+        w.WirelessLocalPort = 0;
+        w.setTiming(scan_test::fastTiming());
+        w.show();
+        const char *ip[] = {"127", "0", "0", "1"};
+        for (int i = 0; i < 4; ++i)
+            w.E_IP[i]->setText(ip[i]);
+    }
+    TFScanDecode w;
+};
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class MbusScanTest : public QObject {
+    Q_OBJECT
+private slots:
+    void wiredScanShowsTreeAndSaves() {
+        test::TempProject app;
+        sim::GatewaySimulator gw(twoMeters());
+        Window win(app, gw);
+        TFScanDecode &w = win.w;
+        QAbstractItemModelTester tester(w.treeModel());
+        QTest::qWait(50); // lets the layout settle after the window arranged itself
+        test::screenshot(&w, "scan_decode_options");
+        w.CB_ScanBy->setCurrentIndex(1); // secondary: the search answers at once on loopback
+        w.Btn_StartScan->click();
+        QCOMPARE(w.view(), TFScanDecode::View::WiredProgress);
+        QVERIFY(w.Btn_StopScan->isVisible() && !w.Btn_StartScan->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(w.view(), TFScanDecode::View::WiredResult, 20000);
+        QCOMPARE(w.LB_Devices->item(0)->text(), QString("Start Scan By Secondary Address"));
+        QCOMPARE(w.LB_Devices->item(1)->text(), QString("ID = 12345678"));
+        QCOMPARE(w.LB_Devices->item(w.LB_Devices->count() - 1)->text(),
+                 QString("Finish Scan By Secondary Address"));
+        QCOMPARE(w.treeModel()->rowCount(), 2);
+        QStandardItem *first = w.treeModel()->item(0);
+        QVERIFY(first->text().startsWith("Primary Address = 5 - Secondary Address = 12345678"));
+        QCOMPARE(first->rowCount(), 2);
+        QVERIFY(first->child(0)->text().startsWith("Value = 10 - Type = Volume m3 (U0S0T0)"));
+        QVERIFY(first->child(0)->child(0)->text().startsWith("Storage Number = "));
+        QVERIFY(!w.Btn_SaveNodeAddConf->isVisible()); // not for device code 22
+        w.VST->expandAll();
+        test::screenshot(&w, "scan_decode_result_tree");
+
+        // Unticked rows are written disabled.
+        first->child(1)->setCheckState(Qt::Unchecked);
+        w.treeModel()->item(1)->setCheckState(Qt::Unchecked);
+        w.Btn_SaveConf->click();
+        const std::string xml = files::readFile(w.FileName_MBus);
+        QCOMPARE(count(xml, "<Nodo "), 2);
+        QVERIFY(xml.find("Enable_Node=\"0\"") != std::string::npos);
+        QCOMPARE(count(xml, "Enable=\"0\""), 1);
+        QVERIFY(xml.find("Node_ID_Type=\"1\"") != std::string::npos);
+        QVERIFY(app.prompts.texts().back().starts_with("Configuration saved!"));
+
+        // A second save asks; Yes appends after the existing nodes, Cancel writes nothing.
+        app.prompts.answers = {Prompts::Answer::Yes};
+        w.Btn_SaveConf->click();
+        QCOMPARE(count(files::readFile(w.FileName_MBus), "<Nodo "), 4);
+        app.prompts.answers = {Prompts::Answer::Cancel};
+        w.Btn_SaveConf->click();
+        QCOMPARE(count(files::readFile(w.FileName_MBus), "<Nodo "), 4);
+        QVERIFY(app.prompts.texts().back().starts_with("File XML already exists."));
+
+        w.Btn_NewScan->click();
+        QCOMPARE(w.view(), TFScanDecode::View::Options);
+        QCOMPARE(w.LB_Devices->count(), 0);
+    }
+
+    void primaryScanCanBeAborted() {
+        test::TempProject app;
+        sim::GatewaySimulator gw(twoMeters());
+        Window win(app, gw);
+        TFScanDecode &w = win.w;
+        w.Btn_StartScan->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.LB_Devices->count() >= 2, 10000);
+        QCOMPARE(w.LB_Devices->item(0)->text(), QString("ID = 0\t[NOT FOUND]"));
+        w.Btn_StartScan->click(); // hidden while running; a start is refused
+        w.Start_Scan();
+        QVERIFY(app.prompts.texts().back().starts_with("Another Scan Operation in Progress"));
+        w.Btn_AbortScan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.view(), TFScanDecode::View::WiredResult, 10000);
+        QVERIFY(w.LB_Devices->count() < 251);
+    }
+
+    void startChecksAndSilentGateway() {
+        test::TempProject app;
+        sim::GatewayConfig silent;
+        silent.answersCommands = false;
+        sim::GatewaySimulator gw(silent);
+        Window win(app, gw);
+        TFScanDecode &w = win.w;
+        w.CB_AppReset->setChecked(true);
+        w.E_AppResetByte->setText("256");
+        w.Btn_StartScan->click();
+        QCOMPARE(w.view(), TFScanDecode::View::Options);
+        QCOMPARE(app.prompts.texts().back(), app.ctx->text(3643));
+        w.E_AppResetByte->setText("");
+        w.Btn_StartScan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(app.prompts.texts().back()),
+                                  QString("Error! Device Analyzer not found"), 10000);
+        QCOMPARE(w.view(), TFScanDecode::View::Options);
+    }
+
+    void wirelessGridKeyAndSave() {
+        test::TempProject app;
+        sim::GatewayConfig c;
+        c.radioModule = 0;
+        c.telegrams = {
+            mbus::parseHex("1B442D2C1111111101077A2A00000004130A0000000265C8002F2F2F").value(),
+            mbus::parseHex("1E442D2C7856341201077A2A001005CEF139A8AB9B2D3F80C6920E6C54E94E").value()};
+        sim::GatewaySimulator gw(c);
+        Window win(app, gw, 1);
+        TFScanDecode &w = win.w;
+        QVERIFY(w.CB_ScanMethod->isVisible());
+        w.CB_ScanMethod->setCurrentIndex(1);
+        w.E_Port->setText(QString::number(gw.port()));
+        w.Btn_StartScan->click();
+        QCOMPARE(w.view(), TFScanDecode::View::WirelessListening);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ASG_Wireless->rowCount(), 2, 10000);
+        QTRY_VERIFY(w.ASG_Wireless->item(1, 12) != nullptr);
+        QCOMPARE(w.ASG_Wireless->item(0, 4)->text(), QString("11111111"));
+        QCOMPARE(w.ASG_Wireless->item(0, 2)->text(), QString("0x44"));
+        QCOMPARE(w.ASG_Wireless->item(0, 7)->text(), QString("KAM(2C2D)"));
+        QCOMPARE(w.ASG_Wireless->item(1, 12)->text(), QString("Yes"));
+        w.ASG_Wireless->setCurrentCell(0, 0);
+        QVERIFY(w.VST_Wireless->topLevelItem(0)->text(0).contains("Secondary Address = 11111111"));
+        test::screenshot(&w, "scan_decode_wireless_grid");
+
+        test::onNextModal([](QDialog *d) {
+            auto *key = qobject_cast<TFInsertKeyWireless *>(d);
+            QVERIFY(key);
+            key->E_Key->setText(kKeyText);
+            key->accept();
+        });
+        w.Insert_Key(1);
+        // The module is programmed, then the meter's next telegram is read.
+        QTRY_COMPARE_WITH_TIMEOUT(w.ASG_Wireless->item(1, 12)->text(), QString(""), 10000);
+        QVERIFY(!gw.model().keys().empty());
+
+        w.Btn_StopScan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.view(), TFScanDecode::View::WirelessResult, 10000);
+        w.Btn_SaveConf->click();
+        const std::string xml = files::readFile(w.FileName_MBus);
+        QCOMPARE(count(xml, "<Nodo "), 2);
+        QVERIFY(xml.find("wMBus_Add") != std::string::npos);
+    }
+
+    void keyDialogChecks() {
+        test::TempApp app;
+        TFInsertKeyWireless d(*app.ctx);
+        d.E_Key->setText(QString(31, 'A'));
+        d.accept();
+        QCOMPARE(app.prompts.texts().back(), app.ctx->text(3304));
+        d.E_Key->setText(QString(31, 'A') + "G");
+        d.accept();
+        QCOMPARE(app.prompts.texts().back(), app.ctx->text(3303));
+        QVERIFY(d.E_Key->echoMode() == QLineEdit::Password);
+    }
+
+    void stepWarnsWhenTheNetworkExists() {
+        test::TempProject app;
+        StepForms forms;
+        registerScanForms(forms);
+        forms.createAll(*app.ctx, nullptr);
+        files::writeFileAtomic(app.ctx->projectFolder / "M_Bus.xml", "<M-Bus_Network/>");
+        app.prompts.answers = {Prompts::Answer::No};
+        QVERIFY(forms.run(shell::StepAction::ScanDecode));
+        QCOMPARE(app.prompts.texts().back(), app.ctx->text(77));
+        app.prompts.answers = {Prompts::Answer::Yes};
+        test::onNextModal([](QDialog *d) {
+            QCOMPARE(d->objectName(), QString("TFScanDecode"));
+            d->reject();
+        });
+        QVERIFY(forms.run(shell::StepAction::ScanDecode));
+        auto *w = forms.find<TFScanDecode>();
+        QVERIFY(w);
+        QCOMPARE(w->FileName_MBus, app.ctx->projectFolder / "M_Bus.xml");
+        QCOMPARE(w->Form_Type, 0);
+        QVERIFY(!w->CB_ScanMethod->isVisible());
+    }
+};
+
+QTEST_MAIN(MbusScanTest)
+#include "mbus_scan_test.moc"
