@@ -1,7 +1,9 @@
 // velmoran-cli: the configurator's core for scripts and continuous integration.
 
 #include "cli/cli.hpp"
+#include "cli/help.hpp"
 #include "core/common/text.hpp"
+#include "core/shell/app_folder.hpp"
 #include "core/shell/profile.hpp"
 
 #include <cstring>
@@ -18,10 +20,10 @@ std::optional<std::string> Context::option(const std::string &name) const {
 }
 
 int usage(const std::string &message) {
-    std::cerr << "velmoran-cli: " << message << "\n"
-              << "usage: velmoran-cli [--version] <command> [--json] [--product-type N] [--app-dir DIR] ...\n"
-              << "commands: profile, check, text, lang, export-gsdml, compile, update-files,\n"
-              << "          decode-mbus, decode-wmbus, read-gsdml, catalog\n";
+    std::cerr
+        << "velmoran-cli: " << message << "\n"
+        << "usage: velmoran-cli [--json] [--product-type N] [--app-dir DIR] COMMAND [ARGUMENTS]\n"
+        << "\"velmoran-cli --help\" lists the commands, \"velmoran-cli COMMAND --help\" explains one.\n";
     return kUsage;
 }
 
@@ -38,12 +40,6 @@ void printJson(const json::Value &v) {
 }
 
 namespace {
-
-std::filesystem::path executableDir() {
-    std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : p.parent_path();
-}
 
 int cmdVersion(Context &ctx) {
     auto p = shell::profileFor(ctx.productType);
@@ -66,6 +62,29 @@ bool takesValue(const std::string &name) {
         if (name == n)
             return true;
     return false;
+}
+
+// --help, or COMMAND --help. The general help first makes sure every command
+// of the program has its help entry and every entry its command, so a command
+// added without help fails the tests instead of shipping undocumented.
+int printHelp(const std::string &command, const std::map<std::string, Command> &commands) {
+    if (command.empty()) {
+        std::string faults;
+        for (const auto &[name, run] : commands)
+            if (!help::findCommand(name) && !name.starts_with("--"))
+                faults += "velmoran-cli: command \"" + name + "\" has no help entry\n";
+        for (const auto &entry : help::commandHelp())
+            if (!commands.contains(std::string(entry.name)))
+                faults += "velmoran-cli: help entry \"" + std::string(entry.name) + "\" has no command\n";
+        std::cout << help::cliUsage();
+        std::cerr << faults;
+        return faults.empty() ? kOk : kDataError;
+    }
+    const help::Command *entry = help::findCommand(command);
+    if (!entry || !commands.contains(command))
+        return usage("unknown command \"" + command + "\"");
+    std::cout << help::commandUsage(*entry);
+    return kOk;
 }
 
 } // namespace
@@ -91,12 +110,15 @@ int main(int argc, char **argv) {
     };
 
     Context ctx;
-    ctx.appDir = executableDir();
+    std::optional<std::filesystem::path> appDir;
+    bool help = false;
     std::string command;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--json") {
             ctx.json = true;
+        } else if (a == "--help") {
+            help = true;
         } else if (a == "--version" && command.empty()) {
             command = a;
         } else if (a.starts_with("--") && takesValue(a)) {
@@ -109,7 +131,7 @@ int main(int argc, char **argv) {
                     return usage("unknown product type \"" + v + "\"");
                 ctx.productType = t;
             } else if (a == "--app-dir") {
-                ctx.appDir = v;
+                appDir = v;
             } else {
                 ctx.options.emplace_back(a.substr(2), v);
             }
@@ -121,8 +143,13 @@ int main(int argc, char **argv) {
             ctx.args.push_back(a);
         }
     }
+    if (help)
+        return printHelp(command == "--version" ? "" : command, commands);
     if (command.empty())
         return usage("no command given");
+    shell::AppFolderChoice folder = shell::chooseAppFolder(shell::appFolderInputs(appDir));
+    ctx.appDir = folder.app;
+    ctx.shippedData = folder.shippedData;
     auto it = commands.find(command);
     if (it == commands.end())
         return usage("unknown command \"" + command + "\"");
