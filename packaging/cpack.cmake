@@ -4,10 +4,9 @@ set(CPACK_PACKAGE_NAME velmoran)
 set(CPACK_PACKAGE_VENDOR "Trevik")
 set(CPACK_PACKAGE_CONTACT "Trevik <support@trevik.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configurator for the Velmoran protocol gateways")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Creates gateway projects, sets the network and protocol parameters, defines the MQTT broker's users, "
-    "topics and bridges, compiles the device image and updates the device over Ethernet. "
-    "velmoran-cli does the same from scripts.")
+set(CPACK_PACKAGE_DESCRIPTION "Creates gateway projects, sets the network and protocol parameters, \
+defines the MQTT broker's users, topics and bridges, compiles the device image and updates the device \
+over Ethernet. velmoran-cli does the same from scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -4,7 +4,7 @@
 # looks into it. Reuses the build: nothing is compiled here.
 #   install.sh BUILD_DIR
 set -u
-build="$1"
+build="$(cd "$1" && pwd)"
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 dir="$(mktemp -d)"
