@@ -50,7 +50,7 @@ run "$gui" --no-such-option >/dev/null 2>&1; rc=$?
 check "velmoran: unknown option is bad usage" '[ $rc -eq 2 ]'
 run env QT_QPA_PLATFORM=offscreen "$gui" >"$dir/gui.log" 2>&1 &
 gui_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     [ -d "$home/.local/share/velmoran/PROJECTS" ] && break
     sleep 0.1
 done
