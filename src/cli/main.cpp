@@ -80,9 +80,13 @@ int printHelp(const std::string &command, const std::map<std::string, Command> &
         std::cerr << faults;
         return faults.empty() ? kOk : kDataError;
     }
-    const help::Command *entry = help::findCommand(command);
-    if (!entry || !commands.contains(command))
+    if (!commands.contains(command))
         return usage("unknown command \"" + command + "\"");
+    const help::Command *entry = help::findCommand(command);
+    if (!entry) {
+        std::cerr << "velmoran-cli: command \"" << command << "\" has no help entry\n";
+        return kDataError;
+    }
     std::cout << help::commandUsage(*entry);
     return kOk;
 }

@@ -48,16 +48,25 @@ check "velmoran --version" 'run "$gui" --version | grep -q "product type"'
 check "velmoran --help" 'run "$gui" --help | grep -q -- "--app-dir DIR"'
 run "$gui" --no-such-option >/dev/null 2>&1; rc=$?
 check "velmoran: unknown option is bad usage" '[ $rc -eq 2 ]'
-run env QT_QPA_PLATFORM=offscreen "$gui" >"$dir/gui.log" 2>&1 &
-gui_pid=$!
-for _ in $(seq 300); do
-    [ -d "$home/.local/share/velmoran/PROJECTS" ] && break
-    sleep 0.1
-done
-check "the window made its folders under ~/.local/share/velmoran" \
-    '[ -d "$home/.local/share/velmoran/PROJECTS" ] || { cat "$dir/gui.log"; false; }'
-check "the window is still running" 'kill -0 "$gui_pid"'
-kill "$gui_pid" 2>/dev/null; wait "$gui_pid" 2>/dev/null; gui_pid=
+# start_window FOLDER [ARGS]: starts the window offscreen, waits until FOLDER/PROJECTS
+# exists (the window makes its folders first), checks it still runs, ends it.
+start_window() {
+    local folder="$1"
+    shift
+    run env QT_QPA_PLATFORM=offscreen "$gui" "$@" >"$dir/gui.log" 2>&1 &
+    gui_pid=$!
+    for _ in $(seq 300); do
+        [ -d "$folder/PROJECTS" ] && break
+        sleep 0.1
+    done
+    check "the window made its folders in $folder" '[ -d "$folder/PROJECTS" ] || { cat "$dir/gui.log"; false; }'
+    check "the window is still running" 'kill -0 "$gui_pid"'
+    kill "$gui_pid" 2>/dev/null
+    wait "$gui_pid" 2>/dev/null
+    gui_pid=
+}
+start_window "$home/.local/share/velmoran"
+start_window "$dir/chosen" --app-dir "$dir/chosen"
 check "nothing was made in bin" '[ ! -e "$prefix/bin/PROJECTS" ]'
 
 # Desktop entry, metainfo and manual pages pass their validators.
