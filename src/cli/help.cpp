@@ -155,7 +155,9 @@ const std::vector<Option> &commonOptions() {
         {"--json", "", "print JSON instead of text"},
         {"--product-type", "N", "work for model N instead of the build's model"},
         {"--app-dir", "DIR", "use DIR as the application folder (see APPLICATION FOLDER)"},
-        {"--version", "", "print the software code, version and product type, then exit"},
+        {"--version", "",
+         "print the software code, version and product type, and the application folder with how it was "
+         "chosen (chosen, portable or user), then exit"},
         {"--help", "", "print this help (or a command's help with COMMAND --help), then exit"},
     };
     return options;

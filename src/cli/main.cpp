@@ -2,6 +2,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/help.hpp"
+#include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/shell/app_folder.hpp"
 #include "core/shell/profile.hpp"
@@ -46,9 +47,13 @@ int cmdVersion(Context &ctx) {
     if (ctx.json) {
         printJson(json::Value(json::Value::Object{{"software_code", p->softwareCode},
                                                   {"software_version", p->softwareVersion},
-                                                  {"product_type", ctx.productType}}));
+                                                  {"product_type", ctx.productType},
+                                                  {"app_folder", files::toUtf8(ctx.appDir)},
+                                                  {"app_folder_mode", ctx.appFolderMode}}));
     } else {
         std::cout << p->softwareCode << " " << p->softwareVersion << " (product type " << ctx.productType
+                  << ")\n"
+                  << "application folder: " << files::toUtf8(ctx.appDir) << " (" << ctx.appFolderMode
                   << ")\n";
     }
     return kOk;
@@ -154,6 +159,7 @@ int main(int argc, char **argv) {
     shell::AppFolderChoice folder = shell::chooseAppFolder(shell::appFolderInputs(appDir));
     ctx.appDir = folder.app;
     ctx.shippedData = folder.shippedData;
+    ctx.appFolderMode = shell::modeName(folder.mode);
     auto it = commands.find(command);
     if (it == commands.end())
         return usage("unknown command \"" + command + "\"");

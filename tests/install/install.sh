@@ -29,6 +29,13 @@ run() { env -u XDG_DATA_HOME HOME="$home" "$@"; }
 cli="$prefix/bin/velmoran-cli"
 out="$(run "$cli" --version)"; rc=$?
 check "installed --version" '[ $rc -eq 0 ] && grep -q "product type" <<<"$out"'
+out="$(run "$cli" --version)"
+check "installed CLI uses ~/.local/share/velmoran" \
+    'grep -qxF "application folder: $home/.local/share/velmoran (user)" <<<"$out" || echo "$out"'
+touch "$prefix/bin/portable"
+check "a portable marker keeps it in bin" \
+    'run "$cli" --version | grep -qxF "application folder: $prefix/bin (portable)"'
+rm "$prefix/bin/portable"
 out="$(run "$cli" profile --json)"; rc=$?
 check "installed profile --json" '[ $rc -eq 0 ] && grep -q "\"software_code\":" <<<"$out"'
 
