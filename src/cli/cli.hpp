@@ -19,6 +19,8 @@ enum Exit { kOk = 0, kDataError = 1, kUsage = 2 };
 struct Context {
     int productType = VELMORAN_BUILD_PRODUCT_TYPE;
     std::filesystem::path appDir;
+    std::filesystem::path shippedData; ///< share/velmoran of an installed copy, else empty
+    std::string appFolderMode;         ///< how appDir was chosen: "chosen", "portable" or "user"
     bool json = false;
     std::vector<std::string> args;                            ///< positional arguments after the command
     std::vector<std::pair<std::string, std::string>> options; ///< other --name value pairs

@@ -16,12 +16,12 @@ int cmdText(Context &ctx) {
     int index = text::toIntDef(ctx.args[0], -1);
     if (index < 0 || index >= shell::LanguageTable::kSize)
         return usage("index outside 0 to " + std::to_string(shell::LanguageTable::kSize - 1));
-    auto folders = shell::AppFolders::forApp(ctx.appDir, ctx.productType);
+    auto folders = shell::AppFolders::forApp(ctx.appDir, ctx.productType, ctx.shippedData);
     std::string language =
         ctx.option("language")
             .value_or(shell::AppSettings::read(folders.app / shell::AppSettings::kFileName).language);
     shell::LanguageTable table;
-    auto load = shell::loadLanguage(table, folders.language, language);
+    auto load = shell::loadLanguage(table, folders.languageFolders(), language);
     if (load.unreadable)
         std::cerr << "velmoran-cli: could not read " << *load.unreadable << ": " << load.unreadableReason
                   << "\n";

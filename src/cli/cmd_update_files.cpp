@@ -30,6 +30,9 @@ int cmdUpdateFiles(Context &ctx) {
     if (!shell::inGroup(shell::Group::DeviceImage, ctx.productType))
         return dataError(ctx, "Product type " + std::to_string(ctx.productType) + " has no device image.");
 
+    // The user's data folder of an installed copy may not exist yet.
+    std::error_code appEc;
+    std::filesystem::create_directories(ctx.appDir, appEc);
     project::UpdateInputs in;
     in.productType = ctx.productType;
     in.appFolder = ctx.appDir;

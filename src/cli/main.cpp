@@ -1,7 +1,10 @@
 // velmoran-cli: the configurator's core for scripts and continuous integration.
 
 #include "cli/cli.hpp"
+#include "cli/help.hpp"
+#include "core/common/files.hpp"
 #include "core/common/text.hpp"
+#include "core/shell/app_folder.hpp"
 #include "core/shell/profile.hpp"
 
 #include <cstring>
@@ -18,10 +21,10 @@ std::optional<std::string> Context::option(const std::string &name) const {
 }
 
 int usage(const std::string &message) {
-    std::cerr << "velmoran-cli: " << message << "\n"
-              << "usage: velmoran-cli [--version] <command> [--json] [--product-type N] [--app-dir DIR] ...\n"
-              << "commands: profile, check, text, lang, export-gsdml, compile, update-files,\n"
-              << "          decode-mbus, decode-wmbus, read-gsdml, catalog, mbus-scan, wmbus-listen\n";
+    std::cerr
+        << "velmoran-cli: " << message << "\n"
+        << "usage: velmoran-cli [--json] [--product-type N] [--app-dir DIR] COMMAND [ARGUMENTS]\n"
+        << "\"velmoran-cli --help\" lists the commands, \"velmoran-cli COMMAND --help\" explains one.\n";
     return kUsage;
 }
 
@@ -39,20 +42,18 @@ void printJson(const json::Value &v) {
 
 namespace {
 
-std::filesystem::path executableDir() {
-    std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : p.parent_path();
-}
-
 int cmdVersion(Context &ctx) {
     auto p = shell::profileFor(ctx.productType);
     if (ctx.json) {
         printJson(json::Value(json::Value::Object{{"software_code", p->softwareCode},
                                                   {"software_version", p->softwareVersion},
-                                                  {"product_type", ctx.productType}}));
+                                                  {"product_type", ctx.productType},
+                                                  {"app_folder", files::toUtf8(ctx.appDir)},
+                                                  {"app_folder_mode", ctx.appFolderMode}}));
     } else {
         std::cout << p->softwareCode << " " << p->softwareVersion << " (product type " << ctx.productType
+                  << ")\n"
+                  << "application folder: " << files::toUtf8(ctx.appDir) << " (" << ctx.appFolderMode
                   << ")\n";
     }
     return kOk;
@@ -78,6 +79,33 @@ bool isFlag(const std::string &name) {
         if (name == n)
             return true;
     return false;
+}
+
+// --help, or COMMAND --help. The general help first makes sure every command
+// of the program has its help entry and every entry its command, so a command
+// added without help fails the tests instead of shipping undocumented.
+int printHelp(const std::string &command, const std::map<std::string, Command> &commands) {
+    if (command.empty()) {
+        std::string faults;
+        for (const auto &[name, run] : commands)
+            if (!help::findCommand(name) && !name.starts_with("--"))
+                faults += "velmoran-cli: command \"" + name + "\" has no help entry\n";
+        for (const auto &entry : help::commandHelp())
+            if (!commands.contains(std::string(entry.name)))
+                faults += "velmoran-cli: help entry \"" + std::string(entry.name) + "\" has no command\n";
+        std::cout << help::cliUsage();
+        std::cerr << faults;
+        return faults.empty() ? kOk : kDataError;
+    }
+    if (!commands.contains(command))
+        return usage("unknown command \"" + command + "\"");
+    const help::Command *entry = help::findCommand(command);
+    if (!entry) {
+        std::cerr << "velmoran-cli: command \"" << command << "\" has no help entry\n";
+        return kDataError;
+    }
+    std::cout << help::commandUsage(*entry);
+    return kOk;
 }
 
 } // namespace
@@ -106,12 +134,15 @@ int main(int argc, char **argv) {
     };
 
     Context ctx;
-    ctx.appDir = executableDir();
+    std::optional<std::filesystem::path> appDir;
+    bool help = false;
     std::string command;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--json") {
             ctx.json = true;
+        } else if (a == "--help") {
+            help = true;
         } else if (a == "--version" && command.empty()) {
             command = a;
         } else if (a.starts_with("--") && takesValue(a)) {
@@ -124,7 +155,7 @@ int main(int argc, char **argv) {
                     return usage("unknown product type \"" + v + "\"");
                 ctx.productType = t;
             } else if (a == "--app-dir") {
-                ctx.appDir = v;
+                appDir = v;
             } else {
                 ctx.options.emplace_back(a.substr(2), v);
             }
@@ -140,8 +171,14 @@ int main(int argc, char **argv) {
             ctx.args.push_back(a);
         }
     }
+    if (help)
+        return printHelp(command == "--version" ? "" : command, commands);
     if (command.empty())
         return usage("no command given");
+    shell::AppFolderChoice folder = shell::chooseAppFolder(shell::appFolderInputs(appDir));
+    ctx.appDir = folder.app;
+    ctx.shippedData = folder.shippedData;
+    ctx.appFolderMode = shell::modeName(folder.mode);
     auto it = commands.find(command);
     if (it == commands.end())
         return usage("unknown command \"" + command + "\"");

@@ -109,19 +109,51 @@ void applyLanguageFile(LanguageTable &table, std::string_view bytes) {
     }
 }
 
+namespace {
+
+// First folder holding name as an ordinary file; empty when none does or the
+// name is not one path component.
+std::filesystem::path firstFileIn(const std::vector<std::filesystem::path> &folders,
+                                  const std::string &name) {
+    if (!files::isSinglePathComponent(name))
+        return {};
+    std::error_code ec;
+    for (const auto &folder : folders) {
+        std::filesystem::path file = folder / files::u8path(name);
+        if (std::filesystem::is_regular_file(file, ec))
+            return file;
+    }
+    return {};
+}
+
+void addLanguagesOf(const std::filesystem::path &folder, std::vector<std::string> &names) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        std::string name = files::toUtf8(it->path().filename());
+        if (name.size() > 4 && text::equalsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".lng"))
+            names.push_back(name.substr(0, name.size() - 4));
+    }
+}
+
+} // namespace
+
 LanguageLoad loadLanguage(LanguageTable &table, const std::filesystem::path &folder,
+                          const std::string &language) {
+    return loadLanguage(table, std::vector<std::filesystem::path>{folder}, language);
+}
+
+LanguageLoad loadLanguage(LanguageTable &table, const std::vector<std::filesystem::path> &folders,
                           const std::string &language) {
     table.resetToBuiltin();
     LanguageLoad result;
     result.language = language;
-    std::error_code ec;
-    std::filesystem::path file;
-    if (files::isSinglePathComponent(language + ".lng"))
-        file = folder / files::u8path(language + ".lng");
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+    std::filesystem::path file = firstFileIn(folders, language + ".lng");
+    if (file.empty()) {
         result.language = "English";
-        file = folder / "English.lng";
-        if (!std::filesystem::is_regular_file(file, ec))
+        file = firstFileIn(folders, "English.lng");
+        if (file.empty())
             return result;
     }
     try {
@@ -135,20 +167,25 @@ LanguageLoad loadLanguage(LanguageTable &table, const std::filesystem::path &fol
 }
 
 std::vector<std::string> listLanguages(const std::filesystem::path &folder) {
+    return listLanguages(std::vector<std::filesystem::path>{folder});
+}
+
+std::vector<std::string> listLanguages(const std::vector<std::filesystem::path> &folders) {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec))
-            continue;
-        std::string name = files::toUtf8(it->path().filename());
-        if (name.size() > 4 && text::equalsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".lng"))
-            names.push_back(name.substr(0, name.size() - 4));
-    }
+    for (const auto &folder : folders)
+        addLanguagesOf(folder, names);
     std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
         std::string la = text::lower(a), lb = text::lower(b);
         return la != lb ? la < lb : a < b;
     });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
+}
+
+std::filesystem::path languageFlag(const std::vector<std::filesystem::path> &folders,
+                                   const std::string &language) {
+    std::filesystem::path flag = firstFileIn(folders, language + ".bmp");
+    return flag.empty() ? firstFileIn(folders, "DefaultFlag.bmp") : flag;
 }
 
 std::string exportBuiltinLanguage() {

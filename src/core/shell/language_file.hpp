@@ -42,10 +42,21 @@ struct LanguageLoad {
 /// A file that cannot be read leaves the built-in texts and is reported.
 LanguageLoad loadLanguage(LanguageTable &table, const std::filesystem::path &languageFolder,
                           const std::string &language);
+/// The same over several folders: a file is taken from the first folder that
+/// holds it (the user's folder before the shipped one).
+LanguageLoad loadLanguage(LanguageTable &table, const std::vector<std::filesystem::path> &languageFolders,
+                          const std::string &language);
 
 /// Names of the "*.lng" files of the folder (ordinary files), without the
 /// extension, sorted ignoring letter case.
 std::vector<std::string> listLanguages(const std::filesystem::path &languageFolder);
+/// The names of all folders together, each name once.
+std::vector<std::string> listLanguages(const std::vector<std::filesystem::path> &languageFolders);
+
+/// The flag picture of a language: "<language>.bmp", else "DefaultFlag.bmp",
+/// each from the first folder that holds it; empty when there is none.
+std::filesystem::path languageFlag(const std::vector<std::filesystem::path> &languageFolders,
+                                   const std::string &language);
 
 /// The built-in English table as a language file (UTF-8 with BOM, CR LF):
 /// every entry that is not a single blank, pilcrows where blanks must survive.

@@ -11,7 +11,7 @@ namespace velmoran::shell {
 
 namespace fs = std::filesystem;
 
-AppFolders AppFolders::forApp(const fs::path &appDir, int productType) {
+AppFolders AppFolders::forApp(const fs::path &appDir, int productType, const fs::path &shippedData) {
     AppFolders f;
     f.app = appDir;
     f.masters = appDir / "MASTER";
@@ -22,7 +22,16 @@ AppFolders AppFolders::forApp(const fs::path &appDir, int productType) {
         f.catalog = appDir / "PROFINET_Catalog";
     if (caps.keyFolder)
         f.keys = appDir / "SSH_Keygen";
+    if (!shippedData.empty())
+        f.shippedLanguage = shippedData / "LANGUAGE";
     return f;
+}
+
+std::vector<fs::path> AppFolders::languageFolders() const {
+    std::vector<fs::path> folders{language};
+    if (!shippedLanguage.empty() && shippedLanguage != language)
+        folders.push_back(shippedLanguage);
+    return folders;
 }
 
 void AppFolders::create() const {

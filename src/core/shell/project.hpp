@@ -13,7 +13,7 @@
 
 namespace velmoran::shell {
 
-/// Folders next to the executable. Value type.
+/// Folders of the application folder (see app_folder.hpp). Value type.
 struct AppFolders {
     std::filesystem::path app;
     std::filesystem::path masters;
@@ -21,8 +21,15 @@ struct AppFolders {
     std::filesystem::path language;
     std::filesystem::path catalog; ///< product type 27 only, else empty
     std::filesystem::path keys;    ///< product type 300 only, else empty
+    /// Language files shipped with an installed copy; empty when there are none.
+    std::filesystem::path shippedLanguage;
 
-    static AppFolders forApp(const std::filesystem::path &appDir, int productType);
+    /// shippedData is share/velmoran of an installed copy (may be empty).
+    static AppFolders forApp(const std::filesystem::path &appDir, int productType,
+                             const std::filesystem::path &shippedData = {});
+    /// Where language files and flags are looked up: the user's language
+    /// folder first, so its files win over shipped ones of the same name.
+    std::vector<std::filesystem::path> languageFolders() const;
     /// Creates the folders that do not exist; failures are ignored (later file
     /// operations in them report their own errors).
     void create() const;

@@ -10,10 +10,11 @@
 
 namespace velmoran::gui {
 
-AppContext::AppContext(int type, const std::filesystem::path &appDir, Prompts &p)
+AppContext::AppContext(int type, const std::filesystem::path &appDir, Prompts &p,
+                       const std::filesystem::path &shippedData)
     : productType(type)
     , profile(*shell::profileFor(type))
-    , folders(shell::AppFolders::forApp(appDir, type))
+    , folders(shell::AppFolders::forApp(appDir, type, shippedData))
     , prompts(p) {
     openUrl = [](const std::string &url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
     versionCheck = [this] { return shell::Check_Version(profile); };

@@ -20,7 +20,10 @@
 namespace velmoran::gui {
 
 struct AppContext {
-    AppContext(int productType, const std::filesystem::path &appDir, Prompts &prompts);
+    /// shippedData: share/velmoran of an installed copy, whose language files
+    /// back up the user's (see core/shell/app_folder.hpp).
+    AppContext(int productType, const std::filesystem::path &appDir, Prompts &prompts,
+               const std::filesystem::path &shippedData = {});
 
     int productType;
     shell::Profile profile;

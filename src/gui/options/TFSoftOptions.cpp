@@ -7,7 +7,6 @@
 #include "gui/widgets/TitlePanel.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -173,7 +172,7 @@ void TFSoftOptions::showEvent(QShowEvent *e) {
 
 void TFSoftOptions::FormShow() {
     SL_Languages.clear();
-    for (const auto &name : shell::listLanguages(m_ctx.folders.language))
+    for (const auto &name : shell::listLanguages(m_ctx.folders.languageFolders()))
         SL_Languages << QString::fromStdString(name);
     showLanguagePage(1);
     Update_CheckBox();
@@ -194,7 +193,7 @@ void TFSoftOptions::Update_CheckBox() {
 
 void TFSoftOptions::showLanguagePage(int page) {
     Show_Page = page;
-    QString folder = QString::fromStdString(m_ctx.folders.language.string());
+    auto folders = m_ctx.folders.languageFolders();
     for (int k = 0; k < kSlots; ++k) {
         int entry = kSlots * (page - 1) + k;
         bool used = entry < SL_Languages.size();
@@ -204,11 +203,9 @@ void TFSoftOptions::showLanguagePage(int page) {
             continue;
         const QString &name = SL_Languages[entry];
         L_Flag[k]->setText(name);
-        QString picture = folder + "/" + name + ".bmp";
-        if (!QFileInfo(picture).isFile())
-            picture = folder + "/DefaultFlag.bmp";
-        if (QFileInfo(picture).isFile()) {
-            I_Flag[k]->setPixmap(QPixmap(picture));
+        std::filesystem::path picture = shell::languageFlag(folders, name.toStdString());
+        if (!picture.empty()) {
+            I_Flag[k]->setPixmap(QPixmap(QString::fromStdString(picture.string())));
             I_Flag[k]->show();
         }
     }
@@ -227,7 +224,7 @@ void TFSoftOptions::pickLanguage(int slot) {
                                m_ctx.text(318)))
         return;
     Language_In_Use = chosen;
-    auto load = shell::loadLanguage(m_ctx.lang, m_ctx.folders.language, chosen);
+    auto load = shell::loadLanguage(m_ctx.lang, m_ctx.folders.languageFolders(), chosen);
     if (load.unreadable)
         m_ctx.prompts.error("Could not read the language file " + *load.unreadable + ": " +
                             load.unreadableReason);

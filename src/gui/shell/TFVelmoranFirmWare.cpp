@@ -227,7 +227,7 @@ void TFVelmoranFirmWare::FormCreate() {
     setProperty("dataText", true); // its title is the product's
     m_title->setCode(QString::fromStdString(m_ctx.profile.softwareCode));
     m_title->setSubtitle(QString::fromStdString(m_ctx.profile.descriptionLine));
-    auto load = shell::loadLanguage(m_ctx.lang, m_ctx.folders.language, m_ctx.settings.language);
+    auto load = shell::loadLanguage(m_ctx.lang, m_ctx.folders.languageFolders(), m_ctx.settings.language);
     m_ctx.settings.language = load.language;
     if (load.unreadable)
         m_languageProblem =
