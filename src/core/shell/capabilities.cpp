@@ -194,6 +194,7 @@ Capabilities build(int t) {
     c.mqtt.broker2Prefix = c.programmable;
     c.mqtt.keywordsNoFc = member(t, {4});
     c.aboutWide = member(t, {5});
+    c.httpClientOnCommand = !member(t, {222});
     return c;
 }
 

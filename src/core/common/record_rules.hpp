@@ -1,0 +1,54 @@
+#pragma once
+// The fixed rule lists of the editors whose owners (clients, servers) each
+// carry a table of rules: every owner keeps exactly as many rules as its table
+// shows (more only when a file brought them), so the row operations act on
+// the records rather than on the table's cells, and a row's hidden parts
+// (headers, parameters) move with it.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace velmoran::rules {
+
+/// Delete Row: the rule at index goes, a fresh rule is appended at the end.
+/// False when index is not a rule of the list.
+template <class Rule> bool deleteRule(std::vector<Rule> &rules, int index) {
+    if (index < 0 || index >= int(rules.size()))
+        return false;
+    rules.erase(rules.begin() + index);
+    rules.emplace_back();
+    return true;
+}
+
+/// Insert Row: a fresh rule before index; the rule then at position shown
+/// (the one pushed out of the table) is dropped, so rules beyond the table
+/// that a file brought stay. False when index is not a rule of the list.
+template <class Rule> bool insertRule(std::vector<Rule> &rules, int index, std::size_t shown) {
+    if (index < 0 || index >= int(rules.size()))
+        return false;
+    rules.emplace(rules.begin() + index);
+    if (rules.size() > shown)
+        rules.erase(rules.begin() + std::ptrdiff_t(shown));
+    return true;
+}
+
+/// The editors' private rule clipboard: Copy Row takes a whole rule, Paste
+/// Row puts it back without asking; nothing is pasted before a copy.
+template <class Rule> class RuleClipboard {
+public:
+    void copy(const Rule &r) { m_rule = r; }
+    bool paste(Rule &target) const {
+        if (!m_rule)
+            return false;
+        target = *m_rule;
+        return true;
+    }
+    void clear() { m_rule.reset(); }
+    bool empty() const { return !m_rule; }
+
+private:
+    std::optional<Rule> m_rule;
+};
+
+} // namespace velmoran::rules
