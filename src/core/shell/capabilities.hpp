@@ -128,8 +128,9 @@ struct Capabilities {
     std::vector<std::string_view> pendingImageSections;
     UpdateVariant update;
     MqttLook mqtt;
-    bool aboutWide = false;          ///< About box's wide description field
-    bool httpClientOnCommand = true; ///< the HTTP/REST client's rules show the OnCMD column
+    bool aboutWide = false; ///< About box's wide description field
+    /// The HTTP/REST client's rules show the OnCMD column.
+    bool httpClientOnCommand = true;
 
     bool in(Group g) const { return groups.test(std::size_t(g)); }
     bool fills(RecordPart p) const { return record.test(std::size_t(p)); }
