@@ -51,4 +51,27 @@ private:
     std::optional<Rule> m_rule;
 };
 
+/// The row buttons of a rules table.
+enum class RowOp { Insert, Delete, Copy, Paste };
+
+/// One row button on rule index of an owner's list, with the editor's
+/// clipboard; true when the list changed.
+template <class Rule>
+bool apply(RowOp op, std::vector<Rule> &rules, int index, RuleClipboard<Rule> &clipboard, std::size_t shown) {
+    if (index < 0 || index >= int(rules.size()))
+        return false;
+    switch (op) {
+    case RowOp::Insert:
+        return insertRule(rules, index, shown);
+    case RowOp::Delete:
+        return deleteRule(rules, index);
+    case RowOp::Copy:
+        clipboard.copy(rules[std::size_t(index)]);
+        return false;
+    case RowOp::Paste:
+        return clipboard.paste(rules[std::size_t(index)]);
+    }
+    return false;
+}
+
 } // namespace velmoran::rules

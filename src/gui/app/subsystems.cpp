@@ -3,6 +3,8 @@
 // subsystem only touches that subsystem's registration.
 
 #include "gui/app/StepForms.h"
+#include "gui/ftp/FtpForms.h"
+#include "gui/http/HttpForms.h"
 #include "gui/mqtt/MqttForms.h"
 #include "gui/profinet/ProfinetForms.h"
 #include "gui/settings/SettingsForms.h"
@@ -13,6 +15,8 @@ void registerStepForms(StepForms &forms) {
     registerSettingsForms(forms);
     registerProfinetForms(forms);
     registerMqttForms(forms);
+    registerHttpForms(forms);
+    registerFtpForms(forms);
 }
 
 } // namespace velmoran::gui
