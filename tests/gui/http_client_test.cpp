@@ -148,6 +148,7 @@ private slots:
             Dialog::edit(h->ACG_HeaderParams, 1, kHpValue, "text/plain");
             Dialog::edit(h->ACG_HeaderParams, 3, kHpKey, "Dropped");
             Dialog::edit(h->ACG_HeaderParams, 3, kHpValue, "x");
+            QTest::qWait(50); // let the table lay itself out for the picture
             test::screenshot(h, "http_client_headers");
             h->Btn_OK_Click();
         });

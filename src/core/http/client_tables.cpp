@@ -86,7 +86,7 @@ grid::Grid headerParamsGrid(bool headerMode) {
     Column key =
         headerMode ? Column(Kind::EditableList, 200).withItems(kHeaderKeys) : Column(Kind::Text, 200);
     grid::Grid g({Column(Kind::ReadOnly, 40), Column(Kind::CheckBox, 60), key.withCellHints(),
-                  Column(Kind::Text, 300).withCellHints(), Column(Kind::Text, 200).withCellHints()},
+                  Column(Kind::Text, 300).withCellHints(), Column(Kind::Text, 150).withCellHints()},
                  kHeaderParamRows);
     for (int r = 1; r <= g.rows(); ++r)
         blankHeaderParamRow(g, r);

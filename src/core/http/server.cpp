@@ -42,7 +42,7 @@ Message rowError(int index, int row) {
 grid::Grid serverGrid() {
     grid::Grid g({Column(Kind::ReadOnly, 40), Column(Kind::CheckBox, 60).withNewRowText("Y"),
                   Column(Kind::Text, 300).withCellHints(), Column(Kind::List, 80).withItems({"GET", "POST"}),
-                  Column(Kind::Text, 400).withCellHints(), Column(Kind::Text, 250).withCellHints()},
+                  Column(Kind::Text, 330).withCellHints(), Column(Kind::Text, 200).withCellHints()},
                  kEndpointRows);
     for (int r = 1; r <= g.rows(); ++r)
         blankServerRow(g, r);

@@ -22,20 +22,16 @@ TFHTTPREST_Client_Header_Params::TFHTTPREST_Client_Header_Params(AppContext &ctx
     m_title = beginDialog(this, "TFHTTPREST_Client_Header_Params",
                           QString::fromStdString(ctx.profile.softwareCode), v, 10);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
-    // One table per mode: the Key column's editor differs.
-    m_headers = new EditorGrid(ctx, headerParamsGrid(true), this);
-    m_parameters = new EditorGrid(ctx, headerParamsGrid(false), this);
+    ACG_HeaderParams = new EditorGrid(ctx, headerParamsGrid(true), this);
+    ACG_HeaderParams->setObjectName("ACG_HeaderParams");
+    ACG_HeaderParams->horizontalHeader()->setStretchLastSection(true);
     auto *middle = new QHBoxLayout;
     middle->setContentsMargins(10, 4, 10, 4);
-    for (EditorGrid *table : {m_headers, m_parameters}) {
-        table->horizontalHeader()->setStretchLastSection(true);
-        middle->addWidget(table);
-    }
+    middle->addWidget(ACG_HeaderParams);
     v->addLayout(middle, 1);
     addOkCancelRow(this, v, Btn_OK, Btn_Cancel, 10);
     Btn_OK->setAutoDefault(false);
     Btn_OK->setDefault(false);
-    ACG_HeaderParams = m_headers;
     resize(830, 337);
     connect(Btn_OK, &QPushButton::clicked, this, &TFHTTPREST_Client_Header_Params::Btn_OK_Click);
     ctx.registerLanguageWindow("TFHTTPREST_Client_Header_Params", this, [this] { Set_Lang(); });
@@ -46,11 +42,9 @@ void TFHTTPREST_Client_Header_Params::Set_Lang() {
     setWindowTitle(m_ctx.tr(HeaderForm ? 3000 : 3001));
     m_title->setSubtitle(m_ctx.tr(HeaderForm ? 3002 : 3003));
     int hints = HeaderForm ? 3013 : 3017;
-    for (EditorGrid *table : {m_headers, m_parameters}) {
-        table->setHeader(0, m_ctx.tr(3008));
-        for (int c = 1; c < kHpColumns; ++c)
-            table->setHeader(c, m_ctx.tr(3008 + c), m_ctx.tr(hints + c - 1));
-    }
+    ACG_HeaderParams->setHeader(0, m_ctx.tr(3008));
+    for (int c = 1; c < kHpColumns; ++c)
+        ACG_HeaderParams->setHeader(c, m_ctx.tr(3008 + c), m_ctx.tr(hints + c - 1));
     Btn_OK->setText(m_ctx.tr(3004));
     Btn_OK->setToolTip(m_ctx.tr(3006));
     Btn_Cancel->setText(m_ctx.tr(3005));
@@ -60,11 +54,11 @@ void TFHTTPREST_Client_Header_Params::Set_Lang() {
 std::optional<std::vector<THeaderParam>>
 TFHTTPREST_Client_Header_Params::edit(bool headerMode, const std::vector<THeaderParam> &list) {
     HeaderForm = headerMode;
-    ACG_HeaderParams = headerMode ? m_headers : m_parameters;
-    m_headers->setVisible(headerMode);
-    m_parameters->setVisible(!headerMode);
-    ShowHeaderParams(list, ACG_HeaderParams->grid());
-    ACG_HeaderParams->reload();
+    // The Key column's editor differs by mode: headers offer the usual names.
+    grid::Grid table = headerParamsGrid(headerMode);
+    ShowHeaderParams(list, table);
+    ACG_HeaderParams->gridModel()->setGrid(std::move(table));
+    ACG_HeaderParams->applyColumns();
     ACG_HeaderParams->selectCell(1, kHpKey);
     Set_Lang();
     if (exec() != QDialog::Accepted)

@@ -38,8 +38,6 @@ public:
 private:
     AppContext &m_ctx;
     TitlePanel *m_title;
-    EditorGrid *m_headers;
-    EditorGrid *m_parameters;
 };
 
 } // namespace velmoran::gui

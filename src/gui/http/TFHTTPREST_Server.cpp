@@ -24,7 +24,7 @@ TFHTTPREST_Server::TFHTTPREST_Server(AppContext &ctx, QWidget *parent)
     middle->addWidget(ACG_HTTP_REST);
     m_layout->addLayout(middle, 1);
     m_layout->addLayout(m_buttons);
-    resize(1000, 420);
+    resize(1080, 420);
     ctx.registerLanguageWindow("TFHTTPREST_Server", this, [this] { Set_Lang(); });
     Set_Lang();
 }
