@@ -5,8 +5,13 @@
 // the records rather than on the table's cells, and a row's hidden parts
 // (headers, parameters) move with it.
 
+#include "core/common/grid.hpp"
+
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velmoran::rules {
@@ -50,6 +55,25 @@ public:
 private:
     std::optional<Rule> m_rule;
 };
+
+/// The owners table: one row per owner (one blank row when there is none)
+/// with its number, its Enable box (editable only on an owner's row) and its
+/// TLS box (shown, never ticked here: it belongs to the owner's dialog);
+/// fill(row, index) writes the owner's cells.
+inline void showOwnerRows(grid::Grid &table, int owners, int enableColumn, int tlsColumn,
+                          const std::function<void(int row, int index)> &fill) {
+    table.setRows(std::max(1, owners));
+    table.clear();
+    for (int row = 1; row <= table.rows(); ++row) {
+        table.setCell(row, 0, std::to_string(row));
+        table.setChecked(row, enableColumn, false);
+        table.setChecked(row, tlsColumn, false);
+        table.setCellReadOnly(row, tlsColumn, true);
+        table.setCellReadOnly(row, enableColumn, row > owners);
+        if (row <= owners)
+            fill(row, row - 1);
+    }
+}
 
 /// The row buttons of a rules table.
 enum class RowOp { Insert, Delete, Copy, Paste };

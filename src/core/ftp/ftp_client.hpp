@@ -66,27 +66,27 @@ std::string defaultPort(const std::string &type);
 /// TLS on, the certificate files (4038 to 4041).
 CheckResult checkServer(const TServer &s);
 
-/// The editor's document: the servers in list order. Owned by its user; one
-/// thread at a time.
+/// What FTP_Client.xml holds: the servers, in the order of their rows. One
+/// owner (an editor or a check); not shared between threads.
 struct FtpClient {
     std::vector<TServer> Servers_List;
 
-    /// The check on OK: the enabled rules with a path of enabled servers
-    /// (4173 to 4176, with the server and rule rows).
+    /// Run by OK: in every enabled server, each enabled rule that has a path
+    /// needs a file name (4173), a period when timed (4174), a template type
+    /// (4175) and a template (4176); the message gives server and rule rows.
     CheckResult Check_Data() const;
     /// Check_Data, then the server dialog's check of every server, led by the
     /// server's row: a server can be enabled in the table without its dialog,
     /// and a hand-edited file can hold anything.
     CheckResult validate() const;
 
-    /// Replaces the list with the file's servers; a missing file leaves it
-    /// empty. Throws files::FileError (the list then empty) when the file
-    /// cannot be read, is not well-formed, lacks an element or an attribute
-    /// the writer always writes.
+    /// Reads the servers of the file (none when it does not exist). A file
+    /// that is unreadable, malformed or lacks an element or attribute that
+    /// every saved file has throws files::FileError and leaves no servers.
     void Load_Configuration(const std::filesystem::path &file);
-    /// The file's text.
+    /// The text Save_Configuration writes.
     std::string toXml(int productType) const;
-    /// Writes the whole file anew, atomically. Throws files::FileError.
+    /// Replaces the file atomically with toXml(); throws files::FileError.
     void Save_Configuration(const std::filesystem::path &file, int productType) const;
 };
 

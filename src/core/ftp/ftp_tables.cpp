@@ -1,6 +1,7 @@
 #include "core/ftp/ftp_tables.hpp"
 
 #include "core/common/grid_binding.hpp"
+#include "core/common/record_rules.hpp"
 
 namespace velmoran::ftp {
 
@@ -12,9 +13,8 @@ namespace {
 
 void blankRuleRow(grid::Grid &g, int row) {
     g.blankRow(row);
-    g.setChecked(row, kRuleEnable, true);
-    for (int c : {kRuleOnChange, kRuleOnCMD, kRuleOnTimer})
-        g.setChecked(row, c, false);
+    for (int c : {kRuleEnable, kRuleOnChange, kRuleOnCMD, kRuleOnTimer})
+        g.setChecked(row, c, c == kRuleEnable);
 }
 
 const grid::Binding<TRule> &ruleBinding() {
@@ -61,31 +61,23 @@ grid::Grid rulesGrid() {
 }
 
 void ShowServersTable(const std::vector<TServer> &servers, grid::Grid &table) {
-    table.setRows(std::max<int>(1, int(servers.size())));
-    table.clear();
-    for (int row = 1; row <= table.rows(); ++row) {
-        const TServer *s = row <= int(servers.size()) ? &servers[std::size_t(row - 1)] : nullptr;
-        table.setCell(row, kSrvN, std::to_string(row));
-        table.setChecked(row, kSrvEnable, s && s->FEnable);
-        table.setChecked(row, kSrvTLS, s && s->FEnableTLS);
-        // TLS is shown, never ticked here: it belongs to the server's dialog.
-        table.setCellReadOnly(row, kSrvTLS, true);
-        table.setCellReadOnly(row, kSrvEnable, !s);
-        if (!s)
-            continue;
-        const std::pair<int, const std::string *> cells[] = {{kSrvType, &s->FFTPType},
-                                                             {kSrvHostname, &s->FHostmane},
-                                                             {kSrvPort, &s->FPort},
-                                                             {kSrvUsername, &s->FUsername},
-                                                             {kSrvPassword, &s->FPassword},
-                                                             {kSrvServerCert, &s->FServerCert},
-                                                             {kSrvClientCert, &s->FClientCert},
-                                                             {kSrvClientKey, &s->FClientKey},
-                                                             {kSrvClientKeyPass, &s->FClientKeyPass},
-                                                             {kSrvMnemonic, &s->FMnemonic}};
+    rules::showOwnerRows(table, int(servers.size()), kSrvEnable, kSrvTLS, [&](int row, int index) {
+        const TServer &s = servers[std::size_t(index)];
+        table.setChecked(row, kSrvEnable, s.FEnable);
+        table.setChecked(row, kSrvTLS, s.FEnableTLS);
+        const std::pair<int, const std::string *> cells[] = {{kSrvType, &s.FFTPType},
+                                                             {kSrvHostname, &s.FHostmane},
+                                                             {kSrvPort, &s.FPort},
+                                                             {kSrvUsername, &s.FUsername},
+                                                             {kSrvPassword, &s.FPassword},
+                                                             {kSrvServerCert, &s.FServerCert},
+                                                             {kSrvClientCert, &s.FClientCert},
+                                                             {kSrvClientKey, &s.FClientKey},
+                                                             {kSrvClientKeyPass, &s.FClientKeyPass},
+                                                             {kSrvMnemonic, &s.FMnemonic}};
         for (const auto &[column, value] : cells)
             table.setCell(row, column, *value);
-    }
+    });
 }
 
 void ShowRulesTable(const TServer *server, grid::Grid &table) {
@@ -94,8 +86,7 @@ void ShowRulesTable(const TServer *server, grid::Grid &table) {
 }
 
 void Save_Rules(const grid::Grid &table, TServer &server) {
-    for (int row = 1; row <= table.rows() && row <= int(server.Rules_List.size()); ++row)
-        ruleBinding().saveRow(table, row, server.Rules_List[std::size_t(row - 1)]);
+    ruleBinding().saveRows(table, server.Rules_List);
 }
 
 } // namespace velmoran::ftp

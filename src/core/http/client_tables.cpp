@@ -1,6 +1,7 @@
 #include "core/http/client_tables.hpp"
 
 #include "core/common/grid_binding.hpp"
+#include "core/common/record_rules.hpp"
 #include "core/common/text.hpp"
 #include "core/shell/capabilities.hpp"
 
@@ -94,25 +95,17 @@ grid::Grid headerParamsGrid(bool headerMode) {
 }
 
 void ShowClientsTable(const std::vector<TClient> &clients, grid::Grid &table) {
-    table.setRows(std::max<int>(1, int(clients.size())));
-    table.clear();
-    for (int row = 1; row <= table.rows(); ++row) {
-        const TClient *c = row <= int(clients.size()) ? &clients[std::size_t(row - 1)] : nullptr;
-        table.setCell(row, kCliN, std::to_string(row));
-        table.setChecked(row, kCliEnable, c && c->FEnable);
-        table.setChecked(row, kCliTLS, c && c->FEnableTLS);
-        // TLS is shown, never ticked here: it belongs to the client's dialog.
-        table.setCellReadOnly(row, kCliTLS, true);
-        table.setCellReadOnly(row, kCliEnable, !c);
-        if (!c)
-            continue;
-        table.setCell(row, kCliURL, c->FURL);
-        table.setCell(row, kCliServerCert, c->FServerCert);
-        table.setCell(row, kCliClientCert, c->FClientCert);
-        table.setCell(row, kCliClientKey, c->FClientKey);
-        table.setCell(row, kCliClientKeyPass, c->FClientKeyPass);
-        table.setCell(row, kCliMnemonic, c->FMnemonic);
-    }
+    rules::showOwnerRows(table, int(clients.size()), kCliEnable, kCliTLS, [&](int row, int index) {
+        const TClient &c = clients[std::size_t(index)];
+        table.setChecked(row, kCliEnable, c.FEnable);
+        table.setChecked(row, kCliTLS, c.FEnableTLS);
+        table.setCell(row, kCliURL, c.FURL);
+        table.setCell(row, kCliServerCert, c.FServerCert);
+        table.setCell(row, kCliClientCert, c.FClientCert);
+        table.setCell(row, kCliClientKey, c.FClientKey);
+        table.setCell(row, kCliClientKeyPass, c.FClientKeyPass);
+        table.setCell(row, kCliMnemonic, c.FMnemonic);
+    });
 }
 
 void ShowRulesTable(const TClient *client, grid::Grid &table) {
@@ -127,8 +120,7 @@ void ShowRulesTable(const TClient *client, grid::Grid &table) {
 }
 
 void Save_Rules(const grid::Grid &table, TClient &client) {
-    for (int row = 1; row <= table.rows() && row <= int(client.Rules_List.size()); ++row)
-        ruleBinding().saveRow(table, row, client.Rules_List[std::size_t(row - 1)]);
+    ruleBinding().saveRows(table, client.Rules_List);
 }
 
 void ShowHeaderParams(const std::vector<THeaderParam> &list, grid::Grid &table) {

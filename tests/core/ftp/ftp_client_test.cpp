@@ -3,6 +3,7 @@
 #include "core/common/files.hpp"
 #include "core/ftp/ftp_client.hpp"
 #include "core/ftp/ftp_tables.hpp"
+#include "core/http/http_test_support.hpp"
 #include "core/mqtt/mqtt_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,14 @@ const std::string kBlankRule =
 
 TRule goodRule() {
     TRule r;
-    r.FPath = "/upload";
-    r.FFilename = "values.json";
-    r.FTemplateType = "json";
+    r.FPath = "/upload", r.FFilename = "values.json", r.FTemplateType = "json",
     r.FTemplate = "{\"v\":$VALUE$}";
     return r;
 }
 
 TServer sftpServer() {
     TServer s;
-    s.FEnable = true;
-    s.FHostmane = "files.example.com";
-    s.FUsername = "gateway";
-    s.FPassword = "s3cr\"t&";
+    s.FEnable = true, s.FHostmane = "files.example.com", s.FUsername = "gateway", s.FPassword = "s3cr\"t&";
     return s;
 }
 
@@ -59,10 +55,7 @@ TEST(FtpClientFile, WritesTheGoldenFileAndReadsItBack) {
     t.FClientKeyPass = "kp";
 
     std::string xml = doc.toXml(400);
-    std::string shown = xml;
-    int blanks = 0;
-    for (std::size_t at; (at = shown.find(kBlankRule)) != std::string::npos; ++blanks)
-        shown.erase(at, kBlankRule.size());
+    auto [shown, blanks] = http::test::without(xml, kBlankRule);
     EXPECT_EQ(blanks, 2 * kRulesPerServer - 2);
     EXPECT_EQ(shown, files::readFile(std::string(VELMORAN_FIXTURES) + "/ftp/ftp_golden.xml"));
 
@@ -107,12 +100,7 @@ TEST(FtpClientFile, ReaderDefaultsAndDamagedFiles) {
     };
     for (const auto &[text, reason] : damaged) {
         dir.write(text);
-        try {
-            doc.Load_Configuration(dir.file());
-            ADD_FAILURE() << text;
-        } catch (const files::FileError &e) {
-            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
-        }
+        http::test::expectDamaged([&] { doc.Load_Configuration(dir.file()); }, reason, text);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/common/text.hpp"
 #include "core/http/client.hpp"
 #include "core/http/client_tables.hpp"
+#include "core/http/http_test_support.hpp"
 #include "core/mqtt/mqtt_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@ const std::string kBlankRule = "        <Rule Enable=\"Y\" Read=\"\" Method=\"\"
                                "OnChange=\"N\" OnCommand=\"N\" OnTimer=\"N\" Time=\"\" Template=\"\" "
                                "Mnemonic=\"\">\n          <Headers_List />\n          <Parameters_List />\n"
                                "        </Rule>\n";
-
-/// The text without its fresh rules, and how many there were.
-std::pair<std::string, int> withoutBlankRules(std::string xml) {
-    int n = 0;
-    for (std::size_t at; (at = xml.find(kBlankRule)) != std::string::npos; ++n)
-        xml.erase(at, kBlankRule.size());
-    return {xml, n};
-}
 
 TRule goodRule() {
     TRule r;
@@ -77,7 +70,7 @@ HttpRestClient sample() {
 TEST(HttpClientFile, WritesTheGoldenFileAndReadsItBack) {
     HttpRestClient doc = sample();
     std::string xml = doc.toXml(222);
-    auto [shown, blanks] = withoutBlankRules(xml);
+    auto [shown, blanks] = test::without(xml, kBlankRule);
     EXPECT_EQ(blanks, 2 * kRulesPerClient + 2 - 3);
     EXPECT_EQ(shown, files::readFile(std::string(VELMORAN_FIXTURES) + "/http/client_golden.xml"));
 
@@ -127,13 +120,8 @@ TEST(HttpClientFile, ReaderDefaultsAndDamagedFiles) {
     };
     for (const auto &[xml, reason] : damaged) {
         dir.write(xml);
-        try {
-            doc.Load_HTTP_REST_Client_Configuration(dir.file());
-            ADD_FAILURE() << xml;
-        } catch (const files::FileError &e) {
-            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
-            EXPECT_TRUE(doc.Clients_List.empty());
-        }
+        test::expectDamaged([&] { doc.Load_HTTP_REST_Client_Configuration(dir.file()); }, reason, xml);
+        EXPECT_TRUE(doc.Clients_List.empty());
     }
 }
 

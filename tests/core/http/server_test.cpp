@@ -1,6 +1,7 @@
 // The HTTP/REST server endpoint table: its check and its file.
 
 #include "core/common/files.hpp"
+#include "core/http/http_test_support.hpp"
 #include "core/http/server.hpp"
 #include "core/mqtt/mqtt_test_support.hpp"
 
@@ -107,12 +108,7 @@ TEST(HttpServerFile, ReaderDefaultsAndDamagedFiles) {
     for (const auto &[xml, reason] : damaged) {
         dir.write(xml);
         grid::Grid t = serverGrid();
-        try {
-            loadServer(dir.file(), t);
-            ADD_FAILURE() << xml;
-        } catch (const files::FileError &e) {
-            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
-        }
+        test::expectDamaged([&] { loadServer(dir.file(), t); }, reason, xml);
     }
 }
 
