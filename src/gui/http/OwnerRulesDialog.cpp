@@ -106,6 +106,11 @@ void OwnerRulesDialog::showModel() {
     ACG_Rules->selectCell(1, kOwnerEnable);
 }
 
+void OwnerRulesDialog::done(int result) {
+    clearRuleClipboard();
+    TableEditorDialog::done(result);
+}
+
 void OwnerRulesDialog::ShowOwnersTable() {
     int row = ACG_Owners->currentDataRow();
     // Redrawing the table must not count as the user picking a row.

@@ -70,6 +70,9 @@ protected:
     void copyRow() override { ruleButton(rules::RowOp::Copy); }
     void pasteRow() override { ruleButton(rules::RowOp::Paste); }
 
+    /// `FormClose`: the rule clipboard goes with the window.
+    void done(int result) override;
+
     void ShowOwnersTable();
     void ShowRulesTable();
     void SaveRules();
