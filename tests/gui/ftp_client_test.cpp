@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <fstream>
+
 using namespace velmoran;
 using namespace velmoran::gui;
 using namespace velmoran::ftp;
@@ -82,6 +84,28 @@ private slots:
             test::screenshot(s, "ftp_server_dialog");
         }));
         QCOMPARE(p.prompts.lastText(), std::string("Error! Username is mandatory with SFTP"));
+
+        // The "..." picker copies a file into the project's Certificates folder and shows its name;
+        // a name already there is replaced only on Yes (text 4042).
+        const std::filesystem::path outside = p.path() / "ca.pem";
+        std::ofstream(outside) << "new";
+        const std::filesystem::path inside = p.ctx->projectFolder / "Certificates" / "ca.pem";
+        QVERIFY(!w.serverDialog("Btn_Add", [&](TFFTP_Client_Add_Modify_Server *s) {
+            s->CB_Enable_TLS->setChecked(true);
+            p.prompts.paths = {outside.string()};
+            QTest::mouseClick(s->findChild<QPushButton *>("Btn_Server_Cert"), Qt::LeftButton);
+            QCOMPARE(s->RE_TLS_Server_Cert->text(), QString("ca.pem"));
+            QVERIFY(std::filesystem::exists(inside));
+            s->RE_TLS_Server_Cert->clear();
+            p.prompts.paths = {outside.string()};
+            p.prompts.answers = {Prompts::Answer::No};
+            QTest::mouseClick(s->findChild<QPushButton *>("Btn_Server_Cert"), Qt::LeftButton);
+            QCOMPARE(p.prompts.lastText(),
+                     std::string(
+                         "This file is already present in Certificates folder. Do you want to overwrite?"));
+            QCOMPARE(s->RE_TLS_Server_Cert->text(), QString());
+        }));
+        QCOMPARE(p.prompts.lastText(), std::string("Error! Hostname is not correct"));
         QVERIFY(w.serverDialog("Btn_Add", [](TFFTP_Client_Add_Modify_Server *s) {
             s->E_Hostname->setText("files.example.com");
             s->E_Port->setText("2222");
