@@ -79,6 +79,14 @@ public:
             blankRow(g, row);
     }
 
+    /// Every row back into the record of the same row (rows beyond the
+    /// records, or records beyond the rows, are left alone): for fixed lists
+    /// whose table shows each record in its own row.
+    void saveRows(const Grid &g, std::vector<Record> &records) const {
+        for (int row = 1; row <= g.rows() && row <= int(records.size()); ++row)
+            saveRow(g, row, records[std::size_t(row - 1)]);
+    }
+
     /// The rows whose key cell is not empty, in order.
     void saveList(const Grid &g, std::vector<Record> &records) const {
         records.clear();

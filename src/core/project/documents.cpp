@@ -1,5 +1,8 @@
 #include "core/project/documents.hpp"
 
+#include "core/ftp/ftp_client.hpp"
+#include "core/http/client.hpp"
+#include "core/http/server.hpp"
 #include "core/mbus/network.hpp"
 #include "core/mqtt/bridges.hpp"
 #include "core/mqtt/broker.hpp"
@@ -54,6 +57,33 @@ struct MBusModel : TypedModel<mbus::NodeList> {
     bool m_wireless;
 };
 
+struct HttpClientModel : TypedModel<http::HttpRestClient> {
+    explicit HttpClientModel(int productType)
+        : m_type(productType) {}
+    CheckResult validate() const override { return value.validate(); }
+    void write(const fs::path &file) const override {
+        value.Save_HTTP_REST_Client_Configuration(file, m_type);
+    }
+    int m_type;
+};
+
+struct HttpServerModel : TypedModel<grid::Grid> {
+    explicit HttpServerModel(int productType)
+        : TypedModel(http::serverGrid())
+        , m_type(productType) {}
+    CheckResult validate() const override { return http::checkServer(value); }
+    void write(const fs::path &file) const override { http::saveServer(file, value, m_type); }
+    int m_type;
+};
+
+struct FtpClientModel : TypedModel<ftp::FtpClient> {
+    explicit FtpClientModel(int productType)
+        : m_type(productType) {}
+    CheckResult validate() const override { return value.validate(); }
+    void write(const fs::path &file) const override { value.Save_Configuration(file, m_type); }
+    int m_type;
+};
+
 const std::vector<DocumentType> &table() {
     static const std::vector<DocumentType> t = {
         {Document::ParGen, "ParGen.xml", "Set Communication",
@@ -93,6 +123,27 @@ const std::vector<DocumentType> &table() {
              return m;
          },
          [](int type) -> std::unique_ptr<DocumentModel> { return std::make_unique<MBusModel>(type); }},
+        {Document::HttpRestClient, "HTTP_REST_Client.xml", "Set HTTP/REST Client",
+         [](const fs::path &file, int type) -> std::unique_ptr<DocumentModel> {
+             auto m = std::make_unique<HttpClientModel>(type);
+             m->value.Load_HTTP_REST_Client_Configuration(file);
+             return m;
+         },
+         [](int type) -> std::unique_ptr<DocumentModel> { return std::make_unique<HttpClientModel>(type); }},
+        {Document::HttpRestServer, "HTTP_REST_Server.xml", "Set HTTP/REST Server",
+         [](const fs::path &file, int type) -> std::unique_ptr<DocumentModel> {
+             auto m = std::make_unique<HttpServerModel>(type);
+             http::loadServer(file, m->value);
+             return m;
+         },
+         [](int type) -> std::unique_ptr<DocumentModel> { return std::make_unique<HttpServerModel>(type); }},
+        {Document::FtpClient, "FTP_Client.xml", "Set FTP Client",
+         [](const fs::path &file, int type) -> std::unique_ptr<DocumentModel> {
+             auto m = std::make_unique<FtpClientModel>(type);
+             m->value.Load_Configuration(file);
+             return m;
+         },
+         [](int type) -> std::unique_ptr<DocumentModel> { return std::make_unique<FtpClientModel>(type); }},
     };
     return t;
 }

@@ -196,6 +196,7 @@ Capabilities build(int t) {
     c.aboutWide = member(t, {5});
     // The type whose scan offers the wireless method.
     c.wirelessMBus = member(t, {1});
+    c.httpClientOnCommand = !member(t, {222});
     return c;
 }
 

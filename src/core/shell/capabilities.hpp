@@ -131,6 +131,8 @@ struct Capabilities {
     bool aboutWide = false; ///< About box's wide description field
     /// The M-Bus network editor shows and keeps wireless nodes.
     bool wirelessMBus = false;
+    /// The HTTP/REST client's rules show the OnCMD column.
+    bool httpClientOnCommand = true;
 
     bool in(Group g) const { return groups.test(std::size_t(g)); }
     bool fills(RecordPart p) const { return record.test(std::size_t(p)); }

@@ -1215,6 +1215,7 @@ constexpr BuiltinText kTexts[] = {
     // 3300-3399: wireless key dialog
     {3303, "Error!! Acceptable characters are from 0 to 9 and from A to F"},
     {3304, "Error!! The Key must contain 16 bytes (32 characters in HEX)"},
+    {3305, "Show"},
 
     // 3400-3499: Modbus start address dialog
     {3408, "Error row "},

@@ -3,6 +3,8 @@
 // subsystem only touches that subsystem's registration.
 
 #include "gui/app/StepForms.h"
+#include "gui/ftp/FtpForms.h"
+#include "gui/http/HttpForms.h"
 #include "gui/mbus/MbusForms.h"
 #include "gui/mbus/ScanForms.h"
 #include "gui/mqtt/MqttForms.h"
@@ -17,6 +19,8 @@ void registerStepForms(StepForms &forms) {
     registerMqttForms(forms);
     registerMbusForms(forms);
     registerScanForms(forms);
+    registerHttpForms(forms);
+    registerFtpForms(forms);
 }
 
 } // namespace velmoran::gui

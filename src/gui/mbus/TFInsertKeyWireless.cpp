@@ -25,7 +25,7 @@ TFInsertKeyWireless::TFInsertKeyWireless(AppContext &ctx, QWidget *parent)
     E_Key->setObjectName("E_Key");
     E_Key->setMinimumWidth(300);
     E_Key->setMaxLength(64);
-    layout->addWidget(withRevealToggle(E_Key, "Btn_ShowKey"));
+    layout->addWidget(withRevealToggle(E_Key, "Btn_ShowKey", ctx.tr(3305)));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("Btn_OK");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("Btn_Cancel");

@@ -71,13 +71,26 @@ void TableEditorDialog::Btn_Delete_Row_Click() {
 
 void TableEditorDialog::Btn_Insert_Row_Click() {
     commitTables();
+    insertRow();
+}
+
+void TableEditorDialog::Btn_Copy_Row_Click() {
+    commitTables();
+    copyRow();
+}
+
+void TableEditorDialog::Btn_Paste_Row_Click() {
+    commitTables();
+    pasteRow();
+}
+
+void TableEditorDialog::insertRow() {
     if (rowsEditable() && rowGrid()->insertRow(insertEnabled()))
         markRowsChanged();
     rowGrid()->setFocus();
 }
 
-void TableEditorDialog::Btn_Copy_Row_Click() {
-    commitTables();
+void TableEditorDialog::copyRow() {
     bool copied = false;
     if (!rowGrid()->copyRow(copied))
         return;
@@ -85,8 +98,7 @@ void TableEditorDialog::Btn_Copy_Row_Click() {
     rowCopied();
 }
 
-void TableEditorDialog::Btn_Paste_Row_Click() {
-    commitTables();
+void TableEditorDialog::pasteRow() {
     if (rowGrid()->pasteRow(copiedFlag()))
         markRowsChanged();
     rowGrid()->setFocus();

@@ -67,6 +67,12 @@ protected:
     virtual bool &copiedFlag() { return Do_Copy; }
     /// After a row was copied from rowGrid().
     virtual void rowCopied() {}
+    /// Insert, Copy and Paste Row after the edits are committed. The defaults
+    /// act on rowGrid()'s cells; editors whose rows stand for records that
+    /// carry more than the row shows act on the records instead.
+    virtual void insertRow();
+    virtual void copyRow();
+    virtual void pasteRow();
 
     /// The rows of rowGrid() were changed by a button or an edit.
     void markRowsChanged() { m_rowsChanged = true; }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace velmoran::project {
@@ -36,10 +38,10 @@ TEST_F(Documents, RegistryNamesTheProjectFiles) {
     for (const auto &type : documentTypes()) {
         EXPECT_EQ(type.fileName, fileNameOf(type.id));
         EXPECT_EQ(documentType(type.id), &type);
-        bool present = false;
-        for (int t : shell::definedProductTypes())
-            present = present || presentFor(type.id, t);
-        EXPECT_TRUE(present) << type.fileName;
+        // Every registered document belongs to some model's project.
+        auto types = shell::definedProductTypes();
+        EXPECT_TRUE(std::any_of(types.begin(), types.end(), [&](int t) { return presentFor(type.id, t); }))
+            << type.fileName;
     }
     EXPECT_FALSE(presentFor(shell::Document::MqttSetTopic, 300, "MQTT Broker"));
     EXPECT_TRUE(presentFor(shell::Document::MqttBridges, 300, "MQTT Broker"));

@@ -1,6 +1,7 @@
 // Every consumer of a product-type rule answers from the capability table:
 // walk all 94 types and compare what each consumer does with the row.
 
+#include "core/http/client_tables.hpp"
 #include "core/image/compiler.hpp"
 #include "core/mqtt/mqtt_xml.hpp"
 #include "core/mqtt/topics.hpp"
@@ -106,7 +107,12 @@ TEST(Capabilities, EveryConsumerAnswersFromTheTable) {
         EXPECT_EQ(mqtt::topicsHaveSwap(t), c.mqtt.swap);
         EXPECT_EQ(mqtt::topicsHaveSubscribe(t), c.mqtt.subscribe);
         EXPECT_EQ(mqtt::subscribeTemplateOpensDialog(t), c.mqtt.subscribeTemplate);
+
+        // HTTP/REST client rules.
+        EXPECT_EQ(http::rulesHaveOnCommand(t), c.httpClientOnCommand);
+        EXPECT_EQ(http::rulesGrid(t).column(http::kRuleOnCMD).hidden, !c.httpClientOnCommand);
     }
+    EXPECT_FALSE(capabilitiesOf(222).httpClientOnCommand);
 }
 
 // Where the rules disagreed, the table settles it once.
