@@ -194,6 +194,9 @@ Capabilities build(int t) {
     c.mqtt.broker2Prefix = c.programmable;
     c.mqtt.keywordsNoFc = member(t, {4});
     c.aboutWide = member(t, {5});
+    c.fieldTables.modbusMasterVersion = member(t, {101, 201}) ? "1.000" : "1.001";
+    c.fieldTables.modbusTcpMasterVersion = member(t, {103}) ? "1.001" : "1.000";
+    c.fieldTables.edeHardwareCode = member(t, {9, 106});
     return c;
 }
 
