@@ -60,8 +60,8 @@ int cmdVersion(Context &ctx) {
 
 // Options that take a value; everything else starting with "--" is a flag.
 bool takesValue(const std::string &name) {
-    static const char *names[] = {"--product-type", "--app-dir",   "--language", "--device",
-                                  "--option",       "--user-part", "--key",      "--module"};
+    static const char *names[] = {"--product-type", "--app-dir", "--language", "--device", "--option",
+                                  "--user-part",    "--key",     "--module",   "--now"};
     for (const char *n : names)
         if (name == n)
             return true;
@@ -88,6 +88,7 @@ int main(int argc, char **argv) {
         {"decode-wmbus", cmdDecodeWmbus},
         {"read-gsdml", cmdReadGsdml},
         {"catalog", cmdCatalog},
+        {"export-ede", cmdExportEde},
     };
 
     Context ctx;
