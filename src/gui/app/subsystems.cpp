@@ -3,6 +3,8 @@
 // subsystem only touches that subsystem's registration.
 
 #include "gui/app/StepForms.h"
+#include "gui/bacnet/BacnetForms.h"
+#include "gui/modbus/ModbusForms.h"
 #include "gui/mqtt/MqttForms.h"
 #include "gui/profinet/ProfinetForms.h"
 #include "gui/settings/SettingsForms.h"
@@ -13,6 +15,8 @@ void registerStepForms(StepForms &forms) {
     registerSettingsForms(forms);
     registerProfinetForms(forms);
     registerMqttForms(forms);
+    registerModbusForms(forms);
+    registerBacnetForms(forms);
 }
 
 } // namespace velmoran::gui
