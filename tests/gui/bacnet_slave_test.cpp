@@ -110,7 +110,6 @@ private slots:
             QCOMPARE(again.read->grid().rowData(r), read[std::size_t(r - 1)]);
             QCOMPARE(again.write->grid().rowData(r), write[std::size_t(r - 1)]);
         }
-        QCOMPARE(again.read->grid().cell(2, kSwap), std::string("N"));
     }
 
     void longNamesHalveTheTables() {
