@@ -184,7 +184,7 @@ grid::Grid makeGrid(const AccessColumns &c) {
     set(c.address, Column(Kind::Text, 60));
     set(c.nPoint, Column(Kind::Text, 55));
     set(c.pollTime, Column(Kind::Text, 66));
-    set(c.onChange, Column(Kind::CheckBox, 66));
+    set(c.onChange, Column(Kind::CheckBox, 76));
     set(c.onCmd, Column(Kind::CheckBox, 58));
     set(c.maxError, Column(Kind::Text, 66));
     set(c.position, Column(Kind::List, 62).withItems(kPositions));
@@ -193,7 +193,7 @@ grid::Grid makeGrid(const AccessColumns &c) {
     set(c.swapWord, Column(Kind::CheckBox, 70));
     Column topic(Kind::List, 150);
     set(c.topic, kTopicColumnShown ? topic : topic.asHidden());
-    set(c.mnemonic, Column(Kind::Text, 160).withCellHints());
+    set(c.mnemonic, Column(Kind::Text, 120).withCellHints());
     grid::Grid g(std::move(cols), kAccessRows);
     for (int r = 1; r <= g.rows(); ++r)
         g.setCell(r, c.enable, "Y");

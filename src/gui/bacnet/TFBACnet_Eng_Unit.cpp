@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmoran::gui {
 
 TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(AppContext &ctx, QWidget *parent)
@@ -59,7 +61,7 @@ TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(AppContext &ctx, QWidget *parent)
     selected->addWidget(L_Selected_EU_Name, 1);
     v->addLayout(selected);
     addOkCancelRow(this, v, Btn_OK, Btn_Cancel);
-    resize(560, 420);
+    resize(640, 420);
 
     connect(LB_Type, &QListWidget::currentRowChanged, this, &TFBACnet_Eng_Unit::loadUnits);
     connect(Btn_Select_EU, &QPushButton::clicked, this, &TFBACnet_Eng_Unit::Btn_Select_EU_Click);
@@ -75,6 +77,8 @@ void TFBACnet_Eng_Unit::Set_Lang() {
     m_title->setSubtitle(m_ctx.tr(2701));
     L_Type->setText(m_ctx.tr(2702));
     Btn_Select_EU->setText(m_ctx.tr(2703));
+    // A translated caption may be longer than the usual button width.
+    Btn_Select_EU->setMinimumWidth(std::max(96, Btn_Select_EU->sizeHint().width()));
     L_Selected_EU->setText(m_ctx.tr(2704));
     Btn_OK->setText(m_ctx.tr(2705));
     Btn_OK->setToolTip(m_ctx.tr(2706));

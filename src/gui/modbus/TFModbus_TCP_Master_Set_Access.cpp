@@ -45,6 +45,6 @@ TFModbus_TCP_Master_Set_Access::TFModbus_TCP_Master_Set_Access(AppContext &ctx, 
                     {2414, 2396},
                     {2415, 4293},
                     {2416, 2397}}},
-                  1180) {}
+                  1270) {}
 
 } // namespace velmoran::gui
