@@ -11,8 +11,6 @@ namespace velmoran::bacnet {
 namespace fs = std::filesystem;
 using grid::Column;
 using grid::Kind;
-using grid::RowAttribute;
-using grid::RowRule;
 
 namespace {
 
@@ -73,7 +71,7 @@ bool isBinary(const TableTexts &t, const std::string &type) {
     return std::find(t.binaryTypes.begin(), t.binaryTypes.end(), type) != t.binaryTypes.end();
 }
 
-std::vector<RowRule> tableRules(bool write) {
+std::vector<grid::RowRule> tableRules(bool write) {
     const TableTexts &t = textsOf(write);
     return {
         grid::rangeRule(kEngUnit, 0, 65535, t.engUnit),
@@ -102,8 +100,8 @@ std::vector<RowRule> tableRules(bool write) {
     };
 }
 
-const std::vector<RowAttribute> &attributes() {
-    static const std::vector<RowAttribute> a = {
+const std::vector<grid::RowAttribute> &attributes() {
+    static const std::vector<grid::RowAttribute> a = {
         {"Data_Type", kDataType, nullptr}, {"Eng_Unit", kEngUnit, nullptr},  {"Position", kPosition, nullptr},
         {"Bit", kStartBit, nullptr},       {"Length", kLength, nullptr},     {"Swap", kSwap, "N"},
         {"SwapWord", kSwapWord, "N"},      {"Mnemonic", kMnemonic, nullptr},
@@ -177,26 +175,16 @@ void setLongNames(SlaveTables &t, bool longNames) {
 }
 
 void loadSlaveTables(const fs::path &file, SlaveTables &t) {
-    t.read.clear();
-    t.write.clear();
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        return;
-    try {
-        pugi::xml_document doc = xml::loadFile(file);
-        pugi::xml_node root = xml::root(doc);
-        for (auto [name, table] :
-             {std::pair{"BACnet_in_Read", &t.read}, std::pair{"BACnet_in_Write", &t.write}}) {
-            pugi::xml_node n = root.child(name);
-            if (!n)
-                throw files::FileError(file, std::string("the element ") + name + " is missing");
-            grid::readRows(n, attributes(), *table, file);
-        }
-    } catch (...) {
-        t.read.clear();
-        t.write.clear();
-        throw;
-    }
+    grid::loadTableFile(
+        file,
+        [&t] {
+            t.read.clear();
+            t.write.clear();
+        },
+        [&](pugi::xml_node root) {
+            grid::readRows(grid::tableElement(root, "BACnet_in_Read", file), attributes(), t.read, file);
+            grid::readRows(grid::tableElement(root, "BACnet_in_Write", file), attributes(), t.write, file);
+        });
 }
 
 std::string slaveXml(const SlaveTables &t) {

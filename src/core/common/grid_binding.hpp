@@ -10,6 +10,7 @@
 #include "core/common/json.hpp"
 #include "core/common/message.hpp"
 #include "core/common/text.hpp"
+#include "core/common/xml.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -196,6 +197,32 @@ inline void readRows(pugi::xml_node table, const std::vector<RowAttribute> &attr
             if (a.column >= 0)
                 g.setCell(row, a.column, value ? value.value() : a.missing);
         }
+    }
+}
+
+/// The child element name of root holding a table; throws files::FileError naming file when it is missing.
+inline pugi::xml_node tableElement(pugi::xml_node root, const char *name, const std::filesystem::path &file) {
+    pugi::xml_node n = root.child(name);
+    if (!n)
+        throw files::FileError(file, std::string("the element ") + name + " is missing");
+    return n;
+}
+
+/// Loads a table file into blank tables: blank() first; a missing file stops
+/// there; otherwise read(root) fills them, and when reading fails the tables
+/// are blanked again before the error (files::FileError) goes on.
+inline void loadTableFile(const std::filesystem::path &file, const std::function<void()> &blank,
+                          const std::function<void(pugi::xml_node root)> &read) {
+    blank();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return;
+    try {
+        pugi::xml_document doc = xml::loadFile(file);
+        read(xml::root(doc));
+    } catch (...) {
+        blank();
+        throw;
     }
 }
 

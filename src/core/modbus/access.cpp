@@ -283,33 +283,21 @@ void blankAccessTables(AccessTables &t) {
 }
 
 void loadAccessTables(const fs::path &file, AccessTables &t, const std::vector<std::string> &topics) {
-    blankAccessTables(t);
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        return;
-    try {
-        pugi::xml_document doc = xml::loadFile(file);
-        pugi::xml_node root = xml::root(doc);
-        auto table = [&](const char *name) {
-            pugi::xml_node n = root.child(name);
-            if (!n)
-                throw files::FileError(file, std::string("the element ") + name + " is missing");
-            return n;
-        };
-        AccessColumns rc = readColumns(t.master);
-        pugi::xml_node read = table("Modbus_Read");
-        grid::readRows(read, attributesOf(rc), t.read, file);
-        int row = 0;
-        for (pugi::xml_node n : read.children())
-            if (n.type() == pugi::node_element)
-                t.read.setCell(
-                    ++row, rc.topic,
-                    Get_Topic_From_Index(topics, text::toIntDef(n.attribute("Index_Topic").value(), -1)));
-        grid::readRows(table("Modbus_Write"), attributesOf(writeColumns(t.master)), t.write, file);
-    } catch (...) {
-        blankAccessTables(t);
-        throw;
-    }
+    grid::loadTableFile(
+        file, [&t] { blankAccessTables(t); },
+        [&](pugi::xml_node root) {
+            AccessColumns rc = readColumns(t.master);
+            pugi::xml_node read = grid::tableElement(root, "Modbus_Read", file);
+            grid::readRows(read, attributesOf(rc), t.read, file);
+            int row = 0;
+            for (pugi::xml_node n : read.children())
+                if (n.type() == pugi::node_element)
+                    t.read.setCell(
+                        ++row, rc.topic,
+                        Get_Topic_From_Index(topics, text::toIntDef(n.attribute("Index_Topic").value(), -1)));
+            grid::readRows(grid::tableElement(root, "Modbus_Write", file),
+                           attributesOf(writeColumns(t.master)), t.write, file);
+        });
 }
 
 std::string accessXml(const AccessTables &t, int productType, const std::vector<std::string> &topics) {
