@@ -4,6 +4,8 @@
 #include "core/common/xml.hpp"
 #include "core/settings/pargen_texts.hpp"
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 namespace velmoran::bacnet {

@@ -5,6 +5,8 @@
 #include "core/common/xml.hpp"
 #include "core/shell/capabilities.hpp"
 
+#include <functional>
+
 namespace velmoran::modbus {
 
 namespace fs = std::filesystem;
