@@ -52,5 +52,6 @@ int cmdCatalog(Context &ctx);
 int cmdExportAddmap(Context &ctx);
 int cmdMbusScan(Context &ctx);
 int cmdWmbusListen(Context &ctx);
+int cmdExportEde(Context &ctx);
 
 } // namespace velmoran::cli

@@ -193,6 +193,18 @@ const std::vector<Command> &commandHelp() {
          {{"wmbus-listen --gateway 127.0.0.1 --port 10000 --mode T --seconds 30",
            "listen for half a minute"}},
          {{1, "the gateway or its radio module did not answer"}}},
+        {"export-ede",
+         "PROJECT OUT.csv [--now TIME]",
+         "write the project's BACnet objects as an EDE file",
+         "Writes the BACnet objects of the project's BACnet_Slave.xml as the BACnet EDE File step does: "
+         "the header lines, then one line per object with its type, instance and name. \".csv\" is "
+         "appended to a name without it; every line ends with CR LF.",
+         {{"--now", "\"YYYY-MM-DD hh:mm:ss\"", "the time stamp written into the header (default: now)"}},
+         {{"export-ede PROJECTS/Bac1 objects.csv --product-type 9", "the EDE file of project Bac1"},
+          {"export-ede PROJECTS/Bac1 objects.csv --product-type 9 --now \"2026-01-01 00:00:00\"",
+           "the same file every time"}},
+         {{1, "BACnet_Slave.xml cannot be read or the file cannot be written"},
+          {2, "the product type has no BACnet objects, or --now is not a time"}}},
     };
     return commands;
 }

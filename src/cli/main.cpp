@@ -61,11 +61,11 @@ int cmdVersion(Context &ctx) {
 
 // Options that take a value; everything else starting with "--" is a flag.
 bool takesValue(const std::string &name) {
-    static const char *names[] = {"--product-type", "--app-dir", "--language", "--device",    "--option",
-                                  "--user-part",    "--key",     "--module",   "--gateway",   "--serial",
-                                  "--command-port", "--by",      "--baud",     "--parity",    "--addresses",
-                                  "--cut-after",    "--fix-c",   "--pause-ms", "--save",      "--port",
-                                  "--mode",         "--channel", "--seconds",  "--local-port"};
+    static const char *names[] = {"--product-type", "--app-dir", "--language", "--device",     "--option",
+                                  "--user-part",    "--key",     "--module",   "--gateway",    "--serial",
+                                  "--command-port", "--by",      "--baud",     "--parity",     "--addresses",
+                                  "--cut-after",    "--fix-c",   "--pause-ms", "--save",       "--port",
+                                  "--mode",         "--channel", "--seconds",  "--local-port", "--now"};
     for (const char *n : names)
         if (name == n)
             return true;
@@ -131,6 +131,7 @@ int main(int argc, char **argv) {
         {"export-addmap", cmdExportAddmap},
         {"mbus-scan", cmdMbusScan},
         {"wmbus-listen", cmdWmbusListen},
+        {"export-ede", cmdExportEde},
     };
 
     Context ctx;

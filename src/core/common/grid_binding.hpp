@@ -5,9 +5,16 @@
 // blank row. One binding per table replaces a pair of hand-written show and
 // save loops, so the two can never disagree about a column.
 
+#include "core/common/files.hpp"
 #include "core/common/grid.hpp"
+#include "core/common/json.hpp"
+#include "core/common/message.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
 
+#include <filesystem>
 #include <functional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -103,5 +110,128 @@ private:
     int m_number;
     std::function<void(Grid &, int)> m_blank;
 };
+
+// Rule tables -----------------------------------------------------------
+// Editors whose tables are the data check them row by row: each row against
+// a list of rules in order, the first failure shown as "Error row " + the row
+// number + the rule's text.
+
+/// Rows a table keeps: those before the first whose key cell, trimmed, is empty.
+inline int rowsBeforeBlank(const Grid &g, int keyColumn) {
+    int r = 1;
+    while (r <= g.rows() && !text::trim(g.cell(r, keyColumn)).empty())
+        ++r;
+    return r - 1;
+}
+
+/// One rule of a row: its message (without the row), nullopt when the row passes.
+using RowRule = std::function<CheckResult(const Grid &g, int row)>;
+
+/// m preceded by the text prefixText ("Error row ") and the row number.
+inline Message rowMessage(int prefixText, int row, Message m) {
+    m.prefixIndex = prefixText;
+    m.prefix = std::to_string(row);
+    return m;
+}
+
+/// A whole number (as the device image takes it) between lo and hi, else text + suffix.
+inline RowRule rangeRule(int column, long long lo, long long hi, int textIndex, std::string suffix = {}) {
+    return [=](const Grid &g, int row) -> CheckResult {
+        long long v = json::wholeNumber(g.cell(row, column));
+        if (v >= lo && v <= hi)
+            return std::nullopt;
+        Message m = Message::text(textIndex);
+        m.suffix = suffix;
+        return m;
+    };
+}
+
+/// Runs rules over rows 1..rows in order; rows for which skip says so are
+/// passed over. The first failure, with prefixText and the row number.
+inline CheckResult checkRows(const Grid &g, int rows, int prefixText, const std::vector<RowRule> &rules,
+                             const std::function<bool(const Grid &, int)> &skip = {}) {
+    for (int row = 1; row <= rows; ++row) {
+        if (skip && skip(g, row))
+            continue;
+        for (const RowRule &rule : rules)
+            if (CheckResult e = rule(g, row))
+                return rowMessage(prefixText, row, std::move(*e));
+    }
+    return std::nullopt;
+}
+
+// File mapping ------------------------------------------------------------
+// Tables stored as elements of <row .../> whose attributes are the cell texts.
+
+/// One attribute of a stored row: the cell it holds and what a file without
+/// it means.
+struct RowAttribute {
+    const char *name;
+    int column;          ///< -1: not kept in the table (written empty)
+    const char *missing; ///< the cell's text when the file lacks it; nullptr: required
+};
+
+/// Appends element name under parent with one row per table row 1..rows,
+/// attributes in the given order.
+inline pugi::xml_node appendRows(pugi::xml_node parent, const char *name, const Grid &g, int rows,
+                                 const std::vector<RowAttribute> &attributes) {
+    pugi::xml_node table = parent.append_child(name);
+    for (int r = 1; r <= rows; ++r) {
+        pugi::xml_node row = table.append_child("row");
+        for (const RowAttribute &a : attributes)
+            row.append_attribute(a.name).set_value(a.column < 0 ? "" : g.cell(r, a.column).c_str());
+    }
+    return table;
+}
+
+/// Fills rows 1, 2, ... of g from the element children of table. Throws
+/// files::FileError naming file when a row lacks a required attribute or the
+/// table holds more rows than g (they could not be shown and the next save
+/// would lose them).
+inline void readRows(pugi::xml_node table, const std::vector<RowAttribute> &attributes, Grid &g,
+                     const std::filesystem::path &file) {
+    int row = 0;
+    for (pugi::xml_node n : table.children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (++row > g.rows())
+            throw files::FileError(file, std::string("the element ") + table.name() + " has more than the " +
+                                             std::to_string(g.rows()) + " rows the editor can hold");
+        for (const RowAttribute &a : attributes) {
+            pugi::xml_attribute value = n.attribute(a.name);
+            if (!value && !a.missing)
+                throw files::FileError(file, "row " + std::to_string(row) + " of " + table.name() +
+                                                 " has no attribute " + a.name);
+            if (a.column >= 0)
+                g.setCell(row, a.column, value ? value.value() : a.missing);
+        }
+    }
+}
+
+/// The child element name of root holding a table; throws files::FileError naming file when it is missing.
+inline pugi::xml_node tableElement(pugi::xml_node root, const char *name, const std::filesystem::path &file) {
+    pugi::xml_node n = root.child(name);
+    if (!n)
+        throw files::FileError(file, std::string("the element ") + name + " is missing");
+    return n;
+}
+
+/// Loads a table file into blank tables: blank() first; a missing file stops
+/// there; otherwise read(root) fills them, and when reading fails the tables
+/// are blanked again before the error (files::FileError) goes on.
+inline void loadTableFile(const std::filesystem::path &file, const std::function<void()> &blank,
+                          const std::function<void(pugi::xml_node root)> &read) {
+    blank();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return;
+    try {
+        pugi::xml_document doc = xml::loadFile(file);
+        read(xml::root(doc));
+    } catch (...) {
+        blank();
+        throw;
+    }
+}
 
 } // namespace velmoran::grid

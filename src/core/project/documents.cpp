@@ -1,9 +1,11 @@
 #include "core/project/documents.hpp"
 
+#include "core/bacnet/slave.hpp"
 #include "core/ftp/ftp_client.hpp"
 #include "core/http/client.hpp"
 #include "core/http/server.hpp"
 #include "core/mbus/network.hpp"
+#include "core/modbus/access.hpp"
 #include "core/mqtt/bridges.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/mqtt/topics.hpp"
@@ -84,6 +86,33 @@ struct FtpClientModel : TypedModel<ftp::FtpClient> {
     int m_type;
 };
 
+struct ModbusAccessModel : TypedModel<modbus::AccessTables> {
+    ModbusAccessModel(modbus::Master master, int productType)
+        : TypedModel(master)
+        , m_type(productType) {}
+    CheckResult validate() const override { return modbus::Controllo_dati(value); }
+    void write(const fs::path &file) const override { modbus::saveAccessTables(file, value, m_type); }
+    int m_type;
+};
+
+template <modbus::Master M> DocumentType modbusAccessDocument(Document id, std::string_view fileName) {
+    return {id, fileName, "Modbus Set Access",
+            [](const fs::path &file, int type) -> std::unique_ptr<DocumentModel> {
+                auto m = std::make_unique<ModbusAccessModel>(M, type);
+                modbus::loadAccessTables(file, m->value);
+                return m;
+            },
+            [](int type) -> std::unique_ptr<DocumentModel> {
+                return std::make_unique<ModbusAccessModel>(M, type);
+            }};
+}
+
+struct BacnetSlaveModel : TypedModel<bacnet::SlaveTables> {
+    using TypedModel::TypedModel;
+    CheckResult validate() const override { return bacnet::Controllo_dati(value); }
+    void write(const fs::path &file) const override { bacnet::saveSlaveTables(file, value); }
+};
+
 const std::vector<DocumentType> &table() {
     static const std::vector<DocumentType> t = {
         {Document::ParGen, "ParGen.xml", "Set Communication",
@@ -144,6 +173,18 @@ const std::vector<DocumentType> &table() {
              return m;
          },
          [](int type) -> std::unique_ptr<DocumentModel> { return std::make_unique<FtpClientModel>(type); }},
+        modbusAccessDocument<modbus::Master::Serial>(Document::ModbusMasterAccess, "ModbusM_SetAccess.xml"),
+        modbusAccessDocument<modbus::Master::Tcp>(Document::ModbusTcpMasterAccess,
+                                                  "ModbusTCPM_SetAccess.xml"),
+        {Document::BacnetSlave, "BACnet_Slave.xml", "Set BACnet Access",
+         [](const fs::path &file, int) -> std::unique_ptr<DocumentModel> {
+             // The row count follows the name length the communication settings choose.
+             auto m = std::make_unique<BacnetSlaveModel>(
+                 bacnet::longObjectNames(file.parent_path() / "ParGen.xml"));
+             bacnet::loadSlaveTables(file, m->value);
+             return m;
+         },
+         [](int) -> std::unique_ptr<DocumentModel> { return std::make_unique<BacnetSlaveModel>(); }},
     };
     return t;
 }

@@ -197,6 +197,9 @@ Capabilities build(int t) {
     // The type whose scan offers the wireless method.
     c.wirelessMBus = member(t, {1});
     c.httpClientOnCommand = !member(t, {222});
+    c.fieldTables.modbusMasterVersion = member(t, {101, 201}) ? "1.000" : "1.001";
+    c.fieldTables.modbusTcpMasterVersion = member(t, {103}) ? "1.001" : "1.000";
+    c.fieldTables.edeHardwareCode = member(t, {9, 106});
     return c;
 }
 

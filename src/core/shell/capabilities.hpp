@@ -105,6 +105,13 @@ struct MqttLook {
     bool keywordsNoFc = false;     ///< Modbus master keywords: no $FC$, the register keywords instead
 };
 
+/// Per-model details of the field-side access tables and their exports.
+struct FieldTablesLook {
+    std::string_view modbusMasterVersion = "1.001";    ///< SW_VERSION of ModbusM_SetAccess.xml
+    std::string_view modbusTcpMasterVersion = "1.000"; ///< SW_VERSION of ModbusTCPM_SetAccess.xml
+    bool edeHardwareCode = false; ///< the EDE file's project name carries the hardware code
+};
+
 /// One row of the table. Constant data; any thread.
 struct Capabilities {
     int productType = -1;
@@ -133,6 +140,7 @@ struct Capabilities {
     bool wirelessMBus = false;
     /// The HTTP/REST client's rules show the OnCMD column.
     bool httpClientOnCommand = true;
+    FieldTablesLook fieldTables;
 
     bool in(Group g) const { return groups.test(std::size_t(g)); }
     bool fills(RecordPart p) const { return record.test(std::size_t(p)); }

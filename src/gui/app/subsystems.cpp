@@ -3,10 +3,12 @@
 // subsystem only touches that subsystem's registration.
 
 #include "gui/app/StepForms.h"
+#include "gui/bacnet/BacnetForms.h"
 #include "gui/ftp/FtpForms.h"
 #include "gui/http/HttpForms.h"
 #include "gui/mbus/MbusForms.h"
 #include "gui/mbus/ScanForms.h"
+#include "gui/modbus/ModbusForms.h"
 #include "gui/mqtt/MqttForms.h"
 #include "gui/profinet/ProfinetForms.h"
 #include "gui/settings/SettingsForms.h"
@@ -21,6 +23,8 @@ void registerStepForms(StepForms &forms) {
     registerScanForms(forms);
     registerHttpForms(forms);
     registerFtpForms(forms);
+    registerModbusForms(forms);
+    registerBacnetForms(forms);
 }
 
 } // namespace velmoran::gui

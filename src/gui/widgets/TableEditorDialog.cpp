@@ -7,7 +7,9 @@
 #include "gui/widgets/RowButtons.h"
 #include "gui/widgets/TitlePanel.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,6 +61,7 @@ void TableEditorDialog::Btn_OK_Click() {
         m_ctx.show(*error);
         return;
     }
+    beforeSave();
     auto file = shell::ProjectFiles::of(m_ctx.projectFolder, m_type.id);
     if (saveEditorFile(m_ctx, m_damaged, [&] { m_doc->write(file); }))
         accept();
@@ -117,6 +120,83 @@ void TableEditorDialog::deleteListRow(int count, int refusedText, int questionTe
     erase(row - 1);
     reshow();
     rowGrid()->selectCell(row, focusColumn);
+}
+
+PagedTableEditor::PagedTableEditor(AppContext &ctx, const char *formName, shell::Document document,
+                                   QWidget *parent, const char *pagesName, std::vector<Page> pages,
+                                   int deleteQuestion, bool enableColumn)
+    : TableEditorDialog(ctx, formName, document, parent)
+    , m_deleteQuestion(deleteQuestion)
+    , m_enableColumn(enableColumn) {
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(pagesName);
+    for (Page &p : pages) {
+        auto *table = new EditorGrid(ctx, std::move(p.layout), m_pages);
+        table->setObjectName(p.name);
+        // The last column (the description) takes what the window's width leaves.
+        table->horizontalHeader()->setStretchLastSection(true);
+        m_pages->addTab(table, QString());
+        m_grids.push_back(table);
+        m_copied.push_back(false);
+    }
+    auto *middle = new QVBoxLayout;
+    middle->setContentsMargins(10, 0, 10, 4);
+    middle->addWidget(m_pages);
+    m_layout->addLayout(middle, 1);
+    m_layout->addLayout(m_buttons);
+}
+
+void PagedTableEditor::setPageTexts(int i, int tabText, const std::vector<ColumnTexts> &columns) {
+    m_pages->setTabText(i, m_ctx.tr(tabText));
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        page(i)->setHeader(int(c), columns[c].header < 0 ? QString() : m_ctx.tr(columns[c].header),
+                           columns[c].hint < 0 ? QString() : m_ctx.tr(columns[c].hint));
+}
+
+void PagedTableEditor::showModel() {
+    std::vector<grid::Grid *> tables = modelTables();
+    for (std::size_t i = 0; i < m_grids.size() && i < tables.size(); ++i) {
+        // Rows and cells: the model may hold another number of rows than the page was built with.
+        m_grids[i]->grid().assignCells(*tables[i]);
+        m_copied[i] = false;
+    }
+    m_pages->setCurrentIndex(0);
+    pagesShown();
+    for (EditorGrid *table : m_grids) {
+        table->reload();
+        table->selectCell(1, 1);
+    }
+}
+
+void PagedTableEditor::commitTables() {
+    std::vector<grid::Grid *> tables = modelTables();
+    for (std::size_t i = 0; i < m_grids.size() && i < tables.size(); ++i) {
+        m_grids[i]->commitEdits();
+        tables[i]->assignCells(m_grids[i]->grid());
+    }
+}
+
+EditorGrid *PagedTableEditor::rowGrid() const {
+    return m_grids.at(std::size_t(std::max(m_pages->currentIndex(), 0)));
+}
+
+bool &PagedTableEditor::copiedFlag() {
+    return m_copied.at(std::size_t(std::max(m_pages->currentIndex(), 0)));
+}
+
+void PagedTableEditor::rowCopied() {
+    // A row pastes only into the table it was copied from.
+    for (std::size_t i = 0; i < m_grids.size(); ++i)
+        m_copied[i] = m_grids[i] == rowGrid();
+}
+
+void PagedTableEditor::deleteRow() {
+    EditorGrid *table = rowGrid();
+    int row = table->currentDataRow();
+    if (row < 1)
+        return;
+    if (m_ctx.prompts.confirm(m_ctx.text(m_deleteQuestion) + std::to_string(row)) && table->deleteRow())
+        markRowsChanged();
 }
 
 } // namespace velmoran::gui

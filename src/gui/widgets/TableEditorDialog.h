@@ -7,13 +7,17 @@
 // few rules of its own.
 
 #include "core/common/damaged.hpp"
+#include "core/common/grid.hpp"
 #include "core/project/documents.hpp"
 
 #include <QDialog>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QTabWidget;
 class QVBoxLayout;
 
 namespace velmoran::gui {
@@ -73,6 +77,8 @@ protected:
     virtual void insertRow();
     virtual void copyRow();
     virtual void pasteRow();
+    /// After the check passed, before saving: room for warnings that do not stop OK.
+    virtual void beforeSave() {}
 
     /// The rows of rowGrid() were changed by a button or an edit.
     void markRowsChanged() { m_rowsChanged = true; }
@@ -99,6 +105,60 @@ protected:
 
 private:
     bool m_rowsChanged = false;
+};
+
+/// Header text and hint of one column (language indexes; -1: none).
+struct ColumnTexts {
+    int header, hint;
+};
+
+/// A table editor whose document is a few tables shown as pages of one tab
+/// widget (the read and write tables): the row buttons act on the active
+/// page's table, a row pastes only into the table it was copied from, Delete
+/// Row asks a question with the row number first, and OK checks the model's
+/// tables row by row (their rule table) before saving them.
+class PagedTableEditor : public TableEditorDialog {
+    Q_OBJECT
+public:
+    QTabWidget *pages() const { return m_pages; }
+    EditorGrid *page(int i) const { return m_grids.at(std::size_t(i)); }
+    int pageCount() const { return int(m_grids.size()); }
+    /// The copied flag of a page's table.
+    bool copied(int i) const { return m_copied.at(std::size_t(i)); }
+
+protected:
+    /// One page: the table's component name and its empty grid.
+    struct Page {
+        const char *name;
+        grid::Grid layout;
+    };
+    /// pagesName names the tab widget; deleteQuestion is the language text
+    /// before the row number; enableColumn: Insert Row ticks column 1.
+    PagedTableEditor(AppContext &ctx, const char *formName, shell::Document document, QWidget *parent,
+                     const char *pagesName, std::vector<Page> pages, int deleteQuestion, bool enableColumn);
+
+    /// The model's tables, one per page in page order.
+    virtual std::vector<grid::Grid *> modelTables() = 0;
+    /// After the pages were filled from the model.
+    virtual void pagesShown() {}
+
+    /// Tab text, column headers and hints of a page.
+    void setPageTexts(int i, int tabText, const std::vector<ColumnTexts> &columns);
+
+    void showModel() override;
+    void commitTables() override;
+    EditorGrid *rowGrid() const override;
+    bool insertEnabled() const override { return m_enableColumn; }
+    void deleteRow() override;
+    bool &copiedFlag() override;
+    void rowCopied() override;
+
+private:
+    QTabWidget *m_pages;
+    std::vector<EditorGrid *> m_grids;
+    std::deque<bool> m_copied; ///< one per page; a deque so each flag can be lent by reference
+    int m_deleteQuestion;
+    bool m_enableColumn;
 };
 
 } // namespace velmoran::gui

@@ -1,8 +1,10 @@
 // Every consumer of a product-type rule answers from the capability table:
 // walk all 94 types and compare what each consumer does with the row.
 
+#include "core/bacnet/ede.hpp"
 #include "core/http/client_tables.hpp"
 #include "core/image/compiler.hpp"
+#include "core/modbus/access.hpp"
 #include "core/mqtt/mqtt_xml.hpp"
 #include "core/mqtt/topics.hpp"
 #include "core/settings/pargen.hpp"
@@ -162,6 +164,31 @@ TEST(Capabilities, StepActions) {
     EXPECT_EQ(stepAction(108, StepButton::SetSdoServer), StepAction::None);
     EXPECT_EQ(stepAction(23, StepButton::ProfinetXml), StepAction::ExportProfinet);
     EXPECT_FALSE(capabilitiesOf(999).family.has_value());
+}
+
+TEST(Capabilities, FieldTableFilesAnswerFromTheTable) {
+    auto dir = std::filesystem::temp_directory_path() / "velmoran_caps_ede" / "P";
+    std::filesystem::create_directories(dir);
+    for (int t : definedProductTypes()) {
+        SCOPED_TRACE("product type " + std::to_string(t));
+        const FieldTablesLook &f = capabilitiesOf(t).fieldTables;
+        EXPECT_NE(modbus::accessXml(modbus::AccessTables(modbus::Master::Serial), t)
+                      .find("SW_VERSION = " + std::string(f.modbusMasterVersion)),
+                  std::string::npos);
+        EXPECT_NE(modbus::accessXml(modbus::AccessTables(modbus::Master::Tcp), t)
+                      .find("SW_VERSION = " + std::string(f.modbusTcpMasterVersion)),
+                  std::string::npos);
+        std::string ede = bacnet::edeContent(dir, t, {}).text;
+        EXPECT_EQ(ede.rfind("PROJECT_NAME; www.trevik.example-" +
+                                (f.edeHardwareCode ? profileFor(t)->hardwareCode : std::string()) + "-P;",
+                            0),
+                  0u);
+    }
+    EXPECT_EQ(capabilitiesOf(4).fieldTables.modbusMasterVersion, "1.001");
+    EXPECT_EQ(capabilitiesOf(101).fieldTables.modbusMasterVersion, "1.000");
+    EXPECT_EQ(capabilitiesOf(103).fieldTables.modbusTcpMasterVersion, "1.001");
+    EXPECT_TRUE(capabilitiesOf(106).fieldTables.edeHardwareCode);
+    std::filesystem::remove_all(dir.parent_path());
 }
 
 } // namespace
