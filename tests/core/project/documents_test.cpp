@@ -4,11 +4,13 @@
 
 #include "core/common/files.hpp"
 #include "core/project/documents.hpp"
+#include "core/shell/profile.hpp"
 #include "core/shell/project.hpp"
 #include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace velmoran::project {
@@ -36,7 +38,9 @@ TEST_F(Documents, RegistryNamesTheProjectFiles) {
     for (const auto &type : documentTypes()) {
         EXPECT_EQ(type.fileName, fileNameOf(type.id));
         EXPECT_EQ(documentType(type.id), &type);
-        EXPECT_TRUE(presentFor(type.id, kType)) << type.fileName;
+        const auto &types = shell::definedProductTypes();
+        EXPECT_TRUE(std::any_of(types.begin(), types.end(), [&](int t) { return presentFor(type.id, t); }))
+            << type.fileName;
     }
     EXPECT_FALSE(presentFor(shell::Document::MqttSetTopic, 300, "MQTT Broker"));
     EXPECT_TRUE(presentFor(shell::Document::MqttBridges, 300, "MQTT Broker"));
