@@ -47,5 +47,6 @@ int cmdDecodeMbus(Context &ctx);
 int cmdDecodeWmbus(Context &ctx);
 int cmdReadGsdml(Context &ctx);
 int cmdCatalog(Context &ctx);
+int cmdProfinetDevice(Context &ctx);
 
 } // namespace velmoran::cli

@@ -21,7 +21,7 @@ int usage(const std::string &message) {
     std::cerr << "velmoran-cli: " << message << "\n"
               << "usage: velmoran-cli [--version] <command> [--json] [--product-type N] [--app-dir DIR] ...\n"
               << "commands: profile, check, text, lang, export-gsdml, compile, update-files,\n"
-              << "          decode-mbus, decode-wmbus, read-gsdml, catalog\n";
+              << "          decode-mbus, decode-wmbus, read-gsdml, catalog, profinet-device\n";
     return kUsage;
 }
 
@@ -61,7 +61,7 @@ int cmdVersion(Context &ctx) {
 // Options that take a value; everything else starting with "--" is a flag.
 bool takesValue(const std::string &name) {
     static const char *names[] = {"--product-type", "--app-dir",   "--language", "--device",
-                                  "--option",       "--user-part", "--key",      "--module"};
+                                  "--option",       "--user-part", "--key",      "--module", "--dap"};
     for (const char *n : names)
         if (name == n)
             return true;
@@ -88,6 +88,7 @@ int main(int argc, char **argv) {
         {"decode-wmbus", cmdDecodeWmbus},
         {"read-gsdml", cmdReadGsdml},
         {"catalog", cmdCatalog},
+        {"profinet-device", cmdProfinetDevice},
     };
 
     Context ctx;
