@@ -39,8 +39,11 @@ struct NetworkFixture {
     explicit NetworkFixture(std::vector<fs::path> catalogFiles = {kFixtures / kPlacement}) {
         fs::path folder = app.path() / "PROFINET_Catalog";
         fs::create_directories(folder);
-        for (const auto &f : catalogFiles)
+        for (const auto &f : catalogFiles) {
             fs::copy_file(f, folder / f.filename(), fs::copy_options::overwrite_existing);
+            // The catalog leaves read-only files out; corpus files are kept read-only.
+            fs::permissions(folder / f.filename(), fs::perms::owner_write, fs::perm_options::add);
+        }
         catalog.fill(profinet::decodeCatalogFolder(folder, 1));
         catalogDialog = std::make_unique<TFPROFINETCatalog>(*app.ctx, catalog, folder);
         modules = std::make_unique<TFPROFINET_Modules_Def>(*app.ctx);
@@ -295,12 +298,12 @@ private slots:
     void screenshots() {
         VELMORAN_SCREENSHOT_TEST();
         fs::path file =
-            corpusDir() / "gsdml" / "plc-commissioning-lib" / "GSDML-V2.43-LEUZE-FBPS648i-20240514.xml";
+            corpusDir() / "gsdml" / "plc-commissioning-lib" / "GSDML-V2.41-LEUZE-BCL348i-20211213.xml";
         if (!fs::exists(file))
             QSKIP("shared corpus not found (set VELMORAN_CORPUS or place it at ../shared/corpus)");
         NetworkFixture f({file, kFixtures / kPlacement});
         f.editor->show();
-        f.addFromCatalog("FBPS");
+        f.addFromCatalog("BCL");
         f.addFromCatalog("Head P1");
         f.editor->deviceList()->setCurrentCell(0, 0);
         auto *ip = f.editor->findChild<QLineEdit *>("E_IPAddress");
@@ -310,19 +313,26 @@ private slots:
         test::onNextModal([&](QDialog *d) {
             auto *m = qobject_cast<TFPROFINET_Modules_Def *>(d);
             auto *grid = m->slotTable();
-            // Choose a module where the device offers several, and show its parameters.
-            for (int r = 0; r < grid->rowCount(); ++r)
-                if (m->choicesOf(grid, r, Col::ColModule).size() > 2 &&
-                    grid->item(r, Col::ColModule)->text().isEmpty()) {
-                    pick(grid, r, Col::ColModule, m->choicesOf(grid, r, Col::ColModule).at(1));
+            // Choose a module where the device offers several, then show the
+            // subslot with the most parameters.
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                QStringList choices = m->choicesOf(grid, r, Col::ColModule);
+                if (choices.size() > 2 && grid->item(r, Col::ColModule)->text().isEmpty()) {
+                    pick(grid, r, Col::ColModule, choices.at(1));
                     QTest::qWait(50);
                     break;
                 }
-            for (int r = 0; r < grid->rowCount(); ++r) {
-                grid->setCurrentCell(r, Col::ColSlot);
-                if (m->parameterTable()->rowCount() > 2)
-                    break;
             }
+            int best = 0, most = 0;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                m->Show_Submodule_Parameters(r);
+                if (m->parameterTable()->rowCount() > most) {
+                    most = m->parameterTable()->rowCount();
+                    best = r;
+                }
+            }
+            grid->setCurrentCell(best, Col::ColSubmodule);
+            m->Show_Submodule_Parameters(best);
             QTest::qWait(50);
             test::screenshot(d, "profinet_modules_def");
             d->reject();

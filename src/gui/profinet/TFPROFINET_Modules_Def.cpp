@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmoran::gui {
 
 using profinet::TParam;
@@ -128,9 +130,6 @@ TFPROFINET_Modules_Def::TFPROFINET_Modules_Def(AppContext &ctx, QWidget *parent)
     setWindowFlags(Qt::Dialog); // resizable: real devices have long slot lists
 
     ASG_SlotModule = makeTable(this, "ASG_SlotModule", ColumnCount);
-    const int widths[] = {50, 60, 150, 200, 200, 70, 70, 70, 70, 100, 90, 90, 50, 50, 100};
-    for (int c = 0; c < ColumnCount; ++c)
-        ASG_SlotModule->setColumnWidth(c, widths[c]);
     for (int c = ColAddressIn; c <= ColQuantityOut; ++c)
         ASG_SlotModule->setColumnHidden(c, true);
     ASG_SlotModule->horizontalHeader()->setStretchLastSection(true);
@@ -240,7 +239,23 @@ void TFPROFINET_Modules_Def::Compile_Def_Val_Table() {
         text(ColOutput, submodule ? QString::number(submodule->FDataLenOut) : QString());
         text(ColMnemonic, submodule ? qs(sub->FMnemonic) : QString(), sub != nullptr);
     }
+    fitColumns();
     m_filling = false;
+}
+
+void TFPROFINET_Modules_Def::fitColumns() {
+    // The given widths are the least; headers and the short name columns
+    // grow so that nothing common is cut off.
+    const int widths[] = {50, 60, 150, 200, 200, 70, 70, 70, 70, 100, 90, 90, 50, 50, 100};
+    auto *header = ASG_SlotModule->horizontalHeader();
+    for (int c = 0; c < ColumnCount; ++c) {
+        int w = std::max(widths[c], header->sectionSizeHint(c));
+        if (c == ColSubslot || c == ColSubmoduleDesc)
+            w = std::max(
+                w, std::min(static_cast<QAbstractItemView *>(ASG_SlotModule)->sizeHintForColumn(c), 220));
+        if (!ASG_SlotModule->isColumnHidden(c))
+            ASG_SlotModule->setColumnWidth(c, w);
+    }
 }
 
 QStringList TFPROFINET_Modules_Def::choicesOf(QTableWidget *table, int row, int column) const {

@@ -87,6 +87,7 @@ private:
     profinet::TParam *paramOf(int row);
     void slotCellChanged(int row, int column);
     void paramCellChanged(int row, int column);
+    void fitColumns();
 
     AppContext &m_ctx;
     TitlePanel *m_title;

@@ -65,7 +65,7 @@ TFPROFINET_Network_Access::TFPROFINET_Network_Access(AppContext &ctx, TFPROFINET
     ACG_ListDevice->setSelectionMode(QAbstractItemView::SingleSelection);
     ACG_ListDevice->verticalHeader()->hide();
     ACG_ListDevice->verticalHeader()->setDefaultSectionSize(22);
-    const int widths[] = {70, 170, 170, 200, 300, 120};
+    const int widths[] = {70, 170, 130, 150, 290, 100};
     for (int c = 0; c < 6; ++c)
         ACG_ListDevice->setColumnWidth(c, widths[c]);
     ACG_ListDevice->horizontalHeader()->setStretchLastSection(true);
@@ -133,7 +133,7 @@ TFPROFINET_Network_Access::TFPROFINET_Network_Access(AppContext &ctx, TFPROFINET
     bottomLayout->setContentsMargins(12, 0, 12, 0);
     bottomLayout->addWidget(m_scroll);
     split->addWidget(bottom);
-    split->setSizes({260, 240});
+    split->setSizes({215, 265});
     split->setChildrenCollapsible(false);
     v->addWidget(split, 1);
     addOkCancelRow(this, v, Btn_OK, Btn_Cancel);
