@@ -56,6 +56,21 @@ std::string deviceWhere(int position, const std::string &name) {
     return "Device #" + std::to_string(position) + " (\"" + name + "\")";
 }
 
+/// A saved ID: empty removes the choice, an allowed one with that ID is
+/// chosen, one that matches nothing changes nothing.
+template <class Item, class Choose>
+void chooseById(const std::string &id, const std::vector<const Item *> &allowed, Choose choose) {
+    if (id.empty()) {
+        choose(nullptr);
+        return;
+    }
+    for (const Item *item : allowed)
+        if (item->FID == id) {
+            choose(item);
+            return;
+        }
+}
+
 void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const AttributeReader &r) {
     pugi::xml_node params = subslotNode.child("Parameters");
     if (!params)
@@ -87,16 +102,8 @@ void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const Attribute
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         TPROFINET_Subslot &sub = slot.SubSlotList[i];
         AttributeReader at = r.at("subslot " + std::to_string(sub.FSubslotNum));
-        std::string id = at.text(nodes[i], "Submodule_ID");
-        if (id.empty()) {
-            sub.chooseSubmodule(nullptr);
-        } else {
-            for (const TPROFINET_Submodule *s : sub.SubmodulesList)
-                if (s->FID == id) {
-                    sub.chooseSubmodule(s);
-                    break;
-                }
-        }
+        chooseById(at.text(nodes[i], "Submodule_ID"), sub.SubmodulesList,
+                   [&sub](const TPROFINET_Submodule *s) { sub.chooseSubmodule(s); });
         if (!sub.Selected_SubModule)
             continue;
         sub.FStartAddIn = at.number(nodes[i], "StartAddIn");
@@ -120,16 +127,8 @@ void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const Attribute
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         TPROFINET_Slot &slot = dev.SlotList[i];
         AttributeReader at = r.at("slot " + std::to_string(slot.FSlotNum));
-        std::string id = at.text(nodes[i], "Module_ID");
-        if (id.empty()) {
-            slot.chooseModule(nullptr);
-        } else {
-            for (const TPROFINET_Module *m : slot.ModulesList)
-                if (m->FID == id) {
-                    slot.chooseModule(m);
-                    break;
-                }
-        }
+        chooseById(at.text(nodes[i], "Module_ID"), slot.ModulesList,
+                   [&slot](const TPROFINET_Module *m) { slot.chooseModule(m); });
         if (slot.Selected_Module)
             readSubslots(nodes[i], slot, at);
     }

@@ -148,9 +148,11 @@ TFPROFINET_Network_Access::TFPROFINET_Network_Access(AppContext &ctx, TFPROFINET
         if (!m_filling && row != previous)
             Show_Data_Device(row);
     });
-    connect(E_NameOfStation, &QLineEdit::editingFinished, this,
-            &TFPROFINET_Network_Access::nameOfStationLeft);
-    connect(E_IPAddress, &QLineEdit::editingFinished, this, &TFPROFINET_Network_Access::ipAddressLeft);
+    connect(E_NameOfStation, &QLineEdit::editingFinished, this, [this] {
+        textLeft(E_NameOfStation, &profinet::checkNameOfStation, &TPROFINET_Device::FNameOfStation);
+    });
+    connect(E_IPAddress, &QLineEdit::editingFinished, this,
+            [this] { textLeft(E_IPAddress, &profinet::checkIPAddress, &TPROFINET_Device::FIPAddress); });
     connect(CB_NewSessionSPI, &QCheckBox::toggled, this, [this](bool on) {
         if (auto *d = selectedDevice(); d && !m_filling)
             d->FNewSessionSPI = on;
@@ -306,30 +308,18 @@ void TFPROFINET_Network_Access::showAnswerTime(double ms) {
     L_AnswerTime->setText(qs(profinet::generalFormat(ms)));
 }
 
-void TFPROFINET_Network_Access::nameOfStationLeft() {
+void TFPROFINET_Network_Access::textLeft(QLineEdit *box, CheckResult (*check)(std::string_view),
+                                         std::string TPROFINET_Device::*field) {
     if (m_filling)
         return;
-    std::string text = E_NameOfStation->text().toStdString();
-    if (auto error = profinet::checkNameOfStation(text)) {
+    std::string text = box->text().toStdString();
+    if (auto error = check(text)) {
         m_ctx.show(*error);
-        E_NameOfStation->setFocus();
+        box->setFocus();
         return;
     }
     if (auto *d = selectedDevice())
-        d->FNameOfStation = text;
-}
-
-void TFPROFINET_Network_Access::ipAddressLeft() {
-    if (m_filling)
-        return;
-    std::string text = E_IPAddress->text().toStdString();
-    if (auto error = profinet::checkIPAddress(text)) {
-        m_ctx.show(*error);
-        E_IPAddress->setFocus();
-        return;
-    }
-    if (auto *d = selectedDevice())
-        d->FIPAddress = text; // stored as typed, blanks included
+        d->*field = text; // stored as typed, blanks included
 }
 
 void TFPROFINET_Network_Access::updateTimeChosen(int index) {

@@ -58,8 +58,9 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void nameOfStationLeft();
-    void ipAddressLeft();
+    /// Leaving the name-of-station or IP box: refused text keeps the focus, else it is stored.
+    void textLeft(QLineEdit *box, CheckResult (*check)(std::string_view),
+                  std::string profinet::TPROFINET_Device::*field);
     void updateTimeChosen(int index);
     void answerTimeChosen(int index);
     void showAnswerTime(double ms);
