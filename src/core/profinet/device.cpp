@@ -59,13 +59,6 @@ void TPROFINET_Slot::chooseModule(const TPROFINET_Module *module) {
     SubSlotList = module ? module->SubslotsList : std::vector<TPROFINET_Subslot>{};
 }
 
-TPROFINET_Subslot *TPROFINET_Slot::subslot(int number) {
-    for (auto &s : SubSlotList)
-        if (s.FSubslotNum == number)
-            return &s;
-    return nullptr;
-}
-
 // ---- number lists and formats ------------------------------------------------------
 
 namespace {
@@ -115,6 +108,14 @@ std::string generalFormat(double value) {
 // ---- building the device from its GSDML ------------------------------------------
 
 namespace {
+
+/// The entry of a slot or subslot list with that number; null when none.
+template <class T> T *byNumber(std::vector<T> &list, int n, int T::*number) {
+    for (auto &e : list)
+        if (e.*number == n)
+            return &e;
+    return nullptr;
+}
 
 /// The rules of ReadInfoFromGSDML over one device and its description.
 class DeviceBuilder {
@@ -233,8 +234,7 @@ public:
     static void createSubslots(TPROFINET_Module &m, std::string_view list, const DeviceBuilder &b,
                                const TSubslotList *names) {
         for (int n : gsdmlNumberList(list)) {
-            if (std::any_of(m.SubslotsList.begin(), m.SubslotsList.end(),
-                            [n](const TPROFINET_Subslot &s) { return s.FSubslotNum == n; }))
+            if (byNumber(m.SubslotsList, n, &TPROFINET_Subslot::FSubslotNum))
                 continue;
             TPROFINET_Subslot s;
             s.FSubslotNum = n;
@@ -265,12 +265,7 @@ public:
             const TPROFINET_Submodule *s = submoduleTemplate(ref.FSubmoduleItemTarget);
             if (!s)
                 continue;
-            auto find = [&m](int n) -> TPROFINET_Subslot * {
-                for (auto &sub : m.SubslotsList)
-                    if (sub.FSubslotNum == n)
-                        return &sub;
-                return nullptr;
-            };
+            auto find = [&m](int n) { return byNumber(m.SubslotsList, n, &TPROFINET_Subslot::FSubslotNum); };
             auto append = [&](int n) -> TPROFINET_Subslot & {
                 TPROFINET_Subslot sub;
                 sub.FSubslotNum = n;
@@ -308,12 +303,7 @@ public:
             const TPROFINET_Module *m = moduleTemplate(ref.FModuleItemTarget);
             if (!m)
                 continue;
-            auto find = [this](int n) -> TPROFINET_Slot * {
-                for (auto &s : d.SlotList)
-                    if (s.FSlotNum == n)
-                        return &s;
-                return nullptr;
-            };
+            auto find = [this](int n) { return byNumber(d.SlotList, n, &TPROFINET_Slot::FSlotNum); };
             auto append = [this, m](int n) -> TPROFINET_Slot & {
                 TPROFINET_Slot s;
                 s.FSlotNum = n;
@@ -479,8 +469,7 @@ void TPROFINET_Device::ReadInfoFromGSDML() {
     first.chooseModule(m_accessPointModule.get());
     SlotList.push_back(std::move(first));
     for (int n : gsdmlNumberList(dap->FPhysicalSlots))
-        if (std::none_of(SlotList.begin(), SlotList.end(),
-                         [n](const TPROFINET_Slot &s) { return s.FSlotNum == n; })) {
+        if (!byNumber(SlotList, n, &TPROFINET_Slot::FSlotNum)) {
             TPROFINET_Slot s;
             s.FSlotNum = n;
             SlotList.push_back(std::move(s));

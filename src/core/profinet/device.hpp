@@ -112,8 +112,6 @@ struct TPROFINET_Slot {
     /// Chooses a module (null: none) and replaces the subslots by copies of
     /// its subslot templates (none without a module).
     void chooseModule(const TPROFINET_Module *module);
-    /// The current subslot with that number; null when none.
-    TPROFINET_Subslot *subslot(int number);
 };
 
 /// Longest name of station the device takes.

@@ -21,6 +21,14 @@ std::vector<pugi::xml_node> elements(pugi::xml_node parent, const char *name = n
     return out;
 }
 
+/// The children of a saved level (Slots, Subslots) when they are as many as
+/// the device now has; none when the level is absent or no longer fits.
+std::vector<pugi::xml_node> savedLevel(pugi::xml_node parent, const char *name, std::size_t count) {
+    pugi::xml_node level = parent.child(name);
+    auto nodes = level ? elements(level) : std::vector<pugi::xml_node>{};
+    return nodes.size() == count ? nodes : std::vector<pugi::xml_node>{};
+}
+
 /// Reads attributes the loader cannot default; a missing one or a
 /// non-number is a damaged file, reported with where it sits.
 class AttributeReader {
@@ -93,12 +101,7 @@ void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const At
 }
 
 void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const AttributeReader &r) {
-    pugi::xml_node subslots = slotNode.child("Subslots");
-    if (!subslots)
-        return;
-    auto nodes = elements(subslots);
-    if (nodes.size() != slot.SubSlotList.size())
-        return;
+    auto nodes = savedLevel(slotNode, "Subslots", slot.SubSlotList.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         TPROFINET_Subslot &sub = slot.SubSlotList[i];
         AttributeReader at = r.at("subslot " + std::to_string(sub.FSubslotNum));
@@ -118,12 +121,7 @@ void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const Attribute
 }
 
 void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const AttributeReader &r) {
-    pugi::xml_node slots = deviceNode.child("Slots");
-    if (!slots)
-        return;
-    auto nodes = elements(slots);
-    if (nodes.size() != dev.SlotList.size())
-        return;
+    auto nodes = savedLevel(deviceNode, "Slots", dev.SlotList.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         TPROFINET_Slot &slot = dev.SlotList[i];
         AttributeReader at = r.at("slot " + std::to_string(slot.FSlotNum));
