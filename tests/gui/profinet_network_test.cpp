@@ -1,6 +1,7 @@
 #include "core/common/files.hpp"
 #include "core/profinet/catalog.hpp"
 #include "core/profinet/network.hpp"
+#include "gui/app/StepForms.h"
 #include "gui/profinet/TFPROFINETCatalog.h"
 #include "gui/profinet/TFPROFINET_Modules_Def.h"
 #include "gui/profinet/TFPROFINET_Network_Access.h"
@@ -292,6 +293,28 @@ private slots:
         QVERIFY(f.app.prompts.lastText().find("GSDML_FileName is missing") != std::string::npos);
         QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
         QVERIFY(fs::exists(f.networkFile().string() + ".damaged"));
+    }
+
+    void theAccessStepOpensTheEditorWithItsDialogs() {
+        test::TempProject app(27);
+        StepForms forms;
+        registerStepForms(forms);
+        forms.createAll(*app.ctx, nullptr);
+        auto *editor =
+            qobject_cast<TFPROFINET_Network_Access *>(forms.editor(shell::Document::ProfinetMasterNetwork));
+        QVERIFY(editor);
+        QString opened;
+        test::onNextModal([&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(editor));
+            test::onNextModal([&](QDialog *catalog) {
+                opened = catalog->objectName();
+                catalog->reject();
+            });
+            QTest::mouseClick(editor->findChild<QPushButton *>("Btn_AddDevice"), Qt::LeftButton);
+            editor->reject();
+        });
+        QVERIFY(forms.openEditor(shell::Document::ProfinetMasterNetwork));
+        QCOMPARE(opened, QString("TFPROFINETCatalog"));
     }
 
     // Pictures of both windows with a real device of the shared corpus.
