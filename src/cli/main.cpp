@@ -60,8 +60,8 @@ int cmdVersion(Context &ctx) {
 
 // Options that take a value; everything else starting with "--" is a flag.
 bool takesValue(const std::string &name) {
-    static const char *names[] = {"--product-type", "--app-dir",   "--language", "--device",
-                                  "--option",       "--user-part", "--key",      "--module", "--dap"};
+    static const char *names[] = {"--product-type", "--app-dir", "--language", "--device", "--option",
+                                  "--user-part",    "--key",     "--module",   "--dap"};
     for (const char *n : names)
         if (name == n)
             return true;
