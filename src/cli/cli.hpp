@@ -53,5 +53,6 @@ int cmdExportAddmap(Context &ctx);
 int cmdMbusScan(Context &ctx);
 int cmdWmbusListen(Context &ctx);
 int cmdExportEde(Context &ctx);
+int cmdProfinetDevice(Context &ctx);
 
 } // namespace velmoran::cli

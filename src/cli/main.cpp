@@ -65,7 +65,8 @@ bool takesValue(const std::string &name) {
                                   "--user-part",    "--key",     "--module",   "--gateway",    "--serial",
                                   "--command-port", "--by",      "--baud",     "--parity",     "--addresses",
                                   "--cut-after",    "--fix-c",   "--pause-ms", "--save",       "--port",
-                                  "--mode",         "--channel", "--seconds",  "--local-port", "--now"};
+                                  "--mode",         "--channel", "--seconds",  "--local-port", "--now",
+                                  "--dap"};
     for (const char *n : names)
         if (name == n)
             return true;
@@ -132,6 +133,7 @@ int main(int argc, char **argv) {
         {"mbus-scan", cmdMbusScan},
         {"wmbus-listen", cmdWmbusListen},
         {"export-ede", cmdExportEde},
+        {"profinet-device", cmdProfinetDevice},
     };
 
     Context ctx;

@@ -9,7 +9,9 @@
 #include "core/mqtt/bridges.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/mqtt/topics.hpp"
+#include "core/profinet/network.hpp"
 #include "core/settings/pargen.hpp"
+#include "core/shell/profile.hpp"
 
 #include <algorithm>
 
@@ -65,6 +67,17 @@ struct HttpClientModel : TypedModel<http::HttpRestClient> {
     CheckResult validate() const override { return value.validate(); }
     void write(const fs::path &file) const override {
         value.Save_HTTP_REST_Client_Configuration(file, m_type);
+    }
+    int m_type;
+};
+
+struct ProfinetNetworkModel : TypedModel<profinet::PROFINET_Network> {
+    explicit ProfinetNetworkModel(int productType)
+        : m_type(productType) {}
+    CheckResult validate() const override { return value.validate(); }
+    void write(const fs::path &file) const override {
+        auto profile = shell::profileFor(m_type);
+        profinet::saveNetwork(value, file, profile ? profile->softwareVersion : "1.000");
     }
     int m_type;
 };
@@ -185,6 +198,15 @@ const std::vector<DocumentType> &table() {
              return m;
          },
          [](int) -> std::unique_ptr<DocumentModel> { return std::make_unique<BacnetSlaveModel>(); }},
+        {Document::ProfinetMasterNetwork, "PROFINET_Master_Network.xml", "PROFINET Access",
+         [](const fs::path &file, int type) -> std::unique_ptr<DocumentModel> {
+             auto m = std::make_unique<ProfinetNetworkModel>(type);
+             m->value = profinet::loadNetwork(file, file.parent_path() / profinet::kProjectGsdmlFolder);
+             return m;
+         },
+         [](int type) -> std::unique_ptr<DocumentModel> {
+             return std::make_unique<ProfinetNetworkModel>(type);
+         }},
     };
     return t;
 }

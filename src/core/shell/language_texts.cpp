@@ -1169,6 +1169,7 @@ constexpr BuiltinText kTexts[] = {
     {2931, "This file is already present in Certificates folder. Do you want to overwrite?"},
     {2932, "Select the Client Key File"},
     {2933, "Error! URL  is not correct"},
+    {2934, "Show"},
 
     // 3000-3099: HTTP/REST header and parameter dialog
     {3000, "HTTP / REST Client Rule Headers"},
@@ -1411,6 +1412,7 @@ constexpr BuiltinText kTexts[] = {
     {4040, "Error! Client Key cannot be empty"},
     {4041, "Error! Client Key Password can be assigned only if Client Key is present"},
     {4042, "This file is already present in Certificates folder. Do you want to overwrite?"},
+    {4043, "Show"},
 
     // 4100-4199: FTP client editor
     {4100, "FTP Client"},

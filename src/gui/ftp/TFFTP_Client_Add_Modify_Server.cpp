@@ -12,7 +12,7 @@
 namespace velmoran::gui {
 
 TFFTP_Client_Add_Modify_Server::TFFTP_Client_Add_Modify_Server(AppContext &ctx, QWidget *parent)
-    : OwnerDialog(ctx, "TFFTP_Client_Add_Modify_Server", parent) {
+    : OwnerDialog(ctx, "TFFTP_Client_Add_Modify_Server", 4043, parent) {
     CB_Server_Type = new QComboBox(this);
     CB_Server_Type->setObjectName("CB_Server_Type");
     for (const std::string &t : ftp::kServerTypes)
@@ -29,7 +29,7 @@ TFFTP_Client_Add_Modify_Server::TFFTP_Client_Add_Modify_Server(AppContext &ctx, 
     addField(L_Hostname, E_Hostname);
     addField(L_Port, E_Port);
     addField(L_Username, E_Username);
-    addField(L_Password, withRevealToggle(E_Password, "Btn_Show_Password"));
+    addField(L_Password, withRevealToggle(E_Password, "Btn_Show_Password", ctx.tr(4043)));
     finishFields();
     // A port typed before is overwritten: each type has its own.
     connect(CB_Server_Type, &QComboBox::activated, this, [this] {

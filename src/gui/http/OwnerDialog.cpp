@@ -16,7 +16,7 @@
 
 namespace velmoran::gui {
 
-OwnerDialog::OwnerDialog(AppContext &ctx, const char *formName, QWidget *parent)
+OwnerDialog::OwnerDialog(AppContext &ctx, const char *formName, int showText, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx) {
     QVBoxLayout *v = nullptr;
@@ -47,7 +47,8 @@ OwnerDialog::OwnerDialog(AppContext &ctx, const char *formName, QWidget *parent)
     E_TLS_Client_Key_Pass = new QLineEdit(m_tlsBox);
     E_TLS_Client_Key_Pass->setObjectName("E_TLS_Client_Key_Pass");
     m_tlsGrid->addWidget(L_Key_Pass, 3, 0);
-    m_tlsGrid->addWidget(withRevealToggle(E_TLS_Client_Key_Pass, "Btn_Show_Key_Pass"), 3, 1, 1, 2);
+    m_tlsGrid->addWidget(withRevealToggle(E_TLS_Client_Key_Pass, "Btn_Show_Key_Pass", ctx.tr(showText)), 3, 1,
+                         1, 2);
 
     L_Mnemonic = new QLabel(this);
     E_Mnemonic = new QLineEdit(this);

@@ -49,7 +49,8 @@ public:
     void showTlsRows();
 
 protected:
-    OwnerDialog(AppContext &ctx, const char *formName, QWidget *parent);
+    /// showText: the language text of the key password's Show button.
+    OwnerDialog(AppContext &ctx, const char *formName, int showText, QWidget *parent);
 
     /// A labelled row of the field column, above the TLS box.
     void addField(QLabel *&label, QWidget *field);

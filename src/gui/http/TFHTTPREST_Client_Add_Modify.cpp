@@ -9,7 +9,7 @@
 namespace velmoran::gui {
 
 TFHTTPREST_Client_Add_Modify::TFHTTPREST_Client_Add_Modify(AppContext &ctx, QWidget *parent)
-    : OwnerDialog(ctx, "TFHTTPREST_Client_Add_Modify", parent) {
+    : OwnerDialog(ctx, "TFHTTPREST_Client_Add_Modify", 2934, parent) {
     E_Client_URL = new QLineEdit(this);
     E_Client_URL->setObjectName("E_Client_URL");
     addField(L_Client_URL, E_Client_URL);

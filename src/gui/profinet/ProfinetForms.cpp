@@ -5,6 +5,8 @@
 #include "gui/app/AppContext.h"
 #include "gui/app/StepForms.h"
 #include "gui/profinet/TFPROFINETCatalog.h"
+#include "gui/profinet/TFPROFINET_Modules_Def.h"
+#include "gui/profinet/TFPROFINET_Network_Access.h"
 #include "gui/profinet/TFProfinetFileName.h"
 
 namespace velmoran::gui {
@@ -29,6 +31,15 @@ void registerProfinetForms(StepForms &forms) {
         });
         loader->start(ctx.folders.catalog);
     });
+    // The controller's network editor and its modules dialog; the editor opens the catalog.
+    forms.addShared([](AppContext &ctx, StepForms &, QWidget *parent) {
+        return new TFPROFINET_Modules_Def(ctx, parent);
+    });
+    forms.addEditor(shell::Document::ProfinetMasterNetwork,
+                    [](AppContext &ctx, StepForms &f, QWidget *parent) {
+                        return new TFPROFINET_Network_Access(ctx, f.find<TFPROFINETCatalog>(),
+                                                             f.find<TFPROFINET_Modules_Def>(), parent);
+                    });
     forms.addAction(shell::StepAction::ExportProfinet, [](AppContext &ctx, StepForms &f) {
         // Offered to PROFINET devices only; the programmable unit is one while its protocol says so.
         auto *dialog = f.find<TFProfinetFileName>();

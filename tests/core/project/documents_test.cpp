@@ -4,6 +4,7 @@
 
 #include "core/common/files.hpp"
 #include "core/project/documents.hpp"
+#include "core/shell/profile.hpp"
 #include "core/shell/project.hpp"
 #include "support/file_size_limit.h"
 

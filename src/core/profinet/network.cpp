@@ -1,0 +1,351 @@
+#include "core/profinet/network.hpp"
+
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/common/xml.hpp"
+
+namespace velmoran::profinet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kRoot = "PROFINET_Master_Network";
+
+/// Element children only: comments between saved elements do not shift positions.
+std::vector<pugi::xml_node> elements(pugi::xml_node parent, const char *name = nullptr) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node n : parent.children())
+        if (n.type() == pugi::node_element && (!name || std::string_view(n.name()) == name))
+            out.push_back(n);
+    return out;
+}
+
+/// The children of a saved level (Slots, Subslots) when they are as many as
+/// the device now has; none when the level is absent or no longer fits.
+std::vector<pugi::xml_node> savedLevel(pugi::xml_node parent, const char *name, std::size_t count) {
+    pugi::xml_node level = parent.child(name);
+    auto nodes = level ? elements(level) : std::vector<pugi::xml_node>{};
+    return nodes.size() == count ? nodes : std::vector<pugi::xml_node>{};
+}
+
+/// Reads attributes the loader cannot default; a missing one or a
+/// non-number is a damaged file, reported with where it sits.
+class AttributeReader {
+public:
+    AttributeReader(const fs::path &file, std::string where)
+        : m_file(file)
+        , m_where(std::move(where)) {}
+
+    AttributeReader at(const std::string &more) const {
+        return AttributeReader(m_file, m_where + ", " + more);
+    }
+
+    std::string text(pugi::xml_node n, const char *name) const {
+        pugi::xml_attribute a = n.attribute(name);
+        if (!a)
+            throw files::FileError(m_file, m_where + ": attribute " + name + " is missing");
+        return a.value();
+    }
+    int number(pugi::xml_node n, const char *name) const {
+        std::string t = text(n, name);
+        if (!text::isInteger(t))
+            throw files::FileError(m_file,
+                                   m_where + ": attribute " + name + " is not a number (\"" + t + "\")");
+        return text::toIntDef(t, 0);
+    }
+
+private:
+    const fs::path &m_file;
+    std::string m_where;
+};
+
+std::string deviceWhere(int position, const std::string &name) {
+    return "Device #" + std::to_string(position) + " (\"" + name + "\")";
+}
+
+/// A saved ID: empty removes the choice, an allowed one with that ID is
+/// chosen, one that matches nothing changes nothing.
+template <class Item, class Choose>
+void chooseById(const std::string &id, const std::vector<const Item *> &allowed, Choose choose) {
+    if (id.empty()) {
+        choose(nullptr);
+        return;
+    }
+    for (const Item *item : allowed)
+        if (item->FID == id) {
+            choose(item);
+            return;
+        }
+}
+
+void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const AttributeReader &r) {
+    pugi::xml_node params = subslotNode.child("Parameters");
+    if (!params)
+        return;
+    auto groups = elements(params, "ParamGroup");
+    if (groups.size() != sub.ParametersList.size())
+        return;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        auto &grp = sub.ParametersList[g];
+        auto values = elements(groups[g]);
+        if (values.size() != grp.Parameters_List.size())
+            continue;
+        for (std::size_t p = 0; p < values.size(); ++p) {
+            AttributeReader at =
+                r.at("parameter group " + std::to_string(g + 1) + ", parameter " + std::to_string(p + 1));
+            grp.Parameters_List[p].FValue = at.text(values[p], "Value");
+            grp.Parameters_List[p].FMnemonic = at.text(values[p], "Mnemonic");
+        }
+    }
+}
+
+void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const AttributeReader &r) {
+    auto nodes = savedLevel(slotNode, "Subslots", slot.SubSlotList.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        TPROFINET_Subslot &sub = slot.SubSlotList[i];
+        AttributeReader at = r.at("subslot " + std::to_string(sub.FSubslotNum));
+        chooseById(at.text(nodes[i], "Submodule_ID"), sub.SubmodulesList,
+                   [&sub](const TPROFINET_Submodule *s) { sub.chooseSubmodule(s); });
+        if (!sub.Selected_SubModule)
+            continue;
+        sub.FStartAddIn = at.number(nodes[i], "StartAddIn");
+        sub.FQuantityIn = at.number(nodes[i], "QuantityIn");
+        sub.FStartAddOut = at.number(nodes[i], "StartAddOut");
+        sub.FQuantityOut = at.number(nodes[i], "QuantityOut");
+        sub.FStatus = std::string_view(nodes[i].attribute("Status").value()) == "Y";
+        sub.FWord_Pos = std::string_view(nodes[i].attribute("Word_Pos").value()) == "Y";
+        sub.FMnemonic = at.text(nodes[i], "Mnemonic");
+        readParameters(nodes[i], sub, at);
+    }
+}
+
+void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const AttributeReader &r) {
+    auto nodes = savedLevel(deviceNode, "Slots", dev.SlotList.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        TPROFINET_Slot &slot = dev.SlotList[i];
+        AttributeReader at = r.at("slot " + std::to_string(slot.FSlotNum));
+        chooseById(at.text(nodes[i], "Module_ID"), slot.ModulesList,
+                   [&slot](const TPROFINET_Module *m) { slot.chooseModule(m); });
+        if (slot.Selected_Module)
+            readSubslots(nodes[i], slot, at);
+    }
+}
+
+std::string yesNo(bool b) {
+    return b ? "Y" : "N";
+}
+
+void set(pugi::xml_node n, const char *name, const std::string &value) {
+    n.append_attribute(name).set_value(value.c_str());
+}
+void set(pugi::xml_node n, const char *name, long long value) {
+    set(n, name, std::to_string(value));
+}
+
+void writeSubslot(pugi::xml_node parent, const TPROFINET_Subslot &sub) {
+    pugi::xml_node n = parent.append_child("Subslot");
+    const TPROFINET_Submodule *s = sub.Selected_SubModule;
+    set(n, "SubslotNumber", sub.FSubslotNum);
+    set(n, "Submodule_ID", s ? s->FID : std::string());
+    set(n, "Submodule_IdentNumber", s ? s->FIdentNumber : 0u);
+    set(n, "Submodule_LenIN", s ? s->FDataLenIn : 0);
+    set(n, "Submodule_LenOUT", s ? s->FDataLenOut : 0);
+    set(n, "API", s ? s->FAPI : 0u);
+    set(n, "ParameterizationDisallowed", std::string(s && s->FParameterizationDisallowed ? "true" : "false"));
+    set(n, "StartAddIn", sub.FStartAddIn);
+    set(n, "QuantityIn", sub.FQuantityIn);
+    set(n, "StartAddOut", sub.FStartAddOut);
+    set(n, "QuantityOut", sub.FQuantityOut);
+    set(n, "Status", yesNo(sub.FStatus));
+    set(n, "Word_Pos", yesNo(sub.FWord_Pos));
+    set(n, "Mnemonic", sub.FMnemonic);
+    if (sub.ParametersList.empty())
+        return;
+    pugi::xml_node params = n.append_child("Parameters");
+    for (const auto &g : sub.ParametersList) {
+        pugi::xml_node gn = params.append_child("ParamGroup");
+        set(gn, "GroupName", g.FGroupName);
+        set(gn, "Index", g.FInd);
+        set(gn, "DataConst", g.FDataConst);
+        set(gn, "DataByteOffset", g.FDataByteOffset);
+        set(gn, "Length", g.FLength);
+        for (const auto &p : g.Parameters_List) {
+            pugi::xml_node pn = gn.append_child("Param");
+            set(pn, "Value", p.FValue);
+            set(pn, "Mnemonic", p.FMnemonic);
+            set(pn, "ByteOffset", p.FByteOffset);
+            set(pn, "BitOffset", p.FBitOffset);
+            set(pn, "BitLength", p.FBitLength);
+            set(pn, "Name", p.FName);
+            set(pn, "Length", p.FLength);
+            set(pn, "DataType", p.FDataType);
+            set(pn, "DefaultValue", p.FDefaultValue);
+        }
+    }
+}
+
+void writeDevice(pugi::xml_node parent, const TPROFINET_Device &dev) {
+    pugi::xml_node n = parent.append_child("Device");
+    set(n, "GSDML_FileName", dev.GSDML() ? dev.GSDML()->FGSDML_FileName : std::string());
+    set(n, "NameOfStation", dev.FNameOfStation);
+    set(n, "DeviceName", dev.FDeviceName);
+    set(n, "DeviceNameID", dev.FDeviceNameID);
+    set(n, "DeviceCategoryRef", dev.FDeviceCategoryRef);
+    set(n, "IPAddress", dev.FIPAddress);
+    set(n, "NewSessionSPI", std::string(dev.FNewSessionSPI ? "1" : "0"));
+    set(n, "ResetDataOnFail", std::string(dev.FResetDataOnFail ? "1" : "0"));
+    set(n, "UpdateTime", dev.FUpdateTime);
+    set(n, "SendClock", dev.FSendClock);
+    set(n, "ReductionRadio", dev.FReductionRadio);
+    set(n, "AnswerTime", dev.FAnswerTime);
+    const TDeviceAccessPointItem *dap = dev.accessPoint();
+    set(n, "ObjectUUID_LocalIndex", dap ? dap->FObjectUUID_LocalIndex : 1);
+    if (dev.SlotList.empty())
+        return;
+    pugi::xml_node slots = n.append_child("Slots");
+    for (const auto &slot : dev.SlotList) {
+        pugi::xml_node sn = slots.append_child("Slot");
+        set(sn, "Module_ID", slot.Selected_Module ? slot.Selected_Module->FID : std::string());
+        set(sn, "ModuleIdentNumber", slot.Selected_Module ? slot.Selected_Module->FModuleIdentNumber : 0u);
+        set(sn, "SlotNumber", slot.FSlotNum);
+        if (!slot.Selected_Module || slot.SubSlotList.empty())
+            continue;
+        pugi::xml_node subs = sn.append_child("Subslots");
+        for (const auto &sub : slot.SubSlotList)
+            writeSubslot(subs, sub);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<TGSDML> decodeProjectGsdml(const fs::path &gsdmlFolder, const std::string &fileName,
+                                           std::string &reason) {
+    if (!files::isSinglePathComponent(fileName)) {
+        reason = "its GSDML file name \"" + fileName + "\" is not a plain file name";
+        return nullptr;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(gsdmlFolder / files::u8path(fileName), ec)) {
+        reason = "its GSDML file " + fileName + " is missing from the project's GSDML folder";
+        return nullptr;
+    }
+    auto g = std::make_shared<TGSDML>();
+    if (!g->Decode_GSDML(gsdmlFolder, fileName)) {
+        reason = "its GSDML file " + fileName + " cannot be read (" + g->Error() + ")";
+        return nullptr;
+    }
+    return g;
+}
+
+std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml, std::string deviceNameID,
+                                            std::string deviceName, std::string categoryRef) {
+    auto dev = std::make_unique<TPROFINET_Device>();
+    dev->FDeviceNameID = std::move(deviceNameID);
+    dev->FDeviceName = std::move(deviceName);
+    dev->FDeviceCategoryRef = std::move(categoryRef);
+    dev->setGSDML(std::move(gsdml));
+    dev->ReadInfoFromGSDML();
+    return dev;
+}
+
+std::shared_ptr<TGSDML> copyIntoProject(const fs::path &source, const fs::path &gsdmlFolder,
+                                        std::string &reason) {
+    std::string name = files::toUtf8(source.filename());
+    try {
+        fs::create_directories(gsdmlFolder);
+        std::string bytes = files::readFile(source);
+        files::writeFileAtomic(gsdmlFolder / source.filename(), bytes);
+    } catch (const files::FileError &e) {
+        reason = files::toUtf8(e.file()) + ": " + e.reason();
+        return nullptr;
+    } catch (const fs::filesystem_error &e) {
+        reason = e.what();
+        return nullptr;
+    }
+    return decodeProjectGsdml(gsdmlFolder, name, reason);
+}
+
+PROFINET_Network loadNetwork(const fs::path &file, const fs::path &gsdmlFolder) {
+    PROFINET_Network net;
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return net;
+    pugi::xml_document doc = xml::loadFile(file);
+    pugi::xml_node root = doc.child(kRoot);
+    if (!root)
+        throw files::FileError(file, std::string("the root element ") + kRoot + " is missing");
+    pugi::xml_node network = root.child("Network");
+    if (!network)
+        throw files::FileError(file, "the element Network is missing");
+    int position = 0;
+    for (pugi::xml_node node : elements(network)) {
+        int pos = position++;
+        std::string name = node.attribute("DeviceName").value();
+        AttributeReader r(file, deviceWhere(pos, name));
+        std::string gsdmlName = r.text(node, "GSDML_FileName");
+        r.text(node, "DeviceName");
+        std::string reason;
+        auto gsdml = decodeProjectGsdml(gsdmlFolder, gsdmlName, reason);
+        if (!gsdml) {
+            net.dropped.push_back({pos, name, node.attribute("NameOfStation").value(), gsdmlName, reason});
+            continue;
+        }
+        auto dev = newDevice(std::move(gsdml), node.attribute("DeviceNameID").value(), name,
+                             node.attribute("DeviceCategoryRef").value());
+        dev->FNameOfStation = r.text(node, "NameOfStation");
+        dev->FIPAddress = r.text(node, "IPAddress");
+        dev->FNewSessionSPI = std::string_view(node.attribute("NewSessionSPI").value()) == "1";
+        dev->FResetDataOnFail = std::string_view(node.attribute("ResetDataOnFail").value()) == "1";
+        dev->FUpdateTime = r.number(node, "UpdateTime");
+        dev->FSendClock = r.number(node, "SendClock");
+        dev->FReductionRadio = r.number(node, "ReductionRadio");
+        dev->FAnswerTime = r.number(node, "AnswerTime");
+        readSlots(node, *dev, r);
+        net.devices.push_back(std::move(dev));
+    }
+    return net;
+}
+
+std::string networkXml(const PROFINET_Network &network, std::string_view version) {
+    pugi::xml_document doc;
+    pugi::xml_node root = xml::beginDocument(doc, kRoot, version);
+    pugi::xml_node list = root.append_child("Network");
+    for (const auto &dev : network.devices)
+        writeDevice(list, *dev);
+    return xml::toString(doc, true);
+}
+
+void saveNetwork(const PROFINET_Network &network, const fs::path &file, std::string_view version) {
+    files::writeFileAtomic(file, networkXml(network, version));
+}
+
+std::string describeDropped(const DroppedDevice &d) {
+    return deviceWhere(d.position, d.name) + " was left out: " + d.reason;
+}
+
+CheckResult PROFINET_Network::validate() const {
+    if (!dropped.empty())
+        return Message::lit(describeDropped(dropped.front()));
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        auto &dev = *devices[i];
+        auto withDevice = [&](Message m) {
+            m.prefix = deviceWhere(static_cast<int>(i), dev.FDeviceName) + ": ";
+            return m;
+        };
+        if (auto m = checkNameOfStation(dev.FNameOfStation))
+            return withDevice(*m);
+        if (auto m = checkIPAddress(dev.FIPAddress))
+            return withDevice(*m);
+        // An index beyond the list (saved for another description) is left to the editor.
+        if (dev.FUpdateTime >= 0 && static_cast<std::size_t>(dev.FUpdateTime) < dev.UpdateTimeVal.size() &&
+            !dev.updateTimeAllowed(dev.FUpdateTime))
+            return withDevice(updateTimeRefusal(dev));
+        double ms = 0;
+        if (!dev.CheckAnswerTime(dev.FAnswerTime, ms))
+            return withDevice(Message::text(2035));
+    }
+    return std::nullopt;
+}
+
+} // namespace velmoran::profinet

@@ -1,0 +1,194 @@
+// The network file: a round trip of two configured devices byte for byte
+// against a golden file, damaged files reported with the device and the
+// attribute, saved levels that no longer fit ignored, and devices whose GSDML
+// is gone left out by name.
+
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/profinet/network.hpp"
+#include "gsdml_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmoran::profinet {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(VELMORAN_FIXTURES) / "profinet_network";
+constexpr const char *kPlacement = "GSDML-V2.4-Trevik-Placement-20240101.xml";
+constexpr const char *kVersion = "2.310";
+
+struct Project {
+    Project() {
+        std::string reason;
+        gsdml = copyIntoProject(kFixtures / kPlacement, gsdmlFolder(), reason);
+        EXPECT_TRUE(gsdml) << reason;
+    }
+    fs::path gsdmlFolder() const { return dir.path / kProjectGsdmlFolder; }
+    fs::path file() const { return dir.path / "PROFINET_Master_Network.xml"; }
+    PROFINET_Network load() const { return loadNetwork(file(), gsdmlFolder()); }
+    void write(const std::string &bytes) const { files::writeFileAtomic(file(), bytes); }
+    test::TempDir dir;
+    std::shared_ptr<TGSDML> gsdml;
+};
+
+std::string golden() {
+    return files::readFile(kFixtures / "PROFINET_Master_Network.golden.xml");
+}
+
+/// Two devices with the choices a user makes in the editor and the modules dialog.
+PROFINET_Network configured(const Project &p) {
+    PROFINET_Network net;
+    auto a = newDevice(p.gsdml, "T_Dap", "Head P1", "Heads");
+    a->FIPAddress = "10.1.2.3";
+    a->FNameOfStation = "head-<1>&\"a\"";
+    a->FNewSessionSPI = true;
+    a->FUpdateTime = 3;
+    a->CheckUpdateTime(3);
+    a->FAnswerTime = 7;
+    auto &s2 = a->SlotList[2];
+    s2.SubSlotList[1].FMnemonic = "axis";
+    s2.SubSlotList[1].FStatus = true;
+    s2.SubSlotList[1].ParametersList[0].Parameters_List[0].FValue = "2";
+    s2.SubSlotList[1].ParametersList[0].Parameters_List[1].FValue = "250";
+    s2.SubSlotList[1].ParametersList[0].Parameters_List[1].FMnemonic = "limit";
+    auto &s3 = a->SlotList[3];
+    s3.chooseModule(s3.ModulesList[0]);
+    s3.SubSlotList[2].chooseSubmodule(s3.SubSlotList[2].SubmodulesList[1]);
+    s3.SubSlotList[2].FWord_Pos = true;
+    s3.SubSlotList[2].FMnemonic = "outputs";
+    net.devices.push_back(std::move(a));
+    auto b = newDevice(p.gsdml, "", "Head P0", "");
+    b->FIPAddress = "10.1.2.4";
+    b->FResetDataOnFail = true;
+    net.devices.push_back(std::move(b));
+    return net;
+}
+
+TEST(ProfinetNetwork, TwoConfiguredDevicesRoundTripAgainstTheGoldenFile) {
+    Project p;
+    saveNetwork(configured(p), p.file(), kVersion);
+    EXPECT_EQ(files::readFile(p.file()), golden());
+
+    p.write(golden());
+    PROFINET_Network net = p.load();
+    EXPECT_TRUE(net.dropped.empty());
+    ASSERT_EQ(net.devices.size(), 2u);
+    const auto &a = *net.devices[0];
+    EXPECT_EQ(a.FNameOfStation, "head-<1>&\"a\"");
+    EXPECT_TRUE(a.FNewSessionSPI);
+    EXPECT_EQ(a.FSendClock, 16);
+    EXPECT_EQ(a.FReductionRadio, 2);
+    EXPECT_EQ(a.SlotList[3].Selected_Module->FID, "M_A");
+    EXPECT_EQ(a.SlotList[3].SubSlotList[2].Selected_SubModule->FID, "SM_3");
+    EXPECT_EQ(a.SlotList[2].SubSlotList[1].ParametersList[0].Parameters_List[1].FMnemonic, "limit");
+    EXPECT_EQ(a.SlotList[2].SubSlotList[1].ParametersList[0].Parameters_List[0].shownValue(), "Fast");
+    EXPECT_EQ(net.devices[1]->FNameOfStation, "trevik-small"); // the access point's ImplementationType
+    EXPECT_FALSE(net.validate());
+
+    saveNetwork(net, p.file(), kVersion);
+    EXPECT_EQ(files::readFile(p.file()), golden());
+}
+
+TEST(ProfinetNetwork, DamagedFilesNameTheDeviceAndTheAttribute) {
+    struct Case {
+        std::string from, to, expected;
+    };
+    const Case cases[] = {
+        {"Network>\n    <Device", "Netz>\n    <Device", "element Network is missing"},
+        {"PROFINET_Master_Network>", "Other>", "root element PROFINET_Master_Network is missing"},
+        {" UpdateTime=\"3\"", "", "Device #0 (\"Head P1\"): attribute UpdateTime is missing"},
+        {"SendClock=\"16\"", "SendClock=\"fast\"",
+         "Device #0 (\"Head P1\"): attribute SendClock is not a number"},
+        {"GSDML_FileName=\"GSDML-V2.4-Trevik-Placement-20240101.xml\" NameOfStation=\"trevik-small\"",
+         "NameOfStation=\"trevik-small\"", "Device #1 (\"Head P0\"): attribute GSDML_FileName is missing"},
+        {"Module_ID=\"M_FIX\"", "", "slot 1: attribute Module_ID is missing"},
+        {"StartAddIn=\"0\" QuantityIn=\"0\" StartAddOut=\"0\" QuantityOut=\"0\" Status=\"Y\"",
+         "StartAddIn=\"0\" QuantityIn=\"x\" StartAddOut=\"0\" QuantityOut=\"0\" Status=\"Y\"",
+         "slot 2, subslot 2: attribute QuantityIn is not a number"},
+        {"<Param Value=\"250\"", "<Param",
+         "slot 2, subslot 2, parameter group 1, parameter 2: attribute Value is missing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        Project p;
+        std::string bytes = golden();
+        ASSERT_NE(bytes.find(c.from), std::string::npos);
+        // Element names change in their start and end tags alike.
+        std::string closing = "</" + c.from.substr(0, c.from.find('\n')) + "\n";
+        if (c.from.find('\n') != std::string::npos && bytes.find(closing) != std::string::npos)
+            bytes = text::replaceAll(bytes, closing, "</" + c.to.substr(0, c.to.find('\n')) + "\n");
+        p.write(text::replaceAll(bytes, c.from, c.to));
+        try {
+            p.load();
+            ADD_FAILURE() << "loaded";
+        } catch (const files::FileError &e) {
+            EXPECT_NE(e.reason().find(c.expected), std::string::npos) << e.reason();
+            EXPECT_EQ(e.file(), p.file());
+        }
+    }
+}
+
+TEST(ProfinetNetwork, SavedLevelsThatNoLongerFitKeepTheDefaults) {
+    Project p;
+    std::string bytes = golden();
+    // One slot fewer than the device has: every slot keeps its default.
+    auto slot = bytes.find("<Slot Module_ID=\"\" ModuleIdentNumber=\"0\" SlotNumber=\"4\"");
+    ASSERT_NE(slot, std::string::npos);
+    bytes.erase(slot, bytes.find('\n', slot) - slot + 1);
+    p.write(bytes);
+    PROFINET_Network net = p.load();
+    ASSERT_EQ(net.devices.size(), 2u);
+    EXPECT_EQ(net.devices[0]->SlotList[3].Selected_Module, nullptr);
+    EXPECT_EQ(net.devices[0]->SlotList[2].SubSlotList[1].FMnemonic, "");
+    EXPECT_EQ(net.devices[0]->FIPAddress, "10.1.2.3");
+}
+
+TEST(ProfinetNetwork, DevicesWithoutTheirGsdmlAreLeftOutByName) {
+    Project p;
+    p.write(golden());
+    fs::remove(p.gsdmlFolder() / kPlacement);
+    PROFINET_Network net = p.load();
+    EXPECT_TRUE(net.devices.empty());
+    ASSERT_EQ(net.dropped.size(), 2u);
+    EXPECT_EQ(net.dropped[1].name, "Head P0");
+    ASSERT_TRUE(net.validate());
+    EXPECT_EQ(net.validate()->literal, "Device #0 (\"Head P1\") was left out: its GSDML file " +
+                                           std::string(kPlacement) +
+                                           " is missing from the project's GSDML folder");
+
+    // A file name with a folder in it is not followed out of the GSDML folder.
+    std::string bytes = golden();
+    std::string name = std::string("GSDML_FileName=\"") + kPlacement + "\"";
+    bytes.replace(bytes.find(name), name.size(), "GSDML_FileName=\"../GSDML/x.xml\"");
+    p.write(bytes);
+    net = p.load();
+    ASSERT_EQ(net.dropped.size(), 2u);
+    EXPECT_NE(net.dropped[0].reason.find("not a plain file name"), std::string::npos);
+}
+
+TEST(ProfinetNetwork, ValidateReportsTheFirstDeviceProblem) {
+    Project p;
+    PROFINET_Network net = configured(p);
+    auto render = [](const Message &m) { return m.render([](int i) { return "#" + std::to_string(i); }); };
+    net.devices[1]->FIPAddress = "10.1.2";
+    ASSERT_TRUE(net.validate());
+    EXPECT_EQ(render(*net.validate()), "Device #1 (\"Head P0\"): #2032");
+    net.devices[1]->FIPAddress = "10.1.2.4";
+    net.devices[0]->FUpdateTime = 0; // 0.25 ms is below the device's 0.5 ms
+    ASSERT_TRUE(net.validate());
+    EXPECT_EQ(render(*net.validate()), "Device #0 (\"Head P1\"): #20330.5");
+    auto &a = *net.devices[0];
+    a.Values_SendClock = {32};
+    a.Values_ReductionRadio = {32};
+    a.UpdateTimeVal = {"32"};
+    a.FAnswerTime = 61 - 3; // 32 ms x 61
+    ASSERT_TRUE(net.validate());
+    EXPECT_EQ(render(*net.validate()), "Device #0 (\"Head P1\"): #2035");
+    a.FAnswerTime = 60 - 3;
+    EXPECT_FALSE(net.validate());
+}
+
+} // namespace
+} // namespace velmoran::profinet
