@@ -30,7 +30,7 @@ void TFFtp_Client::Set_Lang() {
     setWindowTitle(m_ctx.tr(4100));
     m_title->setSubtitle(m_ctx.tr(4101));
     m_buttons->setTexts(m_ctx, 4102);
-    setPanelTexts(4120, 4121, 4114);
+    setPanelTexts(4120, 4121, 4114, 4177);
     ACG_Owners->setHeader(0, m_ctx.tr(4122));
     for (int c = 1; c < kSrvColumns; ++c)
         ACG_Owners->setHeader(c, m_ctx.tr(4122 + c), m_ctx.tr(4146 + c));

@@ -50,7 +50,7 @@ OwnerRulesDialog::OwnerRulesDialog(AppContext &ctx, const char *formName, shell:
     Btn_Add = dialogButton(upper, "Btn_Add");
     Btn_Modify = dialogButton(upper, "Btn_Modify");
     Btn_Delete = dialogButton(upper, "Btn_Delete");
-    CB_ShowPasswords = new QCheckBox("Show passwords", upper);
+    CB_ShowPasswords = new QCheckBox(upper);
     CB_ShowPasswords->setObjectName("CB_ShowPasswords");
     for (QPushButton *b : {Btn_Add, Btn_Modify, Btn_Delete})
         bar->addWidget(b);
@@ -78,7 +78,8 @@ OwnerRulesDialog::OwnerRulesDialog(AppContext &ctx, const char *formName, shell:
     ACG_Rules->setCellDoubleClick([this](int row, int column) { return rulesDoubleClick(row, column); });
 }
 
-void OwnerRulesDialog::setPanelTexts(int ownersTitle, int rulesTitle, int add) {
+void OwnerRulesDialog::setPanelTexts(int ownersTitle, int rulesTitle, int add, int showPasswords) {
+    CB_ShowPasswords->setText(m_ctx.tr(showPasswords));
     L_Owners->setText(m_ctx.tr(ownersTitle));
     L_Rules->setText(m_ctx.tr(rulesTitle));
     QPushButton *const buttons[] = {Btn_Add, Btn_Modify, Btn_Delete};

@@ -59,7 +59,7 @@ protected:
     /// The rules column whose double click opens the template dialog.
     void setTemplateColumn(int column) { m_templateColumn = column; }
     /// The row, title and buttons texts shared by both tables' panels.
-    void setPanelTexts(int ownersTitle, int rulesTitle, int add);
+    void setPanelTexts(int ownersTitle, int rulesTitle, int add, int showPasswords);
 
     void showModel() override;
     void commitTables() override;

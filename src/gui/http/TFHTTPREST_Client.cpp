@@ -32,7 +32,7 @@ void TFHTTPREST_Client::Set_Lang() {
     setWindowTitle(m_ctx.tr(3100));
     m_title->setSubtitle(m_ctx.tr(3101));
     m_buttons->setTexts(m_ctx, 3102);
-    setPanelTexts(3120, 3121, 3114);
+    setPanelTexts(3120, 3121, 3114, 3174);
     ACG_Owners->setHeader(0, m_ctx.tr(3122));
     for (int c = 1; c < kCliColumns; ++c)
         ACG_Owners->setHeader(c, m_ctx.tr(3122 + c), m_ctx.tr(3144 + c));

@@ -16,9 +16,9 @@ TFInsertKeyWireless::TFInsertKeyWireless(AppContext &ctx, QWidget *parent)
     : QDialog(parent)
     , m_ctx(ctx) {
     setObjectName("TFInsertKeyWireless");
-    setWindowTitle("Insert Key (HEX)");
+    setWindowTitle(m_ctx.tr(3300));
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel("Insert Key (HEX)", this);
+    auto *label = new QLabel(m_ctx.tr(3300), this);
     label->setObjectName("L_Key");
     layout->addWidget(label);
     E_Key = new QLineEdit(this);
@@ -29,6 +29,8 @@ TFInsertKeyWireless::TFInsertKeyWireless(AppContext &ctx, QWidget *parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("Btn_OK");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("Btn_Cancel");
+    buttons->button(QDialogButtonBox::Ok)->setText(m_ctx.tr(3301));
+    buttons->button(QDialogButtonBox::Cancel)->setText(m_ctx.tr(3302));
     connect(buttons, &QDialogButtonBox::accepted, this, &TFInsertKeyWireless::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -55,7 +55,7 @@ QComboBox *combo(QWidget *parent, const char *name, const std::vector<std::strin
     return c;
 }
 
-QCheckBox *check(QWidget *parent, const char *name, const char *text) {
+QCheckBox *check(QWidget *parent, const char *name, const QString &text) {
     auto *c = new QCheckBox(text, parent);
     c->setObjectName(name);
     return c;
@@ -95,8 +95,8 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     QVBoxLayout *v = nullptr;
     m_title = beginDialog(this, "TFMeter_Bus", q(ctx.profile.softwareCode), v);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
-    setWindowTitle("M-Bus Network");
-    m_title->setSubtitle("M-Bus Network");
+    setWindowTitle(m_ctx.tr(3800));
+    m_title->setSubtitle(m_ctx.tr(3800));
     L_Bytes_Used = new QLabel(this);
     L_Bytes_Used->setObjectName("L_Bytes_Used");
     QFont bold = L_Bytes_Used->font();
@@ -111,21 +111,21 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     TV_MBus->setHeaderHidden(true);
     TV_MBus->setMinimumWidth(280);
     TV_MBus->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto action = [this](const char *name, const char *text, void (TFMeter_Bus::*slot)()) {
+    auto action = [this](const char *name, const QString &text, void (TFMeter_Bus::*slot)()) {
         auto *a = new QAction(text, this);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, slot);
         TV_MBus->addAction(a);
         return a;
     };
-    PM_Copy_Variable = action("PM_Copy_Variable", "Copy Variable", &TFMeter_Bus::Copy_Variable);
-    PM_Paste_Variable = action("PM_Paste_Variable", "Paste Variable", &TFMeter_Bus::Paste_Variable);
-    PM_Copy_Node = action("PM_Copy_Node", "Copy Node", &TFMeter_Bus::Copy_Node);
-    PM_Paste_Node = action("PM_Paste_Node", "Paste Node", &TFMeter_Bus::Paste_Node);
-    PM_Delete_Items = action("PM_Delete_Items", "Delete Items", &TFMeter_Bus::Delete_Items);
+    PM_Copy_Variable = action("PM_Copy_Variable", m_ctx.tr(3801), &TFMeter_Bus::Copy_Variable);
+    PM_Paste_Variable = action("PM_Paste_Variable", m_ctx.tr(3802), &TFMeter_Bus::Paste_Variable);
+    PM_Copy_Node = action("PM_Copy_Node", m_ctx.tr(3803), &TFMeter_Bus::Copy_Node);
+    PM_Paste_Node = action("PM_Paste_Node", m_ctx.tr(3804), &TFMeter_Bus::Paste_Node);
+    PM_Delete_Items = action("PM_Delete_Items", m_ctx.tr(3805), &TFMeter_Bus::Delete_Items);
     body->addWidget(TV_MBus, 1);
 
-    CP_Node = new QGroupBox("Node", this);
+    CP_Node = new QGroupBox(m_ctx.tr(3806), this);
     CP_Node->setObjectName("CP_Node");
     auto *nodeBox = new QVBoxLayout(CP_Node);
     m_nodeForm = new QFormLayout;
@@ -138,7 +138,7 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     nodeBox->addWidget(btn_Add_Node, 0, Qt::AlignRight);
     body->addWidget(CP_Node);
 
-    CP_Variable = new QGroupBox("Variable", this);
+    CP_Variable = new QGroupBox(m_ctx.tr(3807), this);
     CP_Variable->setObjectName("CP_Variable");
     auto *varBox = new QVBoxLayout(CP_Variable);
     m_varForm = new QFormLayout;
@@ -154,14 +154,14 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(10, 6, 0, 0);
     Btn_Import_Network = dialogButton(this, "Btn_Import_Network");
-    Btn_Import_Network->setText("Import Network");
+    Btn_Import_Network->setText(m_ctx.tr(3808));
     Btn_Export_Add_Map = dialogButton(this, "Btn_Export_Add_Map");
-    Btn_Export_Add_Map->setText("Export Add Map");
+    Btn_Export_Add_Map->setText(m_ctx.tr(3809));
     bottom->addWidget(Btn_Import_Network);
     bottom->addWidget(Btn_Export_Add_Map);
     addOkCancelRow(this, bottom, Btn_OK, Btn_Cancel);
-    Btn_OK->setText("OK");
-    Btn_Cancel->setText("Cancel");
+    Btn_OK->setText(m_ctx.tr(3810));
+    Btn_Cancel->setText(m_ctx.tr(3811));
     Btn_OK->setAutoDefault(false);
     Btn_OK->setDefault(false);
     v->addLayout(bottom);
@@ -186,19 +186,19 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
 }
 
 void TFMeter_Bus::buildNodePanel(QFormLayout *f) {
-    CB_Enable_Node = check(this, "CB_Enable_Node", "Enable Node");
+    CB_Enable_Node = check(this, "CB_Enable_Node", m_ctx.tr(3812));
     f->addRow(CB_Enable_Node);
     E_Description = edit(this, "E_Description");
-    f->addRow("Description", E_Description);
+    f->addRow(m_ctx.tr(3813), E_Description);
     CB_Node_ID_Type = combo(this, "CB_Node_ID_Type", {"Primary Address", "Secondary Address"});
-    f->addRow("ID Node Type", CB_Node_ID_Type);
+    f->addRow(m_ctx.tr(3814), CB_Node_ID_Type);
     E_ID_Primary = edit(this, "E_ID_Primary", 120);
-    f->addRow("Primary ID Node", E_ID_Primary);
+    f->addRow(m_ctx.tr(3815), E_ID_Primary);
     E_ID_Secondary = edit(this, "E_ID_Secondary", 120);
-    f->addRow("Secondary ID Node", E_ID_Secondary);
-    CB_Send_SNK = check(this, "CB_Send_SNK", "Send SND_NKE");
+    f->addRow(m_ctx.tr(3816), E_ID_Secondary);
+    CB_Send_SNK = check(this, "CB_Send_SNK", m_ctx.tr(3817));
     f->addRow(CB_Send_SNK);
-    CB_Reset_App = check(this, "CB_Reset_App", "Send Reset App.");
+    CB_Reset_App = check(this, "CB_Reset_App", m_ctx.tr(3818));
     E_Reset_App_Code = edit(this, "E_Reset_App_Code", 60);
     E_Reset_App_Code->setPlaceholderText("none");
     f->addRow(pair(this, CB_Reset_App, E_Reset_App_Code));
@@ -206,47 +206,47 @@ void TFMeter_Bus::buildNodePanel(QFormLayout *f) {
     for (int i = 1; i <= kMaxCutAfterFrames; ++i)
         frames.push_back(std::to_string(i));
     CB_Cut_After = combo(this, "CB_Cut_After", frames);
-    f->addRow("Cut after", CB_Cut_After);
+    f->addRow(m_ctx.tr(3819), CB_Cut_After);
     CB_Var_List_Type = combo(this, "CB_Var_List_Type", varListTypeNames());
-    f->addRow("Variable List", CB_Var_List_Type);
-    CB_Node_State = check(this, "CB_Node_State", "Node State");
-    CB_Enable_AN = check(this, "CB_Enable_AN", "Access Number");
+    f->addRow(m_ctx.tr(3820), CB_Var_List_Type);
+    CB_Node_State = check(this, "CB_Node_State", m_ctx.tr(3821));
+    CB_Enable_AN = check(this, "CB_Enable_AN", m_ctx.tr(3822));
     f->addRow(pair(this, CB_Node_State, CB_Enable_AN));
-    CB_Ident_Num = check(this, "CB_Ident_Num", "Identification Number");
-    CB_BCDtoINT_IN = check(this, "CB_BCDtoINT_IN", "BCD to INT");
+    CB_Ident_Num = check(this, "CB_Ident_Num", m_ctx.tr(3823));
+    CB_BCDtoINT_IN = check(this, "CB_BCDtoINT_IN", m_ctx.tr(3824));
     f->addRow(pair(this, CB_Ident_Num, CB_BCDtoINT_IN));
     CB_Swap_Ident = combo(this, "CB_Swap_Ident", swapIdentNames());
-    f->addRow("Swap Identification", CB_Swap_Ident);
-    CB_Enable_MS = check(this, "CB_Enable_MS", "Manufacturer Specific Data");
+    f->addRow(m_ctx.tr(3825), CB_Swap_Ident);
+    CB_Enable_MS = check(this, "CB_Enable_MS", m_ctx.tr(3826));
     f->addRow(CB_Enable_MS);
     E_MSD_Length = edit(this, "E_MSD_Length", 60);
     E_MSD_Offset = edit(this, "E_MSD_Offset", 60);
     auto *msd = new QWidget(this);
     auto *h = new QHBoxLayout(msd);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(new QLabel("Length", msd));
+    h->addWidget(new QLabel(m_ctx.tr(3827), msd));
     h->addWidget(E_MSD_Length);
-    h->addWidget(new QLabel("Offset", msd));
+    h->addWidget(new QLabel(m_ctx.tr(3828), msd));
     h->addWidget(E_MSD_Offset);
     h->addStretch(1);
     f->addRow("", msd);
 
     // The radio fields, for the product types that read wireless meters.
-    CP_Wireless = new QGroupBox("Wireless M-Bus", this);
+    CP_Wireless = new QGroupBox(m_ctx.tr(3829), this);
     CP_Wireless->setObjectName("CP_Wireless");
     auto *w = new QFormLayout(CP_Wireless);
     CB_MBus_Type = combo(this, "CB_MBus_Type", {"Wired", "Wireless"});
-    w->addRow("M-Bus Type", CB_MBus_Type);
+    w->addRow(m_ctx.tr(3830), CB_MBus_Type);
     E_wMBus_ManID = edit(this, "E_wMBus_ManID", 80);
-    w->addRow("Manufacturer ID", E_wMBus_ManID);
+    w->addRow(m_ctx.tr(3831), E_wMBus_ManID);
     E_wMBus_Add = edit(this, "E_wMBus_Add", 120);
-    w->addRow("Address", E_wMBus_Add);
+    w->addRow(m_ctx.tr(3832), E_wMBus_Add);
     E_wMBus_Ver = edit(this, "E_wMBus_Ver", 60);
-    w->addRow("Version", E_wMBus_Ver);
+    w->addRow(m_ctx.tr(3833), E_wMBus_Ver);
     E_wMBus_DevType = edit(this, "E_wMBus_DevType", 60);
-    w->addRow("Device Type", E_wMBus_DevType);
-    CB_wMBus_En_Key = check(this, "CB_wMBus_En_Key", "Key Enable");
-    CB_Show_Key = check(this, "CB_Show_Key", "Show key");
+    w->addRow(m_ctx.tr(3834), E_wMBus_DevType);
+    CB_wMBus_En_Key = check(this, "CB_wMBus_En_Key", m_ctx.tr(3835));
+    CB_Show_Key = check(this, "CB_Show_Key", m_ctx.tr(3836));
     w->addRow(pair(this, CB_wMBus_En_Key, CB_Show_Key));
     auto *keys = new QWidget(this);
     auto *grid = new QGridLayout(keys);
@@ -259,51 +259,51 @@ void TFMeter_Bus::buildNodePanel(QFormLayout *f) {
         grid->addWidget(E_wMBus_Key[k], int(k / 8), int(k % 8));
     }
     w->addRow(keys);
-    CB_RSSI = check(this, "CB_RSSI", "RSSI");
+    CB_RSSI = check(this, "CB_RSSI", m_ctx.tr(3837));
     w->addRow(CB_RSSI);
     CP_Wireless->setVisible(m_wireless);
 }
 
 void TFMeter_Bus::buildVariablePanel(QFormLayout *f) {
-    CB_Enable_Var = check(this, "CB_Enable_Var", "Enable Variable");
+    CB_Enable_Var = check(this, "CB_Enable_Var", m_ctx.tr(3838));
     f->addRow(CB_Enable_Var);
     E_Var_Desc = edit(this, "E_Var_Desc");
-    f->addRow("Description", E_Var_Desc);
+    f->addRow(m_ctx.tr(3813), E_Var_Desc);
     CB_Type_Of_Data = combo(this, "CB_Type_Of_Data", typeOfDataNames());
-    f->addRow("Type of Data", CB_Type_Of_Data);
+    f->addRow(m_ctx.tr(3839), CB_Type_Of_Data);
     CB_Function_Field = combo(this, "CB_Function_Field", functionFieldNames());
-    f->addRow("Function Field", CB_Function_Field);
+    f->addRow(m_ctx.tr(3840), CB_Function_Field);
     CB_Dimension = combo(this, "CB_Dimension", dimensionNames());
-    f->addRow("Size", CB_Dimension);
+    f->addRow(m_ctx.tr(3841), CB_Dimension);
     E_Length = edit(this, "E_Length", 60);
-    f->addRow("Length(Variable Len)", E_Length);
+    f->addRow(m_ctx.tr(3861), E_Length);
     std::vector<std::string> units;
     for (int i = 0; i <= 10; ++i)
         units.push_back(std::to_string(i));
     CB_Unita = combo(this, "CB_Unita", units);
-    f->addRow("Unit", CB_Unita);
+    f->addRow(m_ctx.tr(3862), CB_Unita);
     E_Storage_Number = edit(this, "E_Storage_Number", 120);
-    f->addRow("Storage Number", E_Storage_Number);
+    f->addRow(m_ctx.tr(3863), E_Storage_Number);
     E_Tariff = edit(this, "E_Tariff", 120);
-    f->addRow("Tariff", E_Tariff);
+    f->addRow(m_ctx.tr(3864), E_Tariff);
     CB_VIFE = combo(this, "CB_VIFE", vifeNames());
     CB_VIFE->setMaximumWidth(300);
-    f->addRow("VIFE", CB_VIFE);
+    f->addRow(m_ctx.tr(3865), CB_VIFE);
     E_VIF_ASCII = edit(this, "E_VIF_ASCII", 120);
-    f->addRow("VIF ASCII String", E_VIF_ASCII);
+    f->addRow(m_ctx.tr(3866), E_VIF_ASCII);
     E_Position = edit(this, "E_Position", 60);
-    f->addRow("Position", E_Position);
+    f->addRow(m_ctx.tr(3867), E_Position);
     CB_Post_Operation = combo(this, "CB_Post_Operation", postOperationNames());
-    f->addRow("Post Operation", CB_Post_Operation);
-    CB_Scale = check(this, "CB_Scale", "Scale");
-    CB_SWAP = check(this, "CB_SWAP", "Swap");
+    f->addRow(m_ctx.tr(3868), CB_Post_Operation);
+    CB_Scale = check(this, "CB_Scale", m_ctx.tr(3869));
+    CB_SWAP = check(this, "CB_SWAP", m_ctx.tr(3870));
     f->addRow(pair(this, CB_Scale, CB_SWAP));
-    CB_BCDtoINT = check(this, "CB_BCDtoINT", "BCD to INT");
+    CB_BCDtoINT = check(this, "CB_BCDtoINT", m_ctx.tr(3824));
     f->addRow(CB_BCDtoINT);
-    CB_TP_Mod_Regs = check(this, "CB_TP_Mod_Regs", "Use Six Bytes for the Time Point");
+    CB_TP_Mod_Regs = check(this, "CB_TP_Mod_Regs", m_ctx.tr(3871));
     f->addRow(CB_TP_Mod_Regs);
-    CB_ForceInteger32 = check(this, "CB_ForceInteger32", "Force Integer 32 bit");
-    CB_Conv_Float = check(this, "CB_Conv_Float", "Convert to Float");
+    CB_ForceInteger32 = check(this, "CB_ForceInteger32", m_ctx.tr(3872));
+    CB_Conv_Float = check(this, "CB_Conv_Float", m_ctx.tr(3873));
     f->addRow(pair(this, CB_ForceInteger32, CB_Conv_Float));
 }
 
@@ -331,7 +331,7 @@ bool TFMeter_Bus::FormShow() {
 
 void TFMeter_Bus::ShowTree() {
     TV_MBus->clear();
-    auto *root = new QTreeWidgetItem(TV_MBus, QStringList{"M-Bus Network"});
+    auto *root = new QTreeWidgetItem(TV_MBus, QStringList{m_ctx.tr(3800)});
     root->setData(0, kKindRole, RootItem);
     for (std::size_t i = 0; i < Nodi_List.size(); ++i) {
         const TNodo &n = Nodi_List[i];
@@ -386,8 +386,8 @@ void TFMeter_Bus::onSelectionChanged() {
             showVariable(n.Var_List[std::size_t(sel.variable)]);
     }
     bool nodeSelected = sel.node >= 0 && sel.variable < 0;
-    btn_Add_Node->setText(nodeSelected ? "MODIFY NODE" : "ADD NODE");
-    btn_Add_Var->setText(sel.variable >= 0 ? "MODIFY VARIABLE" : "ADD VARIABLE");
+    btn_Add_Node->setText(nodeSelected ? m_ctx.tr(3874) : m_ctx.tr(3876));
+    btn_Add_Var->setText(sel.variable >= 0 ? m_ctx.tr(3875) : m_ctx.tr(3877));
     CP_Variable->setEnabled(sel.node >= 0);
     updatePanels();
 }

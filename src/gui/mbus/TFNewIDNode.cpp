@@ -17,25 +17,25 @@ TFNewIDNode::TFNewIDNode(AppContext &ctx, QWidget *parent)
     , m_ctx(ctx) {
     QVBoxLayout *v = nullptr;
     m_title = beginDialog(this, "TFNewIDNode", "QM48078", v);
-    setWindowTitle("New Node ID ");
-    m_title->setSubtitle("New Node ID");
+    setWindowTitle(m_ctx.tr(3700));
+    m_title->setSubtitle(m_ctx.tr(3701));
     auto *form = new QFormLayout;
     form->setContentsMargins(16, 8, 16, 8);
-    auto line = [&](QLabel *&label, QLineEdit *&edit, const char *name, const char *text) {
+    auto line = [&](QLabel *&label, QLineEdit *&edit, const char *name, const QString &text) {
         label = new QLabel(text, this);
         edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setFixedWidth(160);
         form->addRow(label, edit);
     };
-    line(L_ID_Primary, E_ID_Primary, "E_ID_Primary", "Primary ID Node");
-    line(L_ID_Secondary, E_ID_Secondary, "E_ID_Secondary", "Secondary ID Node");
-    line(L_wMBus_Add, E_wMBus_Add, "E_wMBus_Add", "wM-Bus Address");
+    line(L_ID_Primary, E_ID_Primary, "E_ID_Primary", m_ctx.tr(3702));
+    line(L_ID_Secondary, E_ID_Secondary, "E_ID_Secondary", m_ctx.tr(3703));
+    line(L_wMBus_Add, E_wMBus_Add, "E_wMBus_Add", m_ctx.tr(3704));
     v->addLayout(form);
     v->addStretch(1);
     addOkCancelRow(this, v, Btn_OK, Btn_Cancel);
-    Btn_OK->setText("OK");
-    Btn_Cancel->setText("Cancel");
+    Btn_OK->setText(m_ctx.tr(3705));
+    Btn_Cancel->setText(m_ctx.tr(3706));
     connect(Btn_OK, &QPushButton::clicked, this, &TFNewIDNode::Btn_OK_Click);
     setFixedSize(340, 200);
 }

@@ -94,8 +94,8 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
     , m_ctx(ctx) {
     QVBoxLayout *layout;
     TitlePanel *title = beginDialog(this, "TFScanDecode", q(ctx.profile.softwareCode), layout);
-    title->setSubtitle("Scan && Decode M-Bus Network");
-    setWindowTitle("Scan & Decode");
+    title->setSubtitle(m_ctx.tr(3600));
+    setWindowTitle(m_ctx.tr(3601));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     m_pages = new QStackedWidget(this);
@@ -109,7 +109,7 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
     m_pages->addWidget(LB_Devices);
 
     m_tree = new QStandardItemModel(this);
-    m_tree->setHorizontalHeaderLabels({"M-Bus Network"});
+    m_tree->setHorizontalHeaderLabels({m_ctx.tr(3602)});
     VST = new QTreeView(m_pages);
     VST->setObjectName("VST");
     VST->setModel(m_tree);
@@ -127,7 +127,7 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
     ASG_Wireless->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     VST_Wireless = new QTreeWidget(split);
     VST_Wireless->setObjectName("VST_Wireless");
-    VST_Wireless->setHeaderLabels({"Slave"});
+    VST_Wireless->setHeaderLabels({m_ctx.tr(3603)});
     split->addWidget(ASG_Wireless);
     split->addWidget(VST_Wireless);
     m_pages->addWidget(split);
@@ -138,12 +138,12 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(8, 0, 8, 0);
-    Btn_StartScan = button(this, "Btn_StartScan", "Start Scan");
-    Btn_StopScan = button(this, "Btn_StopScan", "Stop Scan");
-    Btn_AbortScan = button(this, "Btn_AbortScan", "Abort Scan");
-    Btn_NewScan = button(this, "Btn_NewScan", "New Scan");
-    Btn_SaveConf = button(this, "Btn_SaveConf", "Save Conf.");
-    Btn_SaveNodeAddConf = button(this, "Btn_SaveNodeAddConf", "Save Node Add. Conf.");
+    Btn_StartScan = button(this, "Btn_StartScan", m_ctx.tr(3604));
+    Btn_StopScan = button(this, "Btn_StopScan", m_ctx.tr(3605));
+    Btn_AbortScan = button(this, "Btn_AbortScan", m_ctx.tr(3606));
+    Btn_NewScan = button(this, "Btn_NewScan", m_ctx.tr(3607));
+    Btn_SaveConf = button(this, "Btn_SaveConf", m_ctx.tr(3608));
+    Btn_SaveNodeAddConf = button(this, "Btn_SaveNodeAddConf", m_ctx.tr(3609));
     L_CyclicErrors = new QLabel(this);
     L_CyclicErrors->setObjectName("L_CyclicErrors");
     L_CyclicErrors->hide();
@@ -161,7 +161,7 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
     // Save Node Add. Conf. needs start registers per node, which no device code of this program uses.
     Btn_SaveNodeAddConf->setEnabled(false);
 
-    MI_ScanCyclic = new QAction("Scan Cyclic", this);
+    MI_ScanCyclic = new QAction(m_ctx.tr(3610), this);
     MI_ScanCyclic->setObjectName("MI_ScanCyclic");
     connect(MI_ScanCyclic, &QAction::triggered, this, &TFScanDecode::Scan_Cyclic);
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -196,7 +196,7 @@ void TFScanDecode::setTiming(const mbus::ScanTiming &timing) {
 void TFScanDecode::buildOptionsPage(QWidget *page) {
     auto *grid = new QGridLayout(page);
 
-    auto *scan = new QGroupBox("Scan", page);
+    auto *scan = new QGroupBox(m_ctx.tr(3611), page);
     auto *scanBox = new QVBoxLayout(scan);
     // The method row exists only where wireless scans are offered: hidden whole, it leaves no gap.
     auto *methodRow = new QWidget(scan);
@@ -207,15 +207,15 @@ void TFScanDecode::buildOptionsPage(QWidget *page) {
     CB_ScanBy = combo(scan, "CB_ScanBy", {"Primary Address", "Secondary Address"});
     CB_ScanMethod = combo(methodRow, "CB_ScanMethod", {"M-Bus Wired", "M-Bus Wireless"});
     CB_HardwareType = combo(scan, "CB_HardwareType", {"Ethernet", "Serial"});
-    methodForm->addRow("Scan Method", CB_ScanMethod);
-    scanForm->addRow("Scan By", CB_ScanBy);
-    scanForm->addRow("Select Hardware Type", CB_HardwareType);
+    methodForm->addRow(m_ctx.tr(3612), CB_ScanMethod);
+    scanForm->addRow(m_ctx.tr(3613), CB_ScanBy);
+    scanForm->addRow(m_ctx.tr(3614), CB_HardwareType);
     scanBox->addWidget(methodRow);
     scanBox->addLayout(scanForm);
     scanBox->addStretch(1);
     grid->addWidget(scan, 0, 0);
 
-    auto *link = new QGroupBox("Connection", page);
+    auto *link = new QGroupBox(m_ctx.tr(3615), page);
     auto *linkForm = new QFormLayout(link);
     auto *ipRow = new QHBoxLayout;
     const char *ipDefaults[] = {"192", "168", "2", "205"};
@@ -238,23 +238,23 @@ void TFScanDecode::buildOptionsPage(QWidget *page) {
         }
     }
     ipRow->addStretch(1);
-    linkForm->addRow("IP Address", ipRow);
+    linkForm->addRow(m_ctx.tr(3616), ipRow);
     E_Port = new QLineEdit("502", link);
     E_Port->setObjectName("E_Port");
     E_Port->setFixedWidth(80);
-    linkForm->addRow("Port", E_Port);
+    linkForm->addRow(m_ctx.tr(3617), E_Port);
     auto *comRow = new QHBoxLayout;
     CB_ComPort = new QComboBox(link);
     CB_ComPort->setObjectName("CB_ComPort");
     CB_ComPort->setMinimumWidth(160);
-    Btn_RefreshCom = button(link, "Btn_RefreshCom", "Refresh");
+    Btn_RefreshCom = button(link, "Btn_RefreshCom", m_ctx.tr(3618));
     connect(Btn_RefreshCom, &QPushButton::clicked, this, &TFScanDecode::refreshComPorts);
     comRow->addWidget(CB_ComPort, 1);
     comRow->addWidget(Btn_RefreshCom);
-    linkForm->addRow("Select Com Port", comRow);
+    linkForm->addRow(m_ctx.tr(3619), comRow);
     grid->addWidget(link, 1, 0);
 
-    auto *line = new QGroupBox("M-Bus Communication Parameters", page);
+    auto *line = new QGroupBox(m_ctx.tr(3620), page);
     auto *lineForm = new QFormLayout(line);
     CB_Baudrate = combo(line, "CB_Baudrate", kBaudRates, 3);
     CB_Parity = combo(line, "CB_Parity", {"NONE", "EVEN", "ODD"}, 1);
@@ -263,30 +263,30 @@ void TFScanDecode::buildOptionsPage(QWidget *page) {
         combo(line, "CB_RadioChannel",
               {"1a @ 4800 bps", "1b @ 4800 bps", "2a @ 2400 bps", "2b @ 2400 bps", "3a @ 4800 bps",
                "3b @ 4800 bps", "0 @ 19200 bps", "2a @ 4800 bps", "2b @ 4800 bps"});
-    lineForm->addRow("Baudrate", CB_Baudrate);
-    lineForm->addRow("Parity", CB_Parity);
-    lineForm->addRow("Mode", CB_Mode);
-    lineForm->addRow("Radio Channel", CB_RadioChannel);
+    lineForm->addRow(m_ctx.tr(3621), CB_Baudrate);
+    lineForm->addRow(m_ctx.tr(3622), CB_Parity);
+    lineForm->addRow(m_ctx.tr(3623), CB_Mode);
+    lineForm->addRow(m_ctx.tr(3624), CB_RadioChannel);
     grid->addWidget(line, 0, 1);
 
-    auto *opts = new QGroupBox("Option for Scan", page);
+    auto *opts = new QGroupBox(m_ctx.tr(3625), page);
     auto *optForm = new QGridLayout(opts);
-    CB_AppReset = check(opts, "CB_AppReset", "Send Application Reset");
+    CB_AppReset = check(opts, "CB_AppReset", m_ctx.tr(3631));
     E_AppResetByte = new QLineEdit(opts);
     E_AppResetByte->setObjectName("E_AppResetByte");
     E_AppResetByte->setFixedWidth(60);
-    CB_SNDNKE = check(opts, "CB_SNDNKE", "Send SND NKE");
+    CB_SNDNKE = check(opts, "CB_SNDNKE", m_ctx.tr(3632));
     E_CutAfter = new QLineEdit("3", opts);
     E_CutAfter->setObjectName("E_CutAfter");
     E_CutAfter->setFixedWidth(60);
-    CB_FixCField = check(opts, "CB_FixCField", "Use Fix C Field");
+    CB_FixCField = check(opts, "CB_FixCField", m_ctx.tr(3633));
     CB_FixCFieldValue = combo(opts, "CB_FixCFieldValue", {"0x5X", "0x7X"});
-    CB_CheckBCD = check(opts, "CB_CheckBCD", "Check BCD to int if Variable is BCD");
-    CB_RemoteScan = check(opts, "CB_RemoteScan", "Enable Remote Scan (Enlarge TimeOut)");
+    CB_CheckBCD = check(opts, "CB_CheckBCD", m_ctx.tr(3634));
+    CB_RemoteScan = check(opts, "CB_RemoteScan", m_ctx.tr(3635));
     optForm->addWidget(CB_AppReset, 0, 0);
     optForm->addWidget(E_AppResetByte, 0, 1);
     optForm->addWidget(CB_SNDNKE, 1, 0);
-    optForm->addWidget(new QLabel("Cut After", opts), 2, 0);
+    optForm->addWidget(new QLabel(m_ctx.tr(3636), opts), 2, 0);
     optForm->addWidget(E_CutAfter, 2, 1);
     optForm->addWidget(CB_FixCField, 3, 0);
     optForm->addWidget(CB_FixCFieldValue, 3, 1);
