@@ -17,6 +17,26 @@ SectionResult writeFailed(const fs::path &file, const std::string &reason) {
                         ")");
 }
 
+SectionResult writeNow(CompileContext &ctx, const std::string &fileName, const std::string &content,
+                       files::Readers readers) {
+    fs::path file = ctx.bin / fileName;
+    try {
+        files::writeFileAtomic(file, content, readers);
+    } catch (const files::FileError &e) {
+        return writeFailed(file, e.reason());
+    }
+    ctx.written.push_back(file);
+    return std::nullopt;
+}
+
+SectionResult writeOrHold(CompileContext &ctx, const std::string &fileName, std::string content,
+                          files::Readers readers) {
+    if (!ctx.deferWrites)
+        return writeNow(ctx, fileName, content, readers);
+    ctx.pending.push_back({fileName, std::move(content), readers});
+    return std::nullopt;
+}
+
 SectionResult networkSection(CompileContext &ctx) {
     TNetwork n = readNetwork(ctx.parGen);
     // network.json carries the SIM passwords.
@@ -29,6 +49,8 @@ SectionResult networkSection(CompileContext &ctx) {
 SectionResult recordSection(CompileContext &ctx) {
     ctx.record.reset();
     fillRecord(ctx.record, ctx.parGen, ctx.productType);
+    for (const auto &[offset, value] : ctx.recordCounts)
+        ctx.record.put32(offset, value);
     ctx.record.storeChecksum();
     const auto &bytes = ctx.record.bytes();
     if (auto r = writeBankFile(ctx, "bank1.bin", bytes.data(), bytes.size()))
@@ -70,6 +92,41 @@ SectionResult clientSection(CompileContext &ctx) {
     return writeDocument(ctx, "mqttClientConverter.json", doc);
 }
 
+/// A damaged editor file stops the compilation with its reason; a missing one reads as empty tables.
+Message tableUnreadable(const files::FileError &e) {
+    return Message::lit("The device image was not compiled: " + files::toUtf8(e.file()) +
+                        " cannot be read (" + e.reason() + ").");
+}
+
+void takeTable(CompileContext &ctx, Bank2Table table) {
+    ctx.bank2 = std::move(table.bytes);
+    ctx.recordCounts = std::move(table.counts);
+}
+
+SectionResult modbusTableSection(CompileContext &ctx, modbus::Master master) {
+    modbus::AccessTables tables(master);
+    try {
+        modbus::loadAccessTables(master == modbus::Master::Tcp ? ctx.files.modbusTcpMasterAccess
+                                                               : ctx.files.modbusMasterAccess,
+                                 tables);
+    } catch (const files::FileError &e) {
+        return tableUnreadable(e);
+    }
+    takeTable(ctx, modbusAccessTable(tables));
+    return std::nullopt;
+}
+
+SectionResult bacnetTableSection(CompileContext &ctx) {
+    bacnet::SlaveTables tables(ctx.parGen.text("BACnet_Desc_Chars_Limit") == "1");
+    try {
+        bacnet::loadSlaveTables(ctx.files.bacnetSlave, tables);
+    } catch (const files::FileError &e) {
+        return tableUnreadable(e);
+    }
+    takeTable(ctx, bacnetObjectTable(tables));
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<Step> compileSteps(int type, const std::string &protocol) {
@@ -88,6 +145,18 @@ std::vector<Step> compileSteps(int type, const std::string &protocol) {
         case shell::ImageStep::Record:
             steps.push_back({"record", recordSection});
             break;
+        case shell::ImageStep::ModbusMasterTable:
+            steps.push_back({"modbus table", [](CompileContext &c) {
+                                 return modbusTableSection(c, modbus::Master::Serial);
+                             }});
+            break;
+        case shell::ImageStep::ModbusTcpMasterTable:
+            steps.push_back({"modbus tcp table",
+                             [](CompileContext &c) { return modbusTableSection(c, modbus::Master::Tcp); }});
+            break;
+        case shell::ImageStep::BacnetTable:
+            steps.push_back({"bacnet table", bacnetTableSection});
+            break;
         }
     }
     return steps;
@@ -102,26 +171,13 @@ SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, co
         return Message::lit("Error in " + fileName + ": the member \"" + e.member() +
                             "\" must be a number, but its text is \"" + e.text() + "\".");
     }
-    fs::path file = ctx.bin / fileName;
-    try {
-        files::writeFileAtomic(file, text, readers);
-    } catch (const files::FileError &e) {
-        return writeFailed(file, e.reason());
-    }
-    ctx.written.push_back(file);
-    return std::nullopt;
+    return writeOrHold(ctx, fileName, std::move(text), readers);
 }
 
 SectionResult writeBankFile(CompileContext &ctx, const std::string &fileName, const std::uint8_t *data,
                             std::size_t count) {
-    fs::path file = ctx.bin / fileName;
-    try {
-        files::writeFileAtomic(file, std::string_view(reinterpret_cast<const char *>(data), count));
-    } catch (const files::FileError &e) {
-        return writeFailed(file, e.reason());
-    }
-    ctx.written.push_back(file);
-    return std::nullopt;
+    return writeOrHold(ctx, fileName, std::string(reinterpret_cast<const char *>(data), count),
+                       files::Readers::Everyone);
 }
 
 CompileResult compileDeviceImage(const fs::path &projectFolder, int productType) {
@@ -145,13 +201,18 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
     std::error_code ec;
     fs::create_directories(ctx.bin, ec); // a failure shows up as the first write's error
     CertificatesByName byName;
-    for (const auto &step : steps) {
-        if (auto failed = step.run(ctx)) {
-            result.error = failed;
-            result.written = ctx.written;
-            return result;
-        }
-    }
+    ctx.deferWrites = true;
+    auto fail = [&](Message m) {
+        result.error = std::move(m);
+        result.written = ctx.written;
+        return result;
+    };
+    for (const auto &step : steps)
+        if (auto failed = step.run(ctx))
+            return fail(*failed);
+    for (const auto &p : ctx.pending)
+        if (auto failed = writeNow(ctx, p.fileName, p.content, p.readers))
+            return fail(*failed);
     result.ok = true;
     result.written = std::move(ctx.written);
     result.parGen = std::move(ctx.parGen);

@@ -154,8 +154,11 @@ Capabilities build(int t) {
 
     static const StepsRow kSteps[] = {
         {{0}, {S::Network, S::Broker, S::Client}},
-        {{4, 5, 7, 9, 23}, {S::Network, S::Broker, S::Client, S::Record}},
-        {{103, 122, 222, 400}, {S::Network, S::Record}},
+        {{5, 7, 23}, {S::Network, S::Broker, S::Client, S::Record}},
+        {{4}, {S::Network, S::Broker, S::Client, S::ModbusMasterTable, S::Record}},
+        {{9}, {S::Network, S::Broker, S::Client, S::BacnetTable, S::Record}},
+        {{103}, {S::Network, S::ModbusTcpMasterTable, S::Record}},
+        {{122, 222, 400}, {S::Network, S::Record}},
     };
     for (const auto &s : kSteps)
         if (member(t, s.types))
@@ -166,8 +169,6 @@ Capabilities build(int t) {
         std::string_view section;
     };
     static const Pending kPending[] = {
-        {{4, 103}, "the Modbus access table of bank 2"},
-        {{9}, "the BACnet object table of bank 2"},
         {{103, 122}, "httpServerConverter.json and webserver.json"},
         {{222}, "httpClientConverter.json"},
         {{300}, "SandBox.json"},

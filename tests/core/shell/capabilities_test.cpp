@@ -30,10 +30,13 @@ std::vector<std::string> stepNames(int t, std::string_view protocol) {
 std::vector<std::string> tableStepNames(int t, std::string_view protocol) {
     std::vector<std::string> names;
     for (ImageStep s : imageStepsOf(t, protocol))
-        names.push_back(s == ImageStep::Network  ? "network"
-                        : s == ImageStep::Broker ? "broker"
-                        : s == ImageStep::Client ? "client"
-                                                 : "record");
+        names.push_back(s == ImageStep::Network                ? "network"
+                        : s == ImageStep::Broker               ? "broker"
+                        : s == ImageStep::Client               ? "client"
+                        : s == ImageStep::ModbusMasterTable    ? "modbus table"
+                        : s == ImageStep::ModbusTcpMasterTable ? "modbus tcp table"
+                        : s == ImageStep::BacnetTable          ? "bacnet table"
+                                                               : "record");
     return names;
 }
 
