@@ -2,6 +2,10 @@
 
 #include "core/common/files.hpp"
 #include "core/common/xml.hpp"
+#include "core/ftp/ftp_client.hpp"
+#include "core/http/client.hpp"
+#include "core/http/server.hpp"
+#include "core/image/field_documents.hpp"
 #include "core/image/mqtt_documents.hpp"
 #include "core/image/network.hpp"
 #include "core/shell/capabilities.hpp"
@@ -127,6 +131,57 @@ SectionResult bacnetTableSection(CompileContext &ctx) {
     return std::nullopt;
 }
 
+fs::path certificatesOf(const CompileContext &ctx) {
+    return ctx.projectFolder / shell::kCertificatesFolder;
+}
+
+SectionResult httpServerSection(CompileContext &ctx) {
+    grid::Grid endpoints = http::serverGrid();
+    try {
+        http::loadServer(ctx.files.httpRestServer, endpoints);
+    } catch (const files::FileError &e) {
+        return tableUnreadable(e);
+    }
+    // The user's password; the web server's private key.
+    if (auto r = writeDocument(ctx, "httpServerConverter.json", httpServerJson(ctx.parGen, endpoints),
+                               files::Readers::OwnerOnly))
+        return r;
+    return writeDocument(ctx, "webserver.json", webServerJson(ctx.parGen, certificatesOf(ctx)),
+                         files::Readers::OwnerOnly);
+}
+
+SectionResult httpClientSection(CompileContext &ctx) {
+    json::Value doc = json::Value::object();
+    std::error_code ec;
+    if (fs::exists(ctx.files.httpRestClient, ec)) {
+        http::HttpRestClient clients;
+        try {
+            clients.Load_HTTP_REST_Client_Configuration(ctx.files.httpRestClient);
+        } catch (const files::FileError &e) {
+            return tableUnreadable(e);
+        }
+        doc = httpClientJson(ctx.parGen, clients, certificatesOf(ctx));
+    }
+    // Client keys and their passwords.
+    return writeDocument(ctx, "httpClientConverter.json", doc, files::Readers::OwnerOnly);
+}
+
+SectionResult ftpClientSection(CompileContext &ctx) {
+    ftp::FtpClient servers;
+    try {
+        servers.Load_Configuration(ctx.files.ftpClient);
+    } catch (const files::FileError &e) {
+        return tableUnreadable(e);
+    }
+    // Server passwords, client keys.
+    return writeDocument(ctx, "ftpClientConverter.json",
+                         ftpClientJson(ctx.parGen, servers, certificatesOf(ctx)), files::Readers::OwnerOnly);
+}
+
+SectionResult sandBoxSection(CompileContext &ctx) {
+    return writeDocument(ctx, "SandBox.json", sandBoxJson(ctx.parGen));
+}
+
 } // namespace
 
 std::vector<Step> compileSteps(int type, const std::string &protocol) {
@@ -156,6 +211,18 @@ std::vector<Step> compileSteps(int type, const std::string &protocol) {
             break;
         case shell::ImageStep::BacnetTable:
             steps.push_back({"bacnet table", bacnetTableSection});
+            break;
+        case shell::ImageStep::HttpServer:
+            steps.push_back({"http server", httpServerSection});
+            break;
+        case shell::ImageStep::HttpClient:
+            steps.push_back({"http client", httpClientSection});
+            break;
+        case shell::ImageStep::FtpClient:
+            steps.push_back({"ftp client", ftpClientSection});
+            break;
+        case shell::ImageStep::SandBox:
+            steps.push_back({"sandbox", sandBoxSection});
             break;
         }
     }

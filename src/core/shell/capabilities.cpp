@@ -157,8 +157,10 @@ Capabilities build(int t) {
         {{5, 7, 23}, {S::Network, S::Broker, S::Client, S::Record}},
         {{4}, {S::Network, S::Broker, S::Client, S::ModbusMasterTable, S::Record}},
         {{9}, {S::Network, S::Broker, S::Client, S::BacnetTable, S::Record}},
-        {{103}, {S::Network, S::ModbusTcpMasterTable, S::Record}},
-        {{122, 222, 400}, {S::Network, S::Record}},
+        {{103}, {S::Network, S::HttpServer, S::ModbusTcpMasterTable, S::Record}},
+        {{122}, {S::Network, S::HttpServer, S::Record}},
+        {{222}, {S::Network, S::HttpClient, S::Record}},
+        {{400}, {S::Network, S::FtpClient, S::Record}},
     };
     for (const auto &s : kSteps)
         if (member(t, s.types))
@@ -169,10 +171,7 @@ Capabilities build(int t) {
         std::string_view section;
     };
     static const Pending kPending[] = {
-        {{103, 122}, "httpServerConverter.json and webserver.json"},
-        {{222}, "httpClientConverter.json"},
-        {{300}, "SandBox.json"},
-        {{400}, "ftpClientConverter.json and the M-Bus node table"},
+        {{400}, "the M-Bus node table"},
     };
     for (const auto &p : kPending)
         if (member(t, p.types))
@@ -306,8 +305,8 @@ std::vector<ImageStep> imageStepsOf(int productType, std::string_view protocol) 
     if (!c.programmable)
         return c.imageSteps;
     if (protocol == kProgrammableBroker)
-        return {ImageStep::Network, ImageStep::Broker, ImageStep::Record};
-    return {ImageStep::Network, ImageStep::Record};
+        return {ImageStep::Network, ImageStep::SandBox, ImageStep::Broker, ImageStep::Record};
+    return {ImageStep::Network, ImageStep::SandBox, ImageStep::Record};
 }
 
 bool fillsRecord(int productType, RecordPart p, std::string_view protocol) {

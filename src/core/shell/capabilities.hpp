@@ -51,7 +51,11 @@ enum class ImageStep {
     Record,
     ModbusMasterTable,
     ModbusTcpMasterTable,
-    BacnetTable
+    BacnetTable,
+    HttpServer, ///< httpServerConverter.json and webserver.json
+    HttpClient,
+    FtpClient,
+    SandBox,
 };
 
 /// Field-side panels of the communication settings editor.

@@ -154,7 +154,11 @@ struct FamilyCase {
 
 TEST(FieldCompile, EachTableFamilyWritesItsImage) {
     const FamilyCase cases[] = {
-        {103, "ModbusTCPM_SetAccess.xml", "", {"network.json", "vpn.json", "bank1.bin", "bank2.bin"}, 32768},
+        {103,
+         "ModbusTCPM_SetAccess.xml",
+         "",
+         {"network.json", "vpn.json", "httpServerConverter.json", "webserver.json", "bank1.bin", "bank2.bin"},
+         32768},
         {4,
          nullptr,
          "",
