@@ -59,7 +59,7 @@ SectionResult recordSection(CompileContext &ctx) {
     const auto &bytes = ctx.record.bytes();
     if (auto r = writeBankFile(ctx, "bank1.bin", bytes.data(), bytes.size()))
         return r;
-    if (!ctx.bank2.empty())
+    if (ctx.bank2Built)
         return writeBankFile(ctx, "bank2.bin", ctx.bank2.data(), ctx.bank2.size());
     return std::nullopt;
 }
@@ -104,6 +104,7 @@ Message tableUnreadable(const files::FileError &e) {
 
 void takeTable(CompileContext &ctx, Bank2Table table) {
     ctx.bank2 = std::move(table.bytes);
+    ctx.bank2Built = true;
     ctx.recordCounts = std::move(table.counts);
 }
 
@@ -128,6 +129,17 @@ SectionResult bacnetTableSection(CompileContext &ctx) {
         return tableUnreadable(e);
     }
     takeTable(ctx, bacnetObjectTable(tables));
+    return std::nullopt;
+}
+
+SectionResult mbusTableSection(CompileContext &ctx) {
+    mbus::NodeList nodes;
+    try {
+        nodes = mbus::readNetwork(ctx.files.mBus);
+    } catch (const files::FileError &e) {
+        return tableUnreadable(e);
+    }
+    takeTable(ctx, mbusNodeTable(nodes));
     return std::nullopt;
 }
 
@@ -223,6 +235,9 @@ std::vector<Step> compileSteps(int type, const std::string &protocol) {
             break;
         case shell::ImageStep::SandBox:
             steps.push_back({"sandbox", sandBoxSection});
+            break;
+        case shell::ImageStep::MBusTable:
+            steps.push_back({"mbus table", mbusTableSection});
             break;
         }
     }

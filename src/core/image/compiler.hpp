@@ -26,8 +26,10 @@ struct CompileContext {
     std::filesystem::path bin;
     settings::ParGenTexts parGen;
     ParameterRecord record;
-    /// Bank 2 content of this compilation (sections append; written only when not empty).
+    /// Bank 2 content of this compilation.
     std::vector<std::uint8_t> bank2;
+    /// A table section ran: bank2.bin is written, even when its table is empty.
+    bool bank2Built = false;
     /// Numbers the bank-2 tables put into the record after it is filled, before its checksum.
     std::vector<RecordCount> recordCounts;
     std::vector<std::filesystem::path> written;

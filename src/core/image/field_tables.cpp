@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace velmoran::image {
@@ -192,6 +194,91 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
     out.bytes.insert(out.bytes.end(), names.begin(), names.end());
     out.bytes.resize(kBacnetBankSize, 0);
     return out;
+}
+
+namespace {
+
+std::uint8_t byteOf(std::int64_t v) {
+    return std::uint8_t(std::clamp<std::int64_t>(v, 0, 255));
+}
+
+std::uint8_t bits(std::initializer_list<bool> flags) {
+    std::uint8_t b = 0, bit = 1;
+    for (bool f : flags) {
+        if (f)
+            b |= bit;
+        bit = std::uint8_t(bit << 1);
+    }
+    return b;
+}
+
+constexpr std::size_t kVifAsciiChars = 11;
+
+} // namespace
+
+Bank2Table mbusNodeTable(const mbus::NodeList &nodes) {
+    std::vector<std::uint8_t> nodeBytes, varBytes;
+    std::uint32_t nodeCount = 0, varCount = 0;
+    std::int64_t out = 0; // byte position in the output buffer, as the address map counts it
+    for (bool wiredPass : {true, false}) {
+        for (const mbus::TNodo &n : nodes) {
+            if (!n.Enable || n.wired() != wiredPass)
+                continue;
+            std::uint8_t e[kMBusNodeEntrySize] = {};
+            put32(e + 0, std::uint32_t(n.wired() ? n.Node_ID_Primary : 0));
+            put32(e + 4, std::uint32_t(n.wired() ? n.Node_ID_Secondary
+                                                 : std::strtoul(n.wMBus_Add.c_str(), nullptr, 16)));
+            e[8] = byteOf(n.Node_ID_Type);
+            e[9] = bits({n.Send_SNK, n.Reset_App, n.Node_State, n.Ident_Num, n.BCDtoINT_IN, n.Enable_MS,
+                         n.Enable_AN, !n.wired() && n.RSSI});
+            std::string code = text::trim(n.Reset_App_Code);
+            e[10] = code.empty() ? 255 : byteOf(text::toIntDef(code, 255));
+            e[11] = byteOf(n.Swap_Ident);
+            e[12] = byteOf(n.Var_List_Type);
+            e[13] = byteOf(n.Cut_After + 1);
+            e[14] = n.Enable_MS ? byteOf(n.MSD_Length) : 0;
+            e[15] = n.Enable_MS ? byteOf(n.MSD_Offset) : 0;
+            put16(e + 16, varCount);
+            put16(e + 20, std::uint32_t(out));
+            e[22] = n.wired() ? 1 : 0;
+            out += (n.Node_State ? 1 : 0) + (n.Ident_Num ? 4 : 0) + (n.Enable_MS ? n.MSD_Length : 0) +
+                   (n.Enable_AN ? 1 : 0) + (!n.wired() && n.RSSI ? 2 : 0);
+            std::uint32_t vars = 0;
+            for (const mbus::TVariabile &v : n.Var_List) {
+                if (!v.Enable)
+                    continue;
+                std::uint8_t ve[kMBusVariableEntrySize] = {};
+                ve[0] = byteOf(v.Type_Of_Data);
+                ve[1] = byteOf(v.Function_Field);
+                ve[2] = byteOf(v.Dimension);
+                ve[3] = byteOf(v.Unita);
+                put32(ve + 4, std::uint32_t(v.Storage_Number));
+                put32(ve + 8, std::uint32_t(v.Tariff));
+                ve[12] = byteOf(v.VIFE);
+                ve[13] = bits({v.Scale, v.BCDtoINT, v.SWAP, v.TP_Mod_Regs, v.ForceInteger32, v.Conv_Float});
+                ve[14] = byteOf(v.Length);
+                ve[15] = byteOf(v.Position);
+                ve[16] = byteOf(v.Post_Operation);
+                int size = mbus::variableSize(n, v);
+                put16(ve + 18, std::uint32_t(out));
+                ve[17] = byteOf(size);
+                std::string unit = text::lowBytes(v.VIF_ASCII).substr(0, kVifAsciiChars);
+                std::copy(unit.begin(), unit.end(), ve + 20);
+                varBytes.insert(varBytes.end(), ve, ve + kMBusVariableEntrySize);
+                out += size + (v.Scale ? 1 : 0);
+                ++vars;
+                ++varCount;
+            }
+            put16(e + 18, vars);
+            nodeBytes.insert(nodeBytes.end(), e, e + kMBusNodeEntrySize);
+            ++nodeCount;
+        }
+    }
+    Bank2Table t;
+    t.bytes = std::move(nodeBytes);
+    t.bytes.insert(t.bytes.end(), varBytes.begin(), varBytes.end());
+    t.counts.push_back({kMBusNodeCountOffset, nodeCount});
+    return t;
 }
 
 } // namespace velmoran::image

@@ -5,6 +5,7 @@
 // parameter record before its checksum.
 
 #include "core/bacnet/slave.hpp"
+#include "core/mbus/network.hpp"
 #include "core/modbus/access.hpp"
 
 #include <cstddef>
@@ -38,5 +39,14 @@ inline constexpr std::size_t kBacnetNameArea = 0x8800;
 /// The object table in the layout the name length chooses, the name area
 /// and the per-type counters.
 Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t);
+
+inline constexpr std::size_t kMBusNodeEntrySize = 32;
+inline constexpr std::size_t kMBusVariableEntrySize = 32;
+inline constexpr std::size_t kMBusNodeCountOffset = 1772;
+
+/// The M-Bus node table (layout in docs/mbus-node-table.md): the enabled
+/// nodes, then the enabled variables of all of them; the node count goes into
+/// the record.
+Bank2Table mbusNodeTable(const mbus::NodeList &nodes);
 
 } // namespace velmoran::image

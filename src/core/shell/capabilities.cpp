@@ -160,22 +160,11 @@ Capabilities build(int t) {
         {{103}, {S::Network, S::HttpServer, S::ModbusTcpMasterTable, S::Record}},
         {{122}, {S::Network, S::HttpServer, S::Record}},
         {{222}, {S::Network, S::HttpClient, S::Record}},
-        {{400}, {S::Network, S::FtpClient, S::Record}},
+        {{400}, {S::Network, S::FtpClient, S::MBusTable, S::Record}},
     };
     for (const auto &s : kSteps)
         if (member(t, s.types))
             c.imageSteps = s.steps;
-
-    struct Pending {
-        Types types;
-        std::string_view section;
-    };
-    static const Pending kPending[] = {
-        {{400}, "the M-Bus node table"},
-    };
-    for (const auto &p : kPending)
-        if (member(t, p.types))
-            c.pendingImageSections.push_back(p.section);
 
     c.update.bank2Travels = member(t, {4, 9, 103, 400});
     c.update.bacnetType = member(t, {8, 9, 105, 106});

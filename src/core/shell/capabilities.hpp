@@ -56,6 +56,7 @@ enum class ImageStep {
     HttpClient,
     FtpClient,
     SandBox,
+    MBusTable,
 };
 
 /// Field-side panels of the communication settings editor.

@@ -226,3 +226,81 @@ TEST(FieldCompile, ADamagedEditorFileLeavesThePreviousImageUntouched) {
         after[e.path().filename().string()] = files::readFile(e.path());
     EXPECT_EQ(after, before);
 }
+
+TEST(MBusNodeTable, EnabledNodesThenTheirVariables) {
+    mbus::NodeList nodes(3);
+    mbus::TNodo &a = nodes[0];
+    a.Node_ID_Primary = 5;
+    a.Node_ID_Type = 0;
+    a.Node_State = true;
+    a.Ident_Num = true;
+    a.Reset_App = true;
+    a.Reset_App_Code = "80";
+    a.Cut_After = 2;
+    a.Var_List.resize(3);
+    a.Var_List[0].Dimension = 2; // 32 bits
+    a.Var_List[0].Scale = true;
+    a.Var_List[0].Storage_Number = 0x01020304;
+    a.Var_List[1].Enable = false;
+    a.Var_List[2].Type_Of_Data = mbus::kTypeAscii;
+    a.Var_List[2].VIF_ASCII = "kWh per year!";
+    a.Var_List[2].ForceInteger32 = true;
+    nodes[1].Enable = false;
+    mbus::TNodo &b = nodes[2];
+    b.Node_ID_Type = 1;
+    b.Node_ID_Secondary = 12345678;
+    b.Var_List.resize(1);
+    b.Var_List[0].Dimension = 1; // 16 bits
+
+    Bank2Table t = mbusNodeTable(nodes);
+    ASSERT_EQ(t.bytes.size(), 2 * 32 + 3 * 32u);
+    EXPECT_EQ(valueAt(t, 1772), 2u);
+    using B = std::uint8_t;
+    const Bytes nodeA = {5, 0, 0, 0, 0, 0, 0, 0, 0, 0x0E, 80, 0, 0, 3, 0, 0,
+                         0, 0, 2, 0, 0, 0, 1, 0, 0, 0,    0,  0, 0, 0, 0, 0};
+    // 12345678 = 0x00BC614E; its variable is entry 2 and starts after node A's 1 + 4 + (4 + 1) + 4 bytes.
+    const Bytes nodeB = {0, 0, 0, 0, 0x4E, 0x61, 0xBC, 0, 1, 0, 255, 0, 0, 1, 0, 0,
+                         2, 0, 1, 0, 14,   0,    1,    0, 0, 0, 0,   0, 0, 0, 0, 0};
+    EXPECT_EQ(slice(t.bytes, 0, 32), nodeA);
+    EXPECT_EQ(slice(t.bytes, 32, 32), nodeB);
+    const Bytes var0 = {0, 0, 2, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0x01, 0, 1,
+                        0, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0, 0};
+    Bytes var1 = {B(mbus::kTypeAscii), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 1, 0, 4, 10, 0};
+    for (char c : std::string("kWh per yea"))
+        var1.push_back(B(c));
+    var1.push_back(0);
+    EXPECT_EQ(slice(t.bytes, 64, 32), var0);
+    EXPECT_EQ(slice(t.bytes, 96, 32), var1);
+    EXPECT_EQ(t.bytes[128 + 17], 2) << "16-bit value";
+    EXPECT_EQ(t.bytes[128 + 18], 14);
+
+    Bank2Table empty = mbusNodeTable({});
+    EXPECT_TRUE(empty.bytes.empty());
+    EXPECT_EQ(valueAt(empty, 1772), 0u);
+}
+
+TEST(FieldCompile, FtpFamilyWritesItsDocumentAndNodeTable) {
+    test::Project p("field_400");
+    p.write("ParGen.xml", "<Par_Gen></Par_Gen>");
+    mbus::NodeList nodes(1);
+    nodes[0].Node_ID_Primary = 7;
+    nodes[0].Var_List.resize(1);
+    mbus::writeNetwork(nodes, p.dir / "M_Bus.xml");
+    CompileResult r = compileDeviceImage(p.dir, 400);
+    ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
+    std::vector<std::string> names;
+    for (const auto &f : r.written)
+        names.push_back(f.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"network.json", "vpn.json", "ftpClientConverter.json",
+                                               "bank1.bin", "bank2.bin"}));
+    EXPECT_EQ(p.bin("ftpClientConverter.json"), "{\"clients\":[]}\r\n");
+    Bytes bank1 = bytesOf(p.bin("bank1.bin"));
+    expectChecksumValid(bank1);
+    EXPECT_EQ(le32(bank1, 1772), 1u);
+    EXPECT_EQ(le32(bank1, 1548), 0x80000u);
+    EXPECT_EQ(bytesOf(p.bin("bank2.bin")), mbusNodeTable(mbus::readNetwork(p.dir / "M_Bus.xml")).bytes);
+
+    fs::remove(p.dir / "M_Bus.xml");
+    ASSERT_TRUE(compileDeviceImage(p.dir, 400).ok);
+    EXPECT_EQ(p.bin("bank2.bin"), "") << "no network: an empty table";
+}

@@ -40,6 +40,7 @@ std::vector<std::string> tableStepNames(int t, std::string_view protocol) {
                         : s == ImageStep::HttpClient           ? "http client"
                         : s == ImageStep::FtpClient            ? "ftp client"
                         : s == ImageStep::SandBox              ? "sandbox"
+                        : s == ImageStep::MBusTable            ? "mbus table"
                                                                : "record");
     return names;
 }
