@@ -102,6 +102,16 @@ Message tableUnreadable(const files::FileError &e) {
                         " cannot be read (" + e.reason() + ").");
 }
 
+/// Runs an editor's reader; its FileError becomes the compile's reason.
+template <class Load> SectionResult readEditorFile(Load load) {
+    try {
+        load();
+    } catch (const files::FileError &e) {
+        return tableUnreadable(e);
+    }
+    return std::nullopt;
+}
+
 void takeTable(CompileContext &ctx, Bank2Table table) {
     ctx.bank2 = std::move(table.bytes);
     ctx.bank2Built = true;
@@ -110,35 +120,28 @@ void takeTable(CompileContext &ctx, Bank2Table table) {
 
 SectionResult modbusTableSection(CompileContext &ctx, modbus::Master master) {
     modbus::AccessTables tables(master);
-    try {
-        modbus::loadAccessTables(master == modbus::Master::Tcp ? ctx.files.modbusTcpMasterAccess
-                                                               : ctx.files.modbusMasterAccess,
-                                 tables);
-    } catch (const files::FileError &e) {
-        return tableUnreadable(e);
-    }
+    if (auto failed = readEditorFile([&] {
+            modbus::loadAccessTables(master == modbus::Master::Tcp ? ctx.files.modbusTcpMasterAccess
+                                                                   : ctx.files.modbusMasterAccess,
+                                     tables);
+        }))
+        return failed;
     takeTable(ctx, modbusAccessTable(tables));
     return std::nullopt;
 }
 
 SectionResult bacnetTableSection(CompileContext &ctx) {
     bacnet::SlaveTables tables(ctx.parGen.text("BACnet_Desc_Chars_Limit") == "1");
-    try {
-        bacnet::loadSlaveTables(ctx.files.bacnetSlave, tables);
-    } catch (const files::FileError &e) {
-        return tableUnreadable(e);
-    }
+    if (auto failed = readEditorFile([&] { bacnet::loadSlaveTables(ctx.files.bacnetSlave, tables); }))
+        return failed;
     takeTable(ctx, bacnetObjectTable(tables));
     return std::nullopt;
 }
 
 SectionResult mbusTableSection(CompileContext &ctx) {
     mbus::NodeList nodes;
-    try {
-        nodes = mbus::readNetwork(ctx.files.mBus);
-    } catch (const files::FileError &e) {
-        return tableUnreadable(e);
-    }
+    if (auto failed = readEditorFile([&] { nodes = mbus::readNetwork(ctx.files.mBus); }))
+        return failed;
     takeTable(ctx, mbusNodeTable(nodes));
     return std::nullopt;
 }
@@ -149,11 +152,8 @@ fs::path certificatesOf(const CompileContext &ctx) {
 
 SectionResult httpServerSection(CompileContext &ctx) {
     grid::Grid endpoints = http::serverGrid();
-    try {
-        http::loadServer(ctx.files.httpRestServer, endpoints);
-    } catch (const files::FileError &e) {
-        return tableUnreadable(e);
-    }
+    if (auto failed = readEditorFile([&] { http::loadServer(ctx.files.httpRestServer, endpoints); }))
+        return failed;
     // The user's password; the web server's private key.
     if (auto r = writeDocument(ctx, "httpServerConverter.json", httpServerJson(ctx.parGen, endpoints),
                                files::Readers::OwnerOnly))
@@ -167,11 +167,9 @@ SectionResult httpClientSection(CompileContext &ctx) {
     std::error_code ec;
     if (fs::exists(ctx.files.httpRestClient, ec)) {
         http::HttpRestClient clients;
-        try {
-            clients.Load_HTTP_REST_Client_Configuration(ctx.files.httpRestClient);
-        } catch (const files::FileError &e) {
-            return tableUnreadable(e);
-        }
+        if (auto failed = readEditorFile(
+                [&] { clients.Load_HTTP_REST_Client_Configuration(ctx.files.httpRestClient); }))
+            return failed;
         doc = httpClientJson(ctx.parGen, clients, certificatesOf(ctx));
     }
     // Client keys and their passwords.
@@ -180,11 +178,8 @@ SectionResult httpClientSection(CompileContext &ctx) {
 
 SectionResult ftpClientSection(CompileContext &ctx) {
     ftp::FtpClient servers;
-    try {
-        servers.Load_Configuration(ctx.files.ftpClient);
-    } catch (const files::FileError &e) {
-        return tableUnreadable(e);
-    }
+    if (auto failed = readEditorFile([&] { servers.Load_Configuration(ctx.files.ftpClient); }))
+        return failed;
     // Server passwords, client keys.
     return writeDocument(ctx, "ftpClientConverter.json",
                          ftpClientJson(ctx.parGen, servers, certificatesOf(ctx)), files::Readers::OwnerOnly);
@@ -197,50 +192,28 @@ SectionResult sandBoxSection(CompileContext &ctx) {
 } // namespace
 
 std::vector<Step> compileSteps(int type, const std::string &protocol) {
+    using S = shell::ImageStep;
+    static const std::pair<S, Step> kSections[] = {
+        {S::Network, {"network", networkSection}},
+        {S::Broker, {"broker", brokerSection}},
+        {S::Client, {"client", clientSection}},
+        {S::Record, {"record", recordSection}},
+        {S::ModbusMasterTable,
+         {"modbus table", [](CompileContext &c) { return modbusTableSection(c, modbus::Master::Serial); }}},
+        {S::ModbusTcpMasterTable,
+         {"modbus tcp table", [](CompileContext &c) { return modbusTableSection(c, modbus::Master::Tcp); }}},
+        {S::BacnetTable, {"bacnet table", bacnetTableSection}},
+        {S::HttpServer, {"http server", httpServerSection}},
+        {S::HttpClient, {"http client", httpClientSection}},
+        {S::FtpClient, {"ftp client", ftpClientSection}},
+        {S::SandBox, {"sandbox", sandBoxSection}},
+        {S::MBusTable, {"mbus table", mbusTableSection}},
+    };
     std::vector<Step> steps;
-    for (shell::ImageStep s : shell::imageStepsOf(type, protocol)) {
-        switch (s) {
-        case shell::ImageStep::Network:
-            steps.push_back({"network", networkSection});
-            break;
-        case shell::ImageStep::Broker:
-            steps.push_back({"broker", brokerSection});
-            break;
-        case shell::ImageStep::Client:
-            steps.push_back({"client", clientSection});
-            break;
-        case shell::ImageStep::Record:
-            steps.push_back({"record", recordSection});
-            break;
-        case shell::ImageStep::ModbusMasterTable:
-            steps.push_back({"modbus table", [](CompileContext &c) {
-                                 return modbusTableSection(c, modbus::Master::Serial);
-                             }});
-            break;
-        case shell::ImageStep::ModbusTcpMasterTable:
-            steps.push_back({"modbus tcp table",
-                             [](CompileContext &c) { return modbusTableSection(c, modbus::Master::Tcp); }});
-            break;
-        case shell::ImageStep::BacnetTable:
-            steps.push_back({"bacnet table", bacnetTableSection});
-            break;
-        case shell::ImageStep::HttpServer:
-            steps.push_back({"http server", httpServerSection});
-            break;
-        case shell::ImageStep::HttpClient:
-            steps.push_back({"http client", httpClientSection});
-            break;
-        case shell::ImageStep::FtpClient:
-            steps.push_back({"ftp client", ftpClientSection});
-            break;
-        case shell::ImageStep::SandBox:
-            steps.push_back({"sandbox", sandBoxSection});
-            break;
-        case shell::ImageStep::MBusTable:
-            steps.push_back({"mbus table", mbusTableSection});
-            break;
-        }
-    }
+    for (S s : shell::imageStepsOf(type, protocol))
+        for (const auto &[step, section] : kSections)
+            if (step == s)
+                steps.push_back(section);
     return steps;
 }
 

@@ -16,28 +16,34 @@ bool blank(const std::string &s) {
     return text::trim(s).empty();
 }
 
-/// "diagnostic_position" leads a client document only when diagnostics are on.
-Value clientDocument(const settings::ParGenTexts &parGen, Value clients) {
+/// "tls" only for a connection with TLS; the client's own certificates only when given.
+template <class Connection> void addTls(Value &o, const fs::path &certificates, const Connection &c) {
+    if (!c.FEnableTLS)
+        return;
+    Value tls = Value::object();
+    tls.add("server_certificate", certificateText(certificates, c.FServerCert));
+    if (!c.FClientCert.empty())
+        tls.add("client_certificate", certificateText(certificates, c.FClientCert));
+    if (!c.FClientKey.empty())
+        tls.add("client_key", certificateText(certificates, c.FClientKey));
+    if (!c.FClientKeyPass.empty())
+        tls.add("client_key_password", c.FClientKeyPass);
+    o.add("tls", std::move(tls));
+}
+
+/// The client document over the enabled connections of a list.
+template <class List, class Entry>
+Value clientDocument(const settings::ParGenTexts &parGen, const List &connections, Entry entry) {
+    Value list = Value::array();
+    for (const auto &c : connections)
+        if (c.FEnable)
+            list.push(entry(c));
     Value doc = Value::object();
     if (parGen.text("HTTP_REST_Client_En_Diagnostic") == "1")
         doc.add("diagnostic_position",
                 text::toIntDef(text::trim(parGen.text("HTTP_REST_Client_Diagnostic")), 0));
-    doc.add("clients", std::move(clients));
+    doc.add("clients", std::move(list));
     return doc;
-}
-
-/// The connection's certificates; the client's own ones only when given.
-Value tlsOf(const fs::path &certificates, const std::string &server, const std::string &cert,
-            const std::string &key, const std::string &keyPassword) {
-    Value tls = Value::object();
-    tls.add("server_certificate", certificateText(certificates, server));
-    if (!cert.empty())
-        tls.add("client_certificate", certificateText(certificates, cert));
-    if (!key.empty())
-        tls.add("client_key", certificateText(certificates, key));
-    if (!keyPassword.empty())
-        tls.add("client_key_password", keyPassword);
-    return tls;
 }
 
 Value pairsOf(const std::vector<http::THeaderParam> &list) {
@@ -85,15 +91,10 @@ Value webServerJson(const settings::ParGenTexts &parGen, const fs::path &certifi
 
 Value httpClientJson(const settings::ParGenTexts &parGen, const http::HttpRestClient &clients,
                      const fs::path &certificates) {
-    Value list = Value::array();
-    for (const auto &c : clients.Clients_List) {
-        if (!c.FEnable)
-            continue;
+    return clientDocument(parGen, clients.Clients_List, [&](const http::TClient &c) {
         Value client = Value::object();
         client.add("url", c.FURL);
-        if (c.FEnableTLS)
-            client.add("tls",
-                       tlsOf(certificates, c.FServerCert, c.FClientCert, c.FClientKey, c.FClientKeyPass));
+        addTls(client, certificates, c);
         Value rules = Value::array();
         for (const auto &r : c.Rules_List) {
             if (!r.FEnable)
@@ -114,17 +115,13 @@ Value httpClientJson(const settings::ParGenTexts &parGen, const http::HttpRestCl
             rules.push(std::move(o));
         }
         client.add("rules", std::move(rules));
-        list.push(std::move(client));
-    }
-    return clientDocument(parGen, std::move(list));
+        return client;
+    });
 }
 
 Value ftpClientJson(const settings::ParGenTexts &parGen, const ftp::FtpClient &servers,
                     const fs::path &certificates) {
-    Value list = Value::array();
-    for (const auto &s : servers.Servers_List) {
-        if (!s.FEnable)
-            continue;
+    return clientDocument(parGen, servers.Servers_List, [&](const ftp::TServer &s) {
         std::string type = text::upper(s.FFTPType);
         Value server = Value::object();
         server.add("type", type == "FTP / FTPS" ? "FTP" : type == "SFTP" ? "SFTP" : s.FFTPType);
@@ -132,9 +129,7 @@ Value ftpClientJson(const settings::ParGenTexts &parGen, const ftp::FtpClient &s
         server.add("port", Value::number(text::trim(s.FPort)));
         server.add("username", s.FUsername);
         server.add("password", s.FPassword);
-        if (s.FEnableTLS)
-            server.add("tls",
-                       tlsOf(certificates, s.FServerCert, s.FClientCert, s.FClientKey, s.FClientKeyPass));
+        addTls(server, certificates, s);
         Value rules = Value::array();
         for (const auto &r : s.Rules_List) {
             if (!r.FEnable || blank(r.FPath))
@@ -151,9 +146,8 @@ Value ftpClientJson(const settings::ParGenTexts &parGen, const ftp::FtpClient &s
             rules.push(std::move(o));
         }
         server.add("rules", std::move(rules));
-        list.push(std::move(server));
-    }
-    return clientDocument(parGen, std::move(list));
+        return server;
+    });
 }
 
 Value sandBoxJson(const settings::ParGenTexts &parGen) {

@@ -125,10 +125,7 @@ TEST(FieldCompile, DocumentFamiliesWriteTheirFiles) {
         p.write("ParGen.xml", std::string("<Par_Gen>") + c.parGen + "</Par_Gen>");
         CompileResult r = compileDeviceImage(p.dir, c.type);
         ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
-        std::vector<std::string> names;
-        for (const auto &f : r.written)
-            names.push_back(f.filename().string());
-        EXPECT_EQ(names, c.written);
+        EXPECT_EQ(test::writtenNames(r), c.written);
     }
     test::Project p("field_doc_none");
     ASSERT_TRUE(compileDeviceImage(p.dir, 222).ok);

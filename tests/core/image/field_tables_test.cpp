@@ -180,10 +180,7 @@ TEST(FieldCompile, EachTableFamilyWritesItsImage) {
             p.write(c.file, files::readFile(fixture(c.file)));
         CompileResult r = compileDeviceImage(p.dir, c.type);
         ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
-        std::vector<std::string> names;
-        for (const auto &f : r.written)
-            names.push_back(f.filename().string());
-        EXPECT_EQ(names, c.written);
+        EXPECT_EQ(test::writtenNames(r), c.written);
         Bytes bank1 = bytesOf(p.bin("bank1.bin"));
         expectChecksumValid(bank1);
         Bytes bank2 = bytesOf(p.bin("bank2.bin"));
@@ -288,11 +285,9 @@ TEST(FieldCompile, FtpFamilyWritesItsDocumentAndNodeTable) {
     mbus::writeNetwork(nodes, p.dir / "M_Bus.xml");
     CompileResult r = compileDeviceImage(p.dir, 400);
     ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
-    std::vector<std::string> names;
-    for (const auto &f : r.written)
-        names.push_back(f.filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"network.json", "vpn.json", "ftpClientConverter.json",
-                                               "bank1.bin", "bank2.bin"}));
+    EXPECT_EQ(test::writtenNames(r),
+              (std::vector<std::string>{"network.json", "vpn.json", "ftpClientConverter.json", "bank1.bin",
+                                        "bank2.bin"}));
     EXPECT_EQ(p.bin("ftpClientConverter.json"), "{\"clients\":[]}\r\n");
     Bytes bank1 = bytesOf(p.bin("bank1.bin"));
     expectChecksumValid(bank1);
