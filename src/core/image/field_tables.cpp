@@ -165,9 +165,9 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
             for (int r = 1; r <= rows; ++r) {
                 if (text::upper(g.cell(r, bacnet::kDataType)) != type.name)
                     continue;
-                ++count;
                 if (filled >= entries)
-                    continue; // the editor's check keeps within the layout
+                    continue; // the editor's check keeps within the layout; never count what is not stored
+                ++count;
                 std::uint8_t *e = table.data() + kBacnetEntrySize * filled++;
                 put32(e + 0, numberOf(g, r, bacnet::kPosition));
                 put16(e + 4, numberOf(g, r, bacnet::kEngUnit));

@@ -299,3 +299,16 @@ TEST(FieldCompile, FtpFamilyWritesItsDocumentAndNodeTable) {
     ASSERT_TRUE(compileDeviceImage(p.dir, 400).ok);
     EXPECT_EQ(p.bin("bank2.bin"), "") << "no network: an empty table";
 }
+
+TEST(BacnetObjectTable, AHandEditedFileBeyondTheLayoutIsCutNotOverrun) {
+    bacnet::SlaveTables t(true); // 1023 entries
+    for (int r = 1; r <= t.rows(); ++r)
+        t.read.setCell(r, bacnet::kDataType, "Analog Input");
+    for (int r = 1; r <= 100; ++r)
+        t.write.setCell(r, bacnet::kDataType, "Analog Out");
+    Bank2Table table = bacnetObjectTable(t);
+    ASSERT_EQ(table.bytes.size(), 67584u);
+    EXPECT_EQ(valueAt(table, 312), 1000u);
+    EXPECT_EQ(valueAt(table, 316), 23u) << "the counters never name more objects than the table holds";
+    EXPECT_EQ(le32(table.bytes, 1022 * 16 + 8), 0x83FF0u);
+}
