@@ -190,6 +190,7 @@ TEST(FieldCompile, EachTableFamilyWritesItsImage) {
             modbus::loadAccessTables(fixture(c.file), t);
             EXPECT_EQ(bank2, modbusAccessTable(t).bytes);
             EXPECT_EQ(le32(bank1, 72), 4u);
+            EXPECT_EQ(le32(bank1, 196), 0x80000u) << "bank-2 capacity";
         } else if (c.type == 4) {
             EXPECT_EQ(le32(bank1, 72), 0u) << "a missing editor file gives an empty table";
             EXPECT_EQ(bank2, Bytes(32768, 0));
@@ -199,6 +200,7 @@ TEST(FieldCompile, EachTableFamilyWritesItsImage) {
             EXPECT_EQ(bank2, bacnetObjectTable(t).bytes) << "long names chosen by the settings";
             EXPECT_EQ(le32(bank1, 312), 1u);
             EXPECT_EQ(le32(bank1, 324), 1u);
+            EXPECT_EQ(le32(bank1, 248), 0x80000u) << "bank-2 capacity";
         }
     }
 }
