@@ -246,8 +246,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!update::programStillRunning(), 10000);
     }
 
-    // Type 9's bank 2 is not built by this version: Update says so instead of
-    // sending half an image; the BACnet variant it would hand on is read as before.
+    // Type 9 compiles its whole image (BACnet table in bank 2) and Update opens
+    // the dialog; the BACnet variant it hands on is read from the settings.
     void mainWindowSetsTheBacnetVariant() {
         test::TempApp app(9);
         TFVelmoranFirmWare w(*app.ctx);
@@ -262,9 +262,9 @@ private slots:
             d->reject();
         });
         w.Btn_Click(shell::StepButton::Update);
-        QVERIFY(!opened);
-        QVERIFY(app.prompts.lastText().find("BACnet object table of bank 2") != std::string::npos);
-        QVERIFY(!fs::exists(app.path() / "PROJECTS" / "P" / "bin" / "bank1.bin"));
+        QVERIFY(opened);
+        QVERIFY(fs::exists(app.path() / "PROJECTS" / "P" / "bin" / "bank1.bin"));
+        QVERIFY(fs::exists(app.path() / "PROJECTS" / "P" / "bin" / "bank2.bin"));
         project::UpdateInputs in;
         in.productType = 9;
         in.projectFolder = app.path() / "PROJECTS" / "P";

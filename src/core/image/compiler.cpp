@@ -2,6 +2,10 @@
 
 #include "core/common/files.hpp"
 #include "core/common/xml.hpp"
+#include "core/ftp/ftp_client.hpp"
+#include "core/http/client.hpp"
+#include "core/http/server.hpp"
+#include "core/image/field_documents.hpp"
 #include "core/image/mqtt_documents.hpp"
 #include "core/image/network.hpp"
 #include "core/shell/capabilities.hpp"
@@ -17,6 +21,26 @@ SectionResult writeFailed(const fs::path &file, const std::string &reason) {
                         ")");
 }
 
+SectionResult writeNow(CompileContext &ctx, const std::string &fileName, const std::string &content,
+                       files::Readers readers) {
+    fs::path file = ctx.bin / fileName;
+    try {
+        files::writeFileAtomic(file, content, readers);
+    } catch (const files::FileError &e) {
+        return writeFailed(file, e.reason());
+    }
+    ctx.written.push_back(file);
+    return std::nullopt;
+}
+
+SectionResult writeOrHold(CompileContext &ctx, const std::string &fileName, std::string content,
+                          files::Readers readers) {
+    if (!ctx.deferWrites)
+        return writeNow(ctx, fileName, content, readers);
+    ctx.pending.push_back({fileName, std::move(content), readers});
+    return std::nullopt;
+}
+
 SectionResult networkSection(CompileContext &ctx) {
     TNetwork n = readNetwork(ctx.parGen);
     // network.json carries the SIM passwords.
@@ -29,11 +53,13 @@ SectionResult networkSection(CompileContext &ctx) {
 SectionResult recordSection(CompileContext &ctx) {
     ctx.record.reset();
     fillRecord(ctx.record, ctx.parGen, ctx.productType);
+    for (const auto &[offset, value] : ctx.recordCounts)
+        ctx.record.put32(offset, value);
     ctx.record.storeChecksum();
     const auto &bytes = ctx.record.bytes();
     if (auto r = writeBankFile(ctx, "bank1.bin", bytes.data(), bytes.size()))
         return r;
-    if (!ctx.bank2.empty())
+    if (ctx.bank2Built)
         return writeBankFile(ctx, "bank2.bin", ctx.bank2.data(), ctx.bank2.size());
     return std::nullopt;
 }
@@ -70,26 +96,124 @@ SectionResult clientSection(CompileContext &ctx) {
     return writeDocument(ctx, "mqttClientConverter.json", doc);
 }
 
+/// A damaged editor file stops the compilation with its reason; a missing one reads as empty tables.
+Message tableUnreadable(const files::FileError &e) {
+    return Message::lit("The device image was not compiled: " + files::toUtf8(e.file()) +
+                        " cannot be read (" + e.reason() + ").");
+}
+
+/// Runs an editor's reader; its FileError becomes the compile's reason.
+template <class Load> SectionResult readEditorFile(Load load) {
+    try {
+        load();
+    } catch (const files::FileError &e) {
+        return tableUnreadable(e);
+    }
+    return std::nullopt;
+}
+
+void takeTable(CompileContext &ctx, Bank2Table table) {
+    ctx.bank2 = std::move(table.bytes);
+    ctx.bank2Built = true;
+    ctx.recordCounts = std::move(table.counts);
+}
+
+SectionResult modbusTableSection(CompileContext &ctx, modbus::Master master) {
+    modbus::AccessTables tables(master);
+    if (auto failed = readEditorFile([&] {
+            modbus::loadAccessTables(master == modbus::Master::Tcp ? ctx.files.modbusTcpMasterAccess
+                                                                   : ctx.files.modbusMasterAccess,
+                                     tables);
+        }))
+        return failed;
+    takeTable(ctx, modbusAccessTable(tables));
+    return std::nullopt;
+}
+
+SectionResult bacnetTableSection(CompileContext &ctx) {
+    bacnet::SlaveTables tables(ctx.parGen.text("BACnet_Desc_Chars_Limit") == "1");
+    if (auto failed = readEditorFile([&] { bacnet::loadSlaveTables(ctx.files.bacnetSlave, tables); }))
+        return failed;
+    takeTable(ctx, bacnetObjectTable(tables));
+    return std::nullopt;
+}
+
+SectionResult mbusTableSection(CompileContext &ctx) {
+    mbus::NodeList nodes;
+    if (auto failed = readEditorFile([&] { nodes = mbus::readNetwork(ctx.files.mBus); }))
+        return failed;
+    takeTable(ctx, mbusNodeTable(nodes));
+    return std::nullopt;
+}
+
+fs::path certificatesOf(const CompileContext &ctx) {
+    return ctx.projectFolder / shell::kCertificatesFolder;
+}
+
+SectionResult httpServerSection(CompileContext &ctx) {
+    grid::Grid endpoints = http::serverGrid();
+    if (auto failed = readEditorFile([&] { http::loadServer(ctx.files.httpRestServer, endpoints); }))
+        return failed;
+    // The user's password; the web server's private key.
+    if (auto r = writeDocument(ctx, "httpServerConverter.json", httpServerJson(ctx.parGen, endpoints),
+                               files::Readers::OwnerOnly))
+        return r;
+    return writeDocument(ctx, "webserver.json", webServerJson(ctx.parGen, certificatesOf(ctx)),
+                         files::Readers::OwnerOnly);
+}
+
+SectionResult httpClientSection(CompileContext &ctx) {
+    json::Value doc = json::Value::object();
+    std::error_code ec;
+    if (fs::exists(ctx.files.httpRestClient, ec)) {
+        http::HttpRestClient clients;
+        if (auto failed = readEditorFile(
+                [&] { clients.Load_HTTP_REST_Client_Configuration(ctx.files.httpRestClient); }))
+            return failed;
+        doc = httpClientJson(ctx.parGen, clients, certificatesOf(ctx));
+    }
+    // Client keys and their passwords.
+    return writeDocument(ctx, "httpClientConverter.json", doc, files::Readers::OwnerOnly);
+}
+
+SectionResult ftpClientSection(CompileContext &ctx) {
+    ftp::FtpClient servers;
+    if (auto failed = readEditorFile([&] { servers.Load_Configuration(ctx.files.ftpClient); }))
+        return failed;
+    // Server passwords, client keys.
+    return writeDocument(ctx, "ftpClientConverter.json",
+                         ftpClientJson(ctx.parGen, servers, certificatesOf(ctx)), files::Readers::OwnerOnly);
+}
+
+SectionResult sandBoxSection(CompileContext &ctx) {
+    return writeDocument(ctx, "SandBox.json", sandBoxJson(ctx.parGen));
+}
+
 } // namespace
 
 std::vector<Step> compileSteps(int type, const std::string &protocol) {
+    using S = shell::ImageStep;
+    static const std::pair<S, Step> kSections[] = {
+        {S::Network, {"network", networkSection}},
+        {S::Broker, {"broker", brokerSection}},
+        {S::Client, {"client", clientSection}},
+        {S::Record, {"record", recordSection}},
+        {S::ModbusMasterTable,
+         {"modbus table", [](CompileContext &c) { return modbusTableSection(c, modbus::Master::Serial); }}},
+        {S::ModbusTcpMasterTable,
+         {"modbus tcp table", [](CompileContext &c) { return modbusTableSection(c, modbus::Master::Tcp); }}},
+        {S::BacnetTable, {"bacnet table", bacnetTableSection}},
+        {S::HttpServer, {"http server", httpServerSection}},
+        {S::HttpClient, {"http client", httpClientSection}},
+        {S::FtpClient, {"ftp client", ftpClientSection}},
+        {S::SandBox, {"sandbox", sandBoxSection}},
+        {S::MBusTable, {"mbus table", mbusTableSection}},
+    };
     std::vector<Step> steps;
-    for (shell::ImageStep s : shell::imageStepsOf(type, protocol)) {
-        switch (s) {
-        case shell::ImageStep::Network:
-            steps.push_back({"network", networkSection});
-            break;
-        case shell::ImageStep::Broker:
-            steps.push_back({"broker", brokerSection});
-            break;
-        case shell::ImageStep::Client:
-            steps.push_back({"client", clientSection});
-            break;
-        case shell::ImageStep::Record:
-            steps.push_back({"record", recordSection});
-            break;
-        }
-    }
+    for (S s : shell::imageStepsOf(type, protocol))
+        for (const auto &[step, section] : kSections)
+            if (step == s)
+                steps.push_back(section);
     return steps;
 }
 
@@ -102,26 +226,13 @@ SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, co
         return Message::lit("Error in " + fileName + ": the member \"" + e.member() +
                             "\" must be a number, but its text is \"" + e.text() + "\".");
     }
-    fs::path file = ctx.bin / fileName;
-    try {
-        files::writeFileAtomic(file, text, readers);
-    } catch (const files::FileError &e) {
-        return writeFailed(file, e.reason());
-    }
-    ctx.written.push_back(file);
-    return std::nullopt;
+    return writeOrHold(ctx, fileName, std::move(text), readers);
 }
 
 SectionResult writeBankFile(CompileContext &ctx, const std::string &fileName, const std::uint8_t *data,
                             std::size_t count) {
-    fs::path file = ctx.bin / fileName;
-    try {
-        files::writeFileAtomic(file, std::string_view(reinterpret_cast<const char *>(data), count));
-    } catch (const files::FileError &e) {
-        return writeFailed(file, e.reason());
-    }
-    ctx.written.push_back(file);
-    return std::nullopt;
+    return writeOrHold(ctx, fileName, std::string(reinterpret_cast<const char *>(data), count),
+                       files::Readers::Everyone);
 }
 
 CompileResult compileDeviceImage(const fs::path &projectFolder, int productType) {
@@ -145,13 +256,18 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
     std::error_code ec;
     fs::create_directories(ctx.bin, ec); // a failure shows up as the first write's error
     CertificatesByName byName;
-    for (const auto &step : steps) {
-        if (auto failed = step.run(ctx)) {
-            result.error = failed;
-            result.written = ctx.written;
-            return result;
-        }
-    }
+    ctx.deferWrites = true;
+    auto fail = [&](Message m) {
+        result.error = std::move(m);
+        result.written = ctx.written;
+        return result;
+    };
+    for (const auto &step : steps)
+        if (auto failed = step.run(ctx))
+            return fail(*failed);
+    for (const auto &p : ctx.pending)
+        if (auto failed = writeNow(ctx, p.fileName, p.content, p.readers))
+            return fail(*failed);
     result.ok = true;
     result.written = std::move(ctx.written);
     result.parGen = std::move(ctx.parGen);

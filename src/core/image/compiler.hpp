@@ -5,6 +5,7 @@
 #include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/message.hpp"
+#include "core/image/field_tables.hpp"
 #include "core/image/record.hpp"
 #include "core/settings/pargen_texts.hpp"
 #include "core/shell/project.hpp"
@@ -25,9 +26,23 @@ struct CompileContext {
     std::filesystem::path bin;
     settings::ParGenTexts parGen;
     ParameterRecord record;
-    /// Bank 2 content of this compilation (sections append; written only when not empty).
+    /// Bank 2 content of this compilation.
     std::vector<std::uint8_t> bank2;
+    /// A table section ran: bank2.bin is written, even when its table is empty.
+    bool bank2Built = false;
+    /// Numbers the bank-2 tables put into the record after it is filled, before its checksum.
+    std::vector<RecordCount> recordCounts;
     std::vector<std::filesystem::path> written;
+    /// A file a section produced, held back until every section has succeeded.
+    struct Pending {
+        std::string fileName;
+        std::string content;
+        files::Readers readers;
+    };
+    /// Set: writeDocument and writeBankFile only collect; nothing reaches bin
+    /// unless the whole image could be built.
+    bool deferWrites = false;
+    std::vector<Pending> pending;
 };
 
 /// A section's result: nullopt on success, else the message to show.

@@ -154,28 +154,17 @@ Capabilities build(int t) {
 
     static const StepsRow kSteps[] = {
         {{0}, {S::Network, S::Broker, S::Client}},
-        {{4, 5, 7, 9, 23}, {S::Network, S::Broker, S::Client, S::Record}},
-        {{103, 122, 222, 400}, {S::Network, S::Record}},
+        {{5, 7, 23}, {S::Network, S::Broker, S::Client, S::Record}},
+        {{4}, {S::Network, S::Broker, S::Client, S::ModbusMasterTable, S::Record}},
+        {{9}, {S::Network, S::Broker, S::Client, S::BacnetTable, S::Record}},
+        {{103}, {S::Network, S::HttpServer, S::ModbusTcpMasterTable, S::Record}},
+        {{122}, {S::Network, S::HttpServer, S::Record}},
+        {{222}, {S::Network, S::HttpClient, S::Record}},
+        {{400}, {S::Network, S::FtpClient, S::MBusTable, S::Record}},
     };
     for (const auto &s : kSteps)
         if (member(t, s.types))
             c.imageSteps = s.steps;
-
-    struct Pending {
-        Types types;
-        std::string_view section;
-    };
-    static const Pending kPending[] = {
-        {{4, 103}, "the Modbus access table of bank 2"},
-        {{9}, "the BACnet object table of bank 2"},
-        {{103, 122}, "httpServerConverter.json and webserver.json"},
-        {{222}, "httpClientConverter.json"},
-        {{300}, "SandBox.json"},
-        {{400}, "ftpClientConverter.json and the M-Bus node table"},
-    };
-    for (const auto &p : kPending)
-        if (member(t, p.types))
-            c.pendingImageSections.push_back(p.section);
 
     c.update.bank2Travels = member(t, {4, 9, 103, 400});
     c.update.bacnetType = member(t, {8, 9, 105, 106});
@@ -305,8 +294,8 @@ std::vector<ImageStep> imageStepsOf(int productType, std::string_view protocol) 
     if (!c.programmable)
         return c.imageSteps;
     if (protocol == kProgrammableBroker)
-        return {ImageStep::Network, ImageStep::Broker, ImageStep::Record};
-    return {ImageStep::Network, ImageStep::Record};
+        return {ImageStep::Network, ImageStep::SandBox, ImageStep::Broker, ImageStep::Record};
+    return {ImageStep::Network, ImageStep::SandBox, ImageStep::Record};
 }
 
 bool fillsRecord(int productType, RecordPart p, std::string_view protocol) {

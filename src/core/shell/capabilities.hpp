@@ -44,7 +44,20 @@ enum class StepAction {
 };
 
 /// Steps of the device image compilation, in the order they run.
-enum class ImageStep { Network, Broker, Client, Record };
+enum class ImageStep {
+    Network,
+    Broker,
+    Client,
+    Record,
+    ModbusMasterTable,
+    ModbusTcpMasterTable,
+    BacnetTable,
+    HttpServer, ///< httpServerConverter.json and webserver.json
+    HttpClient,
+    FtpClient,
+    SandBox,
+    MBusTable,
+};
 
 /// Field-side panels of the communication settings editor.
 enum class FieldPanels {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace velmoran::test {
 
@@ -35,5 +36,13 @@ struct Project {
     }
     std::string bin(const char *name) const { return files::readFile(dir / "bin" / name); }
 };
+
+/// File names of a compile's written list, in order.
+template <class Result> std::vector<std::string> writtenNames(const Result &r) {
+    std::vector<std::string> out;
+    for (const auto &f : r.written)
+        out.push_back(f.filename().string());
+    return out;
+}
 
 } // namespace velmoran::test

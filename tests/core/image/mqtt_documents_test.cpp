@@ -170,12 +170,12 @@ TEST(MqttDocuments, CompileFailures) {
     p.write("ParGen.xml", "<Par_Gen><Select_Protocol_Name>PROFINET Slave</Select_Protocol_Name></Par_Gen>");
     r = compileDeviceImage(p.dir, 300);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.written.size(), 3u);
+    EXPECT_EQ(r.written.size(), 4u);
     p.write("ParGen.xml", "<Par_Gen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name></Par_Gen>");
     r = compileDeviceImage(p.dir, 300);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.written[2].filename(), "mqttBroker.json");
-    EXPECT_EQ(r.written.size(), 4u);
+    EXPECT_EQ(r.written[3].filename(), "mqttBroker.json");
+    EXPECT_EQ(r.written.size(), 5u);
 }
 
 // The compile reads each MQTT file with its editor's reader: a file the editor

@@ -24,17 +24,35 @@ struct Scratch {
     fs::path dir;
 };
 
-// A model whose field-side sections this version cannot build is refused
-// whole, with the sections named, and nothing lands in bin.
-TEST(Actions, IncompleteImagesAreRefusedNotHalfWritten) {
+// Every model with a device image compiles through the shared action, field-side families included.
+TEST(Actions, EveryFamilyCompilesItsWholeImage) {
     Scratch s;
-    for (int type : {4, 9, 103, 122, 222, 300, 400}) {
-        CompileOutcome r = compileProject(s.dir / "P", type);
-        EXPECT_FALSE(r.ok) << type;
-        EXPECT_TRUE(r.hasImage) << type;
-        ASSERT_TRUE(r.error) << type;
-        EXPECT_NE(r.error->literal.find("not built yet"), std::string::npos) << type;
-        EXPECT_TRUE(fs::is_empty(s.dir / "P" / "bin")) << type;
+    struct Case {
+        int type;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {4,
+         {"network.json", "vpn.json", "mqttBroker.json", "mqttClientConverter.json", "bank1.bin",
+          "bank2.bin"}},
+        {9,
+         {"network.json", "vpn.json", "mqttBroker.json", "mqttClientConverter.json", "bank1.bin",
+          "bank2.bin"}},
+        {103,
+         {"network.json", "vpn.json", "httpServerConverter.json", "webserver.json", "bank1.bin",
+          "bank2.bin"}},
+        {122, {"network.json", "vpn.json", "httpServerConverter.json", "webserver.json", "bank1.bin"}},
+        {222, {"network.json", "vpn.json", "httpClientConverter.json", "bank1.bin"}},
+        {300, {"network.json", "vpn.json", "SandBox.json", "bank1.bin"}},
+        {400, {"network.json", "vpn.json", "ftpClientConverter.json", "bank1.bin", "bank2.bin"}},
+    };
+    for (const Case &c : cases) {
+        CompileOutcome r = compileProject(s.dir / "P", c.type);
+        ASSERT_TRUE(r.ok) << c.type << ": " << (r.error ? r.error->literal : "");
+        std::vector<std::string> names;
+        for (const auto &f : r.written)
+            names.push_back(f.filename().string());
+        EXPECT_EQ(names, c.written) << c.type;
     }
     EXPECT_TRUE(compileProject(s.dir / "P", 23).ok);
     EXPECT_FALSE(compileProject(s.dir / "P", 1).hasImage);

@@ -30,10 +30,18 @@ std::vector<std::string> stepNames(int t, std::string_view protocol) {
 std::vector<std::string> tableStepNames(int t, std::string_view protocol) {
     std::vector<std::string> names;
     for (ImageStep s : imageStepsOf(t, protocol))
-        names.push_back(s == ImageStep::Network  ? "network"
-                        : s == ImageStep::Broker ? "broker"
-                        : s == ImageStep::Client ? "client"
-                                                 : "record");
+        names.push_back(s == ImageStep::Network                ? "network"
+                        : s == ImageStep::Broker               ? "broker"
+                        : s == ImageStep::Client               ? "client"
+                        : s == ImageStep::ModbusMasterTable    ? "modbus table"
+                        : s == ImageStep::ModbusTcpMasterTable ? "modbus tcp table"
+                        : s == ImageStep::BacnetTable          ? "bacnet table"
+                        : s == ImageStep::HttpServer           ? "http server"
+                        : s == ImageStep::HttpClient           ? "http client"
+                        : s == ImageStep::FtpClient            ? "ftp client"
+                        : s == ImageStep::SandBox              ? "sandbox"
+                        : s == ImageStep::MBusTable            ? "mbus table"
+                                                               : "record");
     return names;
 }
 
@@ -145,8 +153,10 @@ TEST(Capabilities, WirelessMBusNodesOnlyForTheWirelessScanType) {
 }
 
 TEST(Capabilities, ProgrammableUnitFollowsItsProtocol) {
-    EXPECT_EQ(tableStepNames(300, "MQTT Broker"), (std::vector<std::string>{"network", "broker", "record"}));
-    EXPECT_EQ(tableStepNames(300, "PROFINET Slave"), (std::vector<std::string>{"network", "record"}));
+    EXPECT_EQ(tableStepNames(300, "MQTT Broker"),
+              (std::vector<std::string>{"network", "sandbox", "broker", "record"}));
+    EXPECT_EQ(tableStepNames(300, "PROFINET Slave"),
+              (std::vector<std::string>{"network", "sandbox", "record"}));
     EXPECT_TRUE(inGroup(Group::ProfinetDevice, 300, "PROFINET Slave"));
     EXPECT_FALSE(inGroup(Group::ProfinetDevice, 300, "MQTT Broker"));
     EXPECT_TRUE(fillsRecord(300, RecordPart::Profinet, "PROFINET Slave"));

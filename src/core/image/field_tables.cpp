@@ -1,0 +1,284 @@
+#include "core/image/field_tables.hpp"
+
+#include "core/common/grid_binding.hpp"
+#include "core/common/text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+namespace velmoran::image {
+
+namespace {
+
+void put16(std::uint8_t *p, std::uint32_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+
+void put32(std::uint8_t *p, std::uint32_t v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+/// A cell as a number; text that is not one gives 0 (the editor's check refuses it anyway).
+std::uint32_t numberOf(const grid::Grid &g, int row, int column) {
+    if (column < 0)
+        return 0;
+    return std::uint32_t(text::toIntDef(text::trim(g.cell(row, column)), 0));
+}
+
+bool flag(const grid::Grid &g, int row, int column) {
+    return column >= 0 && g.cell(row, column) == "Y";
+}
+
+std::array<std::uint8_t, 4> ipOctets(const std::string &cell) {
+    std::array<std::uint8_t, 4> ip{};
+    auto parts = text::split(text::trim(cell), '.');
+    for (std::size_t i = 0; i < parts.size() && i < ip.size(); ++i)
+        ip[i] = std::uint8_t(text::toIntDef(text::trim(parts[i]), 0));
+    return ip;
+}
+
+std::uint8_t functionCode(const std::string &type, bool write, std::uint32_t points) {
+    if (write) {
+        if (type == "COIL STATUS")
+            return points == 1 ? 5 : 15;
+        if (type == "HOLDING REGISTER")
+            return points == 1 ? 6 : 16;
+        return 0;
+    }
+    if (type == "COIL STATUS")
+        return 1;
+    if (type == "INPUT STATUS")
+        return 2;
+    if (type == "HOLDING REGISTER")
+        return 3;
+    if (type == "INPUT REGISTER")
+        return 4;
+    return 0;
+}
+
+void modbusEntry(std::uint8_t *e, const grid::Grid &g, int row, const modbus::AccessColumns &c, bool write) {
+    std::uint32_t points = numberOf(g, row, c.nPoint);
+    std::uint8_t fc = functionCode(text::upper(text::trim(g.cell(row, c.type))), write, points);
+    put16(e + 0, numberOf(g, row, c.position));
+    put16(e + 2, numberOf(g, row, c.bit));
+    put32(e + 4, numberOf(g, row, c.pollTime));
+    e[8] = std::uint8_t(numberOf(g, row, c.slaveId));
+    e[9] = fc;
+    put16(e + 10, numberOf(g, row, c.address));
+    put16(e + 12, points);
+    if (c.port >= 0) {
+        std::string port = text::trim(g.cell(row, c.port));
+        put16(e + 14, port.empty() ? 502 : std::uint32_t(text::toIntDef(port, 502)));
+        auto ip = ipOctets(g.cell(row, c.ip));
+        std::copy(ip.begin(), ip.end(), e + 16);
+    }
+    // The topic column is not stored by the editor, so every entry keeps topic 0
+    // (offset 20); the conversion and scaling bytes (28, 29) have no column either.
+    put32(e + 24, numberOf(g, row, c.maxError));
+    if (!write)
+        e[30] = std::uint8_t(fc == 1 || fc == 2 ? (points + 7) / 8 : points * 2);
+    std::uint8_t last = 0;
+    if (flag(g, row, c.swap))
+        last |= 4;
+    if (flag(g, row, c.swapWord))
+        last |= 8;
+    if (write && flag(g, row, c.onChange))
+        last |= 1;
+    if (write && flag(g, row, c.onCmd))
+        last |= 16;
+    e[31] = last;
+}
+
+} // namespace
+
+Bank2Table modbusAccessTable(const modbus::AccessTables &t) {
+    Bank2Table out;
+    out.bytes.assign(kModbusEntries * kModbusEntrySize, 0);
+    std::size_t filled = 0;
+    auto walk = [&](const grid::Grid &g, const modbus::AccessColumns &c, bool write) {
+        int rows = grid::rowsBeforeBlank(g, c.slaveId);
+        for (int r = 1; r <= rows && filled < kModbusEntries; ++r)
+            if (g.cell(r, c.enable) == "Y")
+                modbusEntry(out.bytes.data() + kModbusEntrySize * filled++, g, r, c, write);
+    };
+    walk(t.read, modbus::readColumns(t.master), false);
+    walk(t.write, modbus::writeColumns(t.master), true);
+    out.counts.push_back({kModbusCountOffset, std::uint32_t(filled)});
+    return out;
+}
+
+namespace {
+
+struct BacnetType {
+    const char *name;
+    std::size_t counterOffset;
+};
+
+// Pass order of the table; each type's counter has its own place in the record.
+constexpr BacnetType kBacnetTypes[] = {
+    {"ANALOG INPUT", 312},
+    {"ANALOG OUT", 316},
+    {"BINARY INPUT", 324},
+    {"BINARY OUT", 328},
+    {"LARGE ANALOG VALUE", 336},
+    {"DATETIME VALUE", 340},
+    {"POSITIVE INTEGER VALUE", 344},
+    {"CHARACTERSTRING VALUE", 348},
+    {"INTEGER VALUE", 352},
+    {"MULTI STATE INPUT", 356},
+    {"MULTI STATE OUTPUT", 360},
+    {"MULTI STATE VALUE", 364},
+    {"ANALOG VALUE", 320},
+    {"BINARY VALUE", 332},
+    {"LIFE SAFETY POINT", 368},
+    {"LIFE SAFETY ZONE", 372},
+    {"ACCESS DOOR", 376},
+    {"ACCUMULATOR", 380},
+    {"OCTET STRING", 1792},
+};
+
+constexpr std::size_t kBacnetEntrySize = 16;
+constexpr std::uint32_t kBank2Device = 0x80000;
+
+} // namespace
+
+Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
+    const std::size_t entries = t.longNames ? 1023 : 2047;
+    const std::size_t nameChars = t.longNames ? 32 : 16;
+    const std::uint32_t namesAt = kBank2Device + std::uint32_t(entries * kBacnetEntrySize);
+    std::vector<std::uint8_t> table(entries * kBacnetEntrySize, 0);
+    std::vector<std::uint8_t> names(kBacnetNameArea, 0);
+    std::size_t nameEnd = 1; // offset 0 is the empty name
+    std::size_t filled = 0;
+
+    const int readRows = grid::rowsBeforeBlank(t.read, bacnet::kDataType);
+    const int writeRows = grid::rowsBeforeBlank(t.write, bacnet::kDataType);
+    Bank2Table out;
+    for (const BacnetType &type : kBacnetTypes) {
+        std::uint32_t count = 0;
+        auto walk = [&](const grid::Grid &g, int rows, bool write) {
+            for (int r = 1; r <= rows; ++r) {
+                if (text::upper(g.cell(r, bacnet::kDataType)) != type.name)
+                    continue;
+                if (filled >= entries)
+                    continue; // the editor's check keeps within the layout; never count what is not stored
+                ++count;
+                std::uint8_t *e = table.data() + kBacnetEntrySize * filled++;
+                put32(e + 0, numberOf(g, r, bacnet::kPosition));
+                put16(e + 4, numberOf(g, r, bacnet::kEngUnit));
+                e[6] = std::uint8_t(numberOf(g, r, bacnet::kLength));
+                e[7] = std::uint8_t((write ? 1 : 0) | (g.cell(r, bacnet::kSwap) == "Y" ? 2 : 0) |
+                                    (g.cell(r, bacnet::kSwapWord) == "Y" ? 4 : 0));
+                std::uint32_t nameOffset = 0;
+                std::string name = text::lowBytes(g.cell(r, bacnet::kMnemonic)).substr(0, nameChars);
+                if (!name.empty() && nameEnd + name.size() + 1 <= names.size()) {
+                    nameOffset = std::uint32_t(nameEnd);
+                    std::copy(name.begin(), name.end(), names.begin() + std::ptrdiff_t(nameEnd));
+                    nameEnd += name.size() + 1;
+                }
+                put32(e + 8, namesAt + nameOffset);
+                put16(e + 12, std::uint32_t(write ? readRows + r : r));
+                e[14] = std::uint8_t(numberOf(g, r, bacnet::kStartBit));
+            }
+        };
+        walk(t.read, readRows, false);
+        walk(t.write, writeRows, true);
+        out.counts.push_back({type.counterOffset, count});
+    }
+    out.bytes = std::move(table);
+    out.bytes.insert(out.bytes.end(), names.begin(), names.end());
+    out.bytes.resize(kBacnetBankSize, 0);
+    return out;
+}
+
+namespace {
+
+std::uint8_t byteOf(std::int64_t v) {
+    return std::uint8_t(std::clamp<std::int64_t>(v, 0, 255));
+}
+
+std::uint8_t bits(std::initializer_list<bool> flags) {
+    std::uint8_t b = 0, bit = 1;
+    for (bool f : flags) {
+        if (f)
+            b |= bit;
+        bit = std::uint8_t(bit << 1);
+    }
+    return b;
+}
+
+constexpr std::size_t kVifAsciiChars = 11;
+
+} // namespace
+
+Bank2Table mbusNodeTable(const mbus::NodeList &nodes) {
+    std::vector<std::uint8_t> nodeBytes, varBytes;
+    std::uint32_t nodeCount = 0, varCount = 0;
+    std::int64_t out = 0; // byte position in the output buffer, as the address map counts it
+    for (bool wiredPass : {true, false}) {
+        for (const mbus::TNodo &n : nodes) {
+            if (!n.Enable || n.wired() != wiredPass)
+                continue;
+            std::uint8_t e[kMBusNodeEntrySize] = {};
+            put32(e + 0, std::uint32_t(n.wired() ? n.Node_ID_Primary : 0));
+            put32(e + 4, std::uint32_t(n.wired() ? n.Node_ID_Secondary
+                                                 : std::strtoul(n.wMBus_Add.c_str(), nullptr, 16)));
+            e[8] = byteOf(n.Node_ID_Type);
+            e[9] = bits({n.Send_SNK, n.Reset_App, n.Node_State, n.Ident_Num, n.BCDtoINT_IN, n.Enable_MS,
+                         n.Enable_AN, !n.wired() && n.RSSI});
+            std::string code = text::trim(n.Reset_App_Code);
+            e[10] = code.empty() ? 255 : byteOf(text::toIntDef(code, 255));
+            e[11] = byteOf(n.Swap_Ident);
+            e[12] = byteOf(n.Var_List_Type);
+            e[13] = byteOf(n.Cut_After + 1);
+            e[14] = n.Enable_MS ? byteOf(n.MSD_Length) : 0;
+            e[15] = n.Enable_MS ? byteOf(n.MSD_Offset) : 0;
+            put16(e + 16, varCount);
+            put16(e + 20, std::uint32_t(out));
+            e[22] = n.wired() ? 1 : 0;
+            out += (n.Node_State ? 1 : 0) + (n.Ident_Num ? 4 : 0) + (n.Enable_MS ? n.MSD_Length : 0) +
+                   (n.Enable_AN ? 1 : 0) + (!n.wired() && n.RSSI ? 2 : 0);
+            std::uint32_t vars = 0;
+            for (const mbus::TVariabile &v : n.Var_List) {
+                if (!v.Enable)
+                    continue;
+                std::uint8_t ve[kMBusVariableEntrySize] = {};
+                ve[0] = byteOf(v.Type_Of_Data);
+                ve[1] = byteOf(v.Function_Field);
+                ve[2] = byteOf(v.Dimension);
+                ve[3] = byteOf(v.Unita);
+                put32(ve + 4, std::uint32_t(v.Storage_Number));
+                put32(ve + 8, std::uint32_t(v.Tariff));
+                ve[12] = byteOf(v.VIFE);
+                ve[13] = bits({v.Scale, v.BCDtoINT, v.SWAP, v.TP_Mod_Regs, v.ForceInteger32, v.Conv_Float});
+                ve[14] = byteOf(v.Length);
+                ve[15] = byteOf(v.Position);
+                ve[16] = byteOf(v.Post_Operation);
+                int size = mbus::variableSize(n, v);
+                put16(ve + 18, std::uint32_t(out));
+                ve[17] = byteOf(size);
+                std::string unit = text::lowBytes(v.VIF_ASCII).substr(0, kVifAsciiChars);
+                std::copy(unit.begin(), unit.end(), ve + 20);
+                varBytes.insert(varBytes.end(), ve, ve + kMBusVariableEntrySize);
+                out += size + (v.Scale ? 1 : 0);
+                ++vars;
+                ++varCount;
+            }
+            put16(e + 18, vars);
+            nodeBytes.insert(nodeBytes.end(), e, e + kMBusNodeEntrySize);
+            ++nodeCount;
+        }
+    }
+    Bank2Table t;
+    t.bytes = std::move(nodeBytes);
+    t.bytes.insert(t.bytes.end(), varBytes.begin(), varBytes.end());
+    t.counts.push_back({kMBusNodeCountOffset, nodeCount});
+    return t;
+}
+
+} // namespace velmoran::image

@@ -1,0 +1,52 @@
+#pragma once
+// Bank-2 tables of the field-side gateways: the Modbus access table of the
+// serial and TCP masters and the BACnet object table of the slave. Each is
+// built from the editor's own document and carries counts that go into the
+// parameter record before its checksum.
+
+#include "core/bacnet/slave.hpp"
+#include "core/mbus/network.hpp"
+#include "core/modbus/access.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace velmoran::image {
+
+/// A 32-bit number the parameter record takes from a table: (offset, value).
+using RecordCount = std::pair<std::size_t, std::uint32_t>;
+
+/// Bank-2 bytes of a table and the record numbers that describe it.
+struct Bank2Table {
+    std::vector<std::uint8_t> bytes;
+    std::vector<RecordCount> counts;
+};
+
+inline constexpr std::size_t kModbusEntries = 1024;
+inline constexpr std::size_t kModbusEntrySize = 32;
+inline constexpr std::size_t kModbusCountOffset = 72;
+
+/// The access table: enabled read rows, then enabled write rows, each up to
+/// the first blank Slave ID; 1024 entries of 32 bytes. Rows beyond 1024 are
+/// dropped (the editor keeps 512 per table).
+Bank2Table modbusAccessTable(const modbus::AccessTables &t);
+
+inline constexpr std::size_t kBacnetBankSize = 67584;
+inline constexpr std::size_t kBacnetNameArea = 0x8800;
+
+/// The object table in the layout the name length chooses, the name area
+/// and the per-type counters.
+Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t);
+
+inline constexpr std::size_t kMBusNodeEntrySize = 32;
+inline constexpr std::size_t kMBusVariableEntrySize = 32;
+inline constexpr std::size_t kMBusNodeCountOffset = 1772;
+
+/// The M-Bus node table (layout in docs/mbus-node-table.md): the enabled
+/// nodes, then the enabled variables of all of them; the node count goes into
+/// the record.
+Bank2Table mbusNodeTable(const mbus::NodeList &nodes);
+
+} // namespace velmoran::image
