@@ -32,16 +32,6 @@ CompileOutcome compileProject(const fs::path &projectFolder, int productType) {
         out.error = Message::lit("Product type " + std::to_string(productType) + " has no device image.");
         return out;
     }
-    if (!caps.pendingImageSections.empty()) {
-        // Sending part of an image would leave the device half configured.
-        std::string missing;
-        for (std::string_view s : caps.pendingImageSections)
-            missing += (missing.empty() ? "" : ", ") + std::string(s);
-        out.error = Message::lit("The device image of product type " + std::to_string(productType) +
-                                 " cannot be compiled by this version: " + missing +
-                                 " not built yet. Nothing was written.");
-        return out;
-    }
     image::CompileResult r = image::compileDeviceImage(projectFolder, productType);
     out.ok = r.ok;
     out.error = r.error;

@@ -143,9 +143,6 @@ struct Capabilities {
     FieldPanels fieldPanels = FieldPanels::None;
     std::bitset<std::size_t(RecordPart::Count)> record;
     std::vector<ImageStep> imageSteps; ///< empty: no device image (programmable: by protocol)
-    /// Sections of the image this version cannot compile yet; a model with
-    /// any is refused whole rather than sent half configured.
-    std::vector<std::string_view> pendingImageSections;
     UpdateVariant update;
     MqttLook mqtt;
     bool aboutWide = false; ///< About box's wide description field
