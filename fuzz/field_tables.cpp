@@ -13,28 +13,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+
+#include "scratch.h"
 
 using namespace velmoran;
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratchFolder() {
-    return fs::temp_directory_path() / ("velmoran_fuzz_field_" + std::to_string(::getpid()));
-}
-
-// The readers take a path (the EDE export a project folder), so each input is
-// written to one scratch file, removed when the run ends.
+// The readers take a path (the EDE export a project folder).
 const fs::path &scratch() {
-    static const fs::path file = [] {
-        fs::create_directories(scratchFolder());
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratchFolder(), ec);
-        });
-        return scratchFolder() / "BACnet_Slave.xml";
-    }();
+    static const fs::path file = fuzz::scratchFolder("field") / "BACnet_Slave.xml";
     return file;
 }
 

@@ -15,28 +15,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+
+#include "scratch.h"
 
 using namespace velmoran;
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratchFolder() {
-    return fs::temp_directory_path() / ("velmoran_fuzz_mqtt_" + std::to_string(::getpid()));
-}
-
-// The readers take a path, so each input is written to one scratch file,
-// removed when the run ends.
 const fs::path &scratch() {
-    static const fs::path file = [] {
-        fs::create_directories(scratchFolder());
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratchFolder(), ec);
-        });
-        return scratchFolder() / "file.xml";
-    }();
+    static const fs::path file = fuzz::scratchFolder("mqtt") / "file.xml";
     return file;
 }
 

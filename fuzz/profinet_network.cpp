@@ -12,7 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+
+#include "scratch.h"
 
 using namespace velmoran;
 namespace fs = std::filesystem;
@@ -21,25 +22,17 @@ namespace {
 
 constexpr const char *kGsdml = "GSDML-V2.4-Trevik-Placement-20240101.xml";
 
-fs::path scratchFolder() {
-    return fs::temp_directory_path() / ("velmoran_fuzz_pnnet_" + std::to_string(::getpid()));
-}
-
 // The loader takes paths: each input goes to one scratch file beside a GSDML
-// folder holding the fixture, all removed when the run ends.
+// folder holding the fixture.
 const fs::path &scratch() {
     static const fs::path file = [] {
-        fs::path gsdml = scratchFolder() / profinet::kProjectGsdmlFolder;
+        fs::path gsdml = fuzz::scratchFolder("pnnet") / profinet::kProjectGsdmlFolder;
         fs::create_directories(gsdml);
         std::error_code ec;
         fs::copy_file(fs::path(__FILE__).parent_path() / ".." / "tests" / "fixtures" / "profinet_network" /
                           kGsdml,
                       gsdml / kGsdml, fs::copy_options::overwrite_existing, ec);
-        std::atexit([] {
-            std::error_code e;
-            fs::remove_all(scratchFolder(), e);
-        });
-        return scratchFolder() / "PROFINET_Master_Network.xml";
+        return fuzz::scratchFolder("pnnet") / "PROFINET_Master_Network.xml";
     }();
     return file;
 }
