@@ -1,8 +1,9 @@
 // The GSDML reader on the largest shared-corpus file, against a plain parse
 // of the same bytes, and the catalog load of the whole corpus on one and two
 // worker threads. Targets: the full model (with its text index) costs at most
-// twice the plain parse; two workers load the catalog at least 1.6 times as
-// fast as one.
+// twice the plain parse (BM_DecodeModel against BM_PlainParse, and the two
+// alternated in BM_DecodeOverParse); two workers load the catalog at least 1.6
+// times as fast as one.
 
 #include "core/profinet/gsdml.hpp"
 #include "core/common/files.hpp"
@@ -12,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
@@ -101,6 +103,37 @@ void BM_PlainParse(benchmark::State &state) {
     state.SetLabel(file->name);
 }
 BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond);
+
+/// Both of the above, alternated within each iteration so both see the same
+/// machine: on a shared or throttled machine the ratio of two separate runs
+/// wanders by more than the margin being checked. Reports the median ratio.
+void BM_DecodeOverParse(benchmark::State &state) {
+    const Largest *file = largestOrSkip(state);
+    if (!file)
+        return;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(doc.load_buffer(file->bytes.data(), file->bytes.size()));
+        }
+        auto t1 = Clock::now();
+        {
+            profinet::TGSDML g;
+            benchmark::DoNotOptimize(g.Decode_GSDML_Bytes(file->bytes, file->name));
+        }
+        auto t2 = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() /
+                         std::chrono::duration<double>(t1 - t0).count());
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2),
+                     ratios.end());
+    state.counters["decode_over_parse"] = ratios[ratios.size() / 2];
+    state.SetLabel(file->name);
+}
+BENCHMARK(BM_DecodeOverParse)->Unit(benchmark::kMillisecond);
 
 void BM_CatalogLoad(benchmark::State &state) {
     const auto &files = corpusFiles();

@@ -113,7 +113,8 @@ if command -v dpkg-shlibdeps >/dev/null && [ -f "$build/CPackConfig.cmake" ]; th
     deb="$(ls "$dir"/pkg/velmoran_*.deb 2>/dev/null | head -1)"
     check "cpack made velmoran_*.deb" '[ -f "$deb" ]'
     depends="$(dpkg-deb -f "$deb" Depends)"
-    for lib in libqt6widgets6 libqt6gui6 libqt6core6 libpugixml1v5 libpcre2-8-0 libssl3 libcurl4; do
+    # pugixml is linked in (see src/core/CMakeLists.txt), so it is no dependency.
+    for lib in libqt6widgets6 libqt6gui6 libqt6core6 libpcre2-8-0 libssl3 libcurl4; do
         check "package depends on $lib" 'grep -q "\b$lib\b" <<<"$depends" || { echo "Depends: $depends"; false; }'
     done
     dpkg-deb -c "$deb" >"$dir/contents"

@@ -60,7 +60,7 @@ bool isNumber(std::string_view s) {
 
 namespace {
 void appendEscape(std::string &out, unsigned unit) {
-    char buf[8];
+    char buf[16]; // room for any unsigned, though a UTF-16 unit needs 4 digits
     std::snprintf(buf, sizeof buf, "\\u%04X", unit);
     out += buf;
 }

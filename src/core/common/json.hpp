@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -48,6 +49,11 @@ public:
         : m_v(std::move(s)) {}
     Value(std::string_view s)
         : m_v(std::string(s)) {}
+    /// Any other type that views as text (a model's text handle).
+    template <class T>
+    requires(std::is_class_v<T> &&std::is_convertible_v<const T &, std::string_view> &&
+             !std::is_convertible_v<const T &, std::string>) Value(const T &s)
+        : m_v(std::string(std::string_view(s))) {}
     Value(int n)
         : m_v(Number{std::to_string(n)}) {}
     Value(long long n)

@@ -4,6 +4,7 @@
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -146,7 +147,7 @@ namespace {
 // the read.
 
 template <class T>
-using Target = std::variant<std::string_view T::*, std::uint8_t T::*, std::uint16_t T::*, std::uint32_t T::*,
+using Target = std::variant<GsdmlText T::*, std::uint8_t T::*, std::uint16_t T::*, std::uint32_t T::*,
                             std::int32_t T::*, bool T::*, float T::*>;
 
 template <class T> struct Attr {
@@ -204,7 +205,7 @@ bool readAttrs(const xml_node &node, T &obj, const Attr<T> (&table)[N], GsdmlRea
                 [&](auto member) -> bool {
                     auto &field = obj.*member;
                     using F = std::remove_reference_t<decltype(field)>;
-                    if constexpr (std::is_same_v<F, std::string_view>) {
+                    if constexpr (std::is_same_v<F, GsdmlText>) {
                         field = ctx.keep(a.value());
                         return true;
                     } else if constexpr (std::is_same_v<F, bool>) {
@@ -231,14 +232,56 @@ bool isElement(const xml_node &n, const char *name) {
     return own[0] == name[0] && sameName(own, name) && n.type() == pugi::node_element;
 }
 
+/// An element's children, gathered in one walk. Elements with many optional
+/// parts (modules, submodules, module infos) look each part up here instead of
+/// walking their children once per part. child() answers as xml_node::child.
+class Children {
+public:
+    explicit Children(const xml_node &node)
+        : m_node(node) {
+        for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (m_count == kKept) {
+                m_more = true;
+                break;
+            }
+            m_kids[m_count++] = {c.name(), c};
+        }
+    }
+    const xml_node &node() const { return m_node; }
+    xml_node child(const char *name) const {
+        for (std::size_t i = 0; i < m_count; ++i)
+            if (m_kids[i].name[0] == name[0] && sameName(m_kids[i].name, name))
+                return m_kids[i].node;
+        return m_more ? m_node.child(name) : xml_node();
+    }
+
+private:
+    static constexpr std::size_t kKept = 24;
+    struct Kid {
+        const char *name;
+        xml_node node;
+    };
+    xml_node m_node;
+    std::array<Kid, kKept> m_kids{};
+    std::size_t m_count = 0;
+    bool m_more = false;
+};
+
+const xml_node &nodeOf(const xml_node &n) {
+    return n;
+}
+const xml_node &nodeOf(const Children &c) {
+    return c.node();
+}
+
 /// TextId of the child element name (Name, InfoText, Help); empty when absent.
-std::string_view textIdOf(const xml_node &node, const char *name, GsdmlReadContext &ctx) {
-    return ctx.keep(node.child(name).attribute("TextId").value());
+template <class Parent> GsdmlText textIdOf(const Parent &parent, const char *name, GsdmlReadContext &ctx) {
+    return ctx.keep(parent.child(name).attribute("TextId").value());
 }
 
 /// Value of the child element name (VendorName, OrderNumber, ...).
-std::string_view valueOf(const xml_node &node, const char *name, GsdmlReadContext &ctx) {
-    return ctx.keep(node.child(name).attribute("Value").value());
+template <class Parent> GsdmlText valueOf(const Parent &parent, const char *name, GsdmlReadContext &ctx) {
+    return ctx.keep(parent.child(name).attribute("Value").value());
 }
 
 /// Appends the item read from c; a failing item is not kept.
@@ -278,8 +321,8 @@ bool readAttrList(const xml_node &node, const char *itemName, std::vector<Item> 
 
 /// An optional child: created and attached when present; a failed read is
 /// noted as a warning and does not fail the parent.
-template <class T, class Read>
-void readOptional(const xml_node &parent, const char *name, std::unique_ptr<T> &slot, GsdmlReadContext &ctx,
+template <class Parent, class T, class Read>
+void readOptional(const Parent &parent, const char *name, std::unique_ptr<T> &slot, GsdmlReadContext &ctx,
                   Read read) {
     xml_node n = parent.child(name);
     if (!n)
@@ -287,13 +330,13 @@ void readOptional(const xml_node &parent, const char *name, std::unique_ptr<T> &
     slot = std::make_unique<T>();
     GsdmlReadContext sub(*ctx.arena);
     if (!std::invoke(read, *slot, n, sub))
-        ctx.warnings.push_back(describe(parent) + ": " + name + " not fully read: " + sub.error);
+        ctx.warnings.push_back(describe(nodeOf(parent)) + ": " + name + " not fully read: " + sub.error);
     ctx.warnings.insert(ctx.warnings.end(), sub.warnings.begin(), sub.warnings.end());
 }
 
 /// An optional child that only carries attributes.
-template <class T, std::size_t N>
-void readOptionalAttrs(const xml_node &parent, const char *name, std::unique_ptr<T> &slot,
+template <class Parent, class T, std::size_t N>
+void readOptionalAttrs(const Parent &parent, const char *name, std::unique_ptr<T> &slot,
                        const Attr<T> (&table)[N], GsdmlReadContext &ctx) {
     readOptional(parent, name, slot, ctx, [&table](T &obj, const xml_node &n, GsdmlReadContext &cx) {
         return readAttrs(n, obj, table, cx);
@@ -739,10 +782,11 @@ bool TProfileHeader::Read_ProfileHeader(const xml_node &node, GsdmlReadContext &
 }
 
 bool TDeviceIdentity::Read_DeviceIdentity(const xml_node &node, GsdmlReadContext &ctx) {
+    const Children kids(node);
     if (!readAttrs(node, *this, kIdentityAttrs, ctx))
         return false;
-    FInfoText = textIdOf(node, "InfoText", ctx);
-    FVendorName = valueOf(node, "VendorName", ctx);
+    FInfoText = textIdOf(kids, "InfoText", ctx);
+    FVendorName = valueOf(kids, "VendorName", ctx);
     return true;
 }
 
@@ -758,21 +802,22 @@ bool TDeviceFunction::Read_DeviceFunction(const xml_node &node, GsdmlReadContext
 // ---- small elements ----------------------------------------------------------------
 
 bool TModuleInfo::Read_ModuleInfo(const xml_node &node, GsdmlReadContext &ctx) {
+    const Children kids(node);
     if (!readAttrs(node, *this, kModuleInfoAttrs, ctx))
         return false;
-    xml_node name = node.child("Name");
-    xml_node info = node.child("InfoText");
+    xml_node name = kids.child("Name");
+    xml_node info = kids.child("InfoText");
     if (!name)
         return missing("Name", "ModuleInfo", ctx);
     if (!info)
         return missing("InfoText", "ModuleInfo", ctx);
     FName = ctx.keep(name.attribute("TextId").value());
     FInfoText = ctx.keep(info.attribute("TextId").value());
-    FVendorName = valueOf(node, "VendorName", ctx);
-    FOrderNumber = valueOf(node, "OrderNumber", ctx);
-    FHardwareRelease = valueOf(node, "HardwareRelease", ctx);
-    FSoftwareRelease = valueOf(node, "SoftwareRelease", ctx);
-    readOptional(node, "Family", Family, ctx, &TFamily::Read_Family);
+    FVendorName = valueOf(kids, "VendorName", ctx);
+    FOrderNumber = valueOf(kids, "OrderNumber", ctx);
+    FHardwareRelease = valueOf(kids, "HardwareRelease", ctx);
+    FSoftwareRelease = valueOf(kids, "SoftwareRelease", ctx);
+    readOptional(kids, "Family", Family, ctx, &TFamily::Read_Family);
     return true;
 }
 
@@ -832,10 +877,11 @@ int TDataItem::GetLenData() const {
 }
 
 bool TChannel::Read_Channel(const xml_node &node, GsdmlReadContext &ctx) {
+    const Children kids(node);
     if (!readAttrs(node, *this, kChannelAttrs, ctx) ||
-        !readAttrs(node.child("Data"), Data, kChannelDataAttrs, ctx))
+        !readAttrs(kids.child("Data"), Data, kChannelDataAttrs, ctx))
         return false;
-    readOptionalAttrs(node, "Quality", Quality, kChannelQualityAttrs, ctx);
+    readOptionalAttrs(kids, "Quality", Quality, kChannelQualityAttrs, ctx);
     return true;
 }
 
@@ -853,10 +899,11 @@ int TInputOutput::GetLen() const {
 }
 
 bool TIOData::Read_IOData(const xml_node &node, GsdmlReadContext &ctx) {
+    const Children kids(node);
     if (!readAttrs(node, *this, kIODataAttrs, ctx))
         return false;
-    readOptional(node, "Input", Input, ctx, &TInputOutput::Read_InputOutput);
-    readOptional(node, "Output", Output, ctx, &TInputOutput::Read_InputOutput);
+    readOptional(kids, "Input", Input, ctx, &TInputOutput::Read_InputOutput);
+    readOptional(kids, "Output", Output, ctx, &TInputOutput::Read_InputOutput);
     return true;
 }
 
@@ -881,18 +928,28 @@ bool TRecordDataReference::Read_Ref(const xml_node &node, GsdmlReadContext &ctx)
 bool TParameterRecordDataItem::Read_ParameterRecordDataItem(const xml_node &node, GsdmlReadContext &ctx) {
     if (!readAttrs(node, *this, kRecordAttrs, ctx))
         return false;
-    FName = textIdOf(node, "Name", ctx);
+    // Real records hold dozens of references: one walk sizes the list and
+    // finds the name, one reads both lists.
     std::size_t refs = 0;
-    for (xml_node c = node.first_child(); c; c = c.next_sibling())
-        refs += isElement(c, "Ref");
-    RecordDataReferenceList.reserve(refs);
-    // One walk for both lists: real records hold dozens of references.
+    xml_node name;
     for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (isElement(c, "Ref") &&
-            !readItem(c, RecordDataReferenceList, ctx, &TRecordDataReference::Read_Ref))
-            return false;
-        if (isElement(c, "Const") && !readItem(c, RecordDataConstList, ctx, &TRecordDataConst::Read_Const))
-            return false;
+        const char *own = c.name();
+        if (own[0] == 'R')
+            refs += isElement(c, "Ref");
+        else if (own[0] == 'N' && !name && sameName(own, "Name"))
+            name = c;
+    }
+    FName = ctx.keep(name.attribute("TextId").value());
+    RecordDataReferenceList.reserve(refs);
+    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        const char *own = c.name();
+        if (own[0] == 'R' && isElement(c, "Ref")) {
+            if (!readItem(c, RecordDataReferenceList, ctx, &TRecordDataReference::Read_Ref))
+                return false;
+        } else if (own[0] == 'C' && isElement(c, "Const")) {
+            if (!readItem(c, RecordDataConstList, ctx, &TRecordDataConst::Read_Const))
+                return false;
+        }
     }
     return true;
 }
@@ -997,17 +1054,18 @@ bool TReportingSystemEvents::Read_ReportingSystemEvents(const xml_node &node, Gs
 // ---- submodules ----------------------------------------------------------------------
 
 bool TSubmoduleItemBase::Read_SubmoduleItemBase(const xml_node &node, GsdmlReadContext &ctx) {
+    const Children kids(node);
     if (!readAttrs(node, *this, kSubmoduleAttrs, ctx))
         return false;
-    if (xml_node io = node.child("IOData"); io && !IOData.Read_IOData(io, ctx))
+    if (xml_node io = kids.child("IOData"); io && !IOData.Read_IOData(io, ctx))
         return false;
-    readOptional(node, "RecordDataList", RecordDataList, ctx, &TRecordDataList::Read_RecordDataList);
-    readOptional(node, "ModuleInfo", ModuleInfo, ctx, &TModuleInfo::Read_ModuleInfo);
-    readOptional(node, "Graphics", Graphics, ctx, &TGraphics::Read_Graphics);
-    readOptional(node, "IsochroneMode", IsochroneMode, ctx, &TIsochroneMode::Read_IsochroneMode);
-    readOptional(node, "SlotCluster", SlotCluster, ctx, &TSlotCluster::Read_SlotCluster);
-    readOptional(node, "PROFIenergy", PROFIenergy, ctx, &TPROFIenergy::Read_PROFIenergy);
-    readOptional(node, "ReportingSystemEvents", ReportingSystemEvents, ctx,
+    readOptional(kids, "RecordDataList", RecordDataList, ctx, &TRecordDataList::Read_RecordDataList);
+    readOptional(kids, "ModuleInfo", ModuleInfo, ctx, &TModuleInfo::Read_ModuleInfo);
+    readOptional(kids, "Graphics", Graphics, ctx, &TGraphics::Read_Graphics);
+    readOptional(kids, "IsochroneMode", IsochroneMode, ctx, &TIsochroneMode::Read_IsochroneMode);
+    readOptional(kids, "SlotCluster", SlotCluster, ctx, &TSlotCluster::Read_SlotCluster);
+    readOptional(kids, "PROFIenergy", PROFIenergy, ctx, &TPROFIenergy::Read_PROFIenergy);
+    readOptional(kids, "ReportingSystemEvents", ReportingSystemEvents, ctx,
                  &TReportingSystemEvents::Read_ReportingSystemEvents);
     return true;
 }
@@ -1060,21 +1118,22 @@ bool TMediaRedundancy::Read_MediaRedundancy(const xml_node &node, GsdmlReadConte
 }
 
 bool TInterfaceSubmoduleItem::Read_InterfaceSubmoduleItem(const xml_node &node, GsdmlReadContext &ctx) {
+    const Children kids(node);
     if (!readAttrs(node, *this, kInterfaceAttrs, ctx))
         return false;
-    FTimeSynchronisation = bool(node.child("TimeSynchronisation"));
-    FReportingSystem = bool(node.child("ReportingSystem"));
-    readOptionalAttrs(node, "General", General, kGeneralAttrs, ctx);
+    FTimeSynchronisation = bool(kids.child("TimeSynchronisation"));
+    FReportingSystem = bool(kids.child("ReportingSystem"));
+    readOptionalAttrs(kids, "General", General, kGeneralAttrs, ctx);
     if (General)
-        General->FDCP_FlashOnceSignalUnit = textIdOf(node.child("General"), "DCP_FlashOnceSignalUnit", ctx);
-    readOptional(node, "RecordDataList", RecordDataList, ctx, &TRecordDataList::Read_RecordDataList);
-    readOptional(node, "RT_Class3Properties", RT_Class3Properties, ctx,
+        General->FDCP_FlashOnceSignalUnit = textIdOf(kids.child("General"), "DCP_FlashOnceSignalUnit", ctx);
+    readOptional(kids, "RecordDataList", RecordDataList, ctx, &TRecordDataList::Read_RecordDataList);
+    readOptional(kids, "RT_Class3Properties", RT_Class3Properties, ctx,
                  &TRT_Class3Properties::Read_RT_Class3Properties);
-    readOptional(node, "SynchronisationMode", SynchronisationMode, ctx,
+    readOptional(kids, "SynchronisationMode", SynchronisationMode, ctx,
                  &TSynchronisationMode::Read_SynchronisationMode);
-    readOptional(node, "ApplicationRelations", ApplicationRelations, ctx,
+    readOptional(kids, "ApplicationRelations", ApplicationRelations, ctx,
                  &TApplicationRelationsIntSubItem::Read_ApplicationRelations);
-    readOptional(node, "MediaRedundancy", MediaRedundancy, ctx, &TMediaRedundancy::Read_MediaRedundancy);
+    readOptional(kids, "MediaRedundancy", MediaRedundancy, ctx, &TMediaRedundancy::Read_MediaRedundancy);
     return true;
 }
 
@@ -1138,6 +1197,7 @@ bool TApplicationRelations::Read_ApplicationRelations(const xml_node &node, Gsdm
 }
 
 bool TSystemRedundancy::Read_SystemRedundancy(const xml_node &node, GsdmlReadContext &ctx) {
+    const Children kids(node);
     return readAttrs(node, *this, kRedundancyAttrs, ctx);
 }
 
@@ -1164,40 +1224,41 @@ bool TFieldbusIntegrationSlots::Read_FieldbusIntegrationSlots(const xml_node &no
 }
 
 bool TDeviceAccessPointItem::Read_DeviceAccessPointItem(const xml_node &node, GsdmlReadContext &ctx) {
+    const Children kids(node);
     if (!readAttrs(node, *this, kDapAttrs, ctx))
         return false;
-    FAssetManagement = bool(node.child("AssetManagement"));
+    FAssetManagement = bool(kids.child("AssetManagement"));
     std::string where = "access point \"" + std::string(FID) + "\"";
-    xml_node info = node.child("ModuleInfo");
+    xml_node info = kids.child("ModuleInfo");
     if (!info)
         return missing("ModuleInfo", where, ctx);
     if (!ModuleInfo.Read_ModuleInfo(info, ctx)) {
         ctx.error = where + ": " + ctx.error;
         return false;
     }
-    xml_node io = node.child("IOConfigData");
+    xml_node io = kids.child("IOConfigData");
     if (!io)
         return missing("IOConfigData", where, ctx);
     if (!IOConfigData.Read_IOConfigData(io, ctx))
         return false;
-    readOptional(node, "CertificationInfo", CertificationInfo, ctx,
+    readOptional(kids, "CertificationInfo", CertificationInfo, ctx,
                  &TCertificationInfo::Read_CertificationInfo);
-    readOptional(node, "SubslotList", SubslotList, ctx, &TSubslotList::Read_SubslotList);
-    readOptional(node, "UseableModules", UseableModules, ctx, &TUseableModules::Read_UseableModules);
-    readOptional(node, "ARVendorBlock", ARVendorBlock, ctx, &TARVendorBlock::Read_ARVendorBlock);
-    readOptional(node, "VirtualSubmoduleList", VirtualSubmoduleList, ctx,
+    readOptional(kids, "SubslotList", SubslotList, ctx, &TSubslotList::Read_SubslotList);
+    readOptional(kids, "UseableModules", UseableModules, ctx, &TUseableModules::Read_UseableModules);
+    readOptional(kids, "ARVendorBlock", ARVendorBlock, ctx, &TARVendorBlock::Read_ARVendorBlock);
+    readOptional(kids, "VirtualSubmoduleList", VirtualSubmoduleList, ctx,
                  &TVirtualSubmoduleList::Read_VirtualSubmoduleList);
-    readOptional(node, "SystemDefinedSubmoduleList", SystemDefinedSubmoduleList, ctx,
+    readOptional(kids, "SystemDefinedSubmoduleList", SystemDefinedSubmoduleList, ctx,
                  &TSystemDefinedSubmoduleList::Read_SystemDefinedSubmoduleList);
-    readOptional(node, "Graphics", Graphics, ctx, &TGraphics::Read_Graphics);
-    readOptional(node, "ApplicationRelations", ApplicationRelations, ctx,
+    readOptional(kids, "Graphics", Graphics, ctx, &TGraphics::Read_Graphics);
+    readOptional(kids, "ApplicationRelations", ApplicationRelations, ctx,
                  &TApplicationRelations::Read_ApplicationRelations);
-    readOptional(node, "SystemRedundancy", SystemRedundancy, ctx, &TSystemRedundancy::Read_SystemRedundancy);
-    readOptional(node, "UseableSubmodules", UseableSubmodules, ctx,
+    readOptional(kids, "SystemRedundancy", SystemRedundancy, ctx, &TSystemRedundancy::Read_SystemRedundancy);
+    readOptional(kids, "UseableSubmodules", UseableSubmodules, ctx,
                  &TUseableSubmodules::Read_UseableSubmodules);
-    readOptional(node, "SlotList", SlotList, ctx, &TSlotList::Read_SlotList);
-    readOptional(node, "SlotGroups", SlotGroups, ctx, &TSlotGroups::Read_SlotGroups);
-    readOptional(node, "FieldbusIntegrationSlots", FieldbusIntegrationSlots, ctx,
+    readOptional(kids, "SlotList", SlotList, ctx, &TSlotList::Read_SlotList);
+    readOptional(kids, "SlotGroups", SlotGroups, ctx, &TSlotGroups::Read_SlotGroups);
+    readOptional(kids, "FieldbusIntegrationSlots", FieldbusIntegrationSlots, ctx,
                  &TFieldbusIntegrationSlots::Read_FieldbusIntegrationSlots);
     return true;
 }
@@ -1265,21 +1326,22 @@ const TDeviceAccessPointItem *TDeviceAccessPointList::Get_DeviceAccessPointItemB
 // ---- modules -------------------------------------------------------------------------
 
 bool TModuleItem::Read_ModuleItem(const xml_node &node, GsdmlReadContext &ctx) {
+    const Children kids(node);
     if (!readAttrs(node, *this, kModuleAttrs, ctx))
         return false;
-    if (xml_node info = node.child("ModuleInfo"); info) {
+    if (xml_node info = kids.child("ModuleInfo"); info) {
         GsdmlReadContext sub(*ctx.arena);
         if (!ModuleInfo.Read_ModuleInfo(info, sub))
             ctx.warnings.push_back(describe(node) + ": " + sub.error);
     }
-    readOptional(node, "SubslotList", SubslotList, ctx, &TSubslotList::Read_SubslotList);
-    readOptional(node, "VirtualSubmoduleList", VirtualSubmoduleList, ctx,
+    readOptional(kids, "SubslotList", SubslotList, ctx, &TSubslotList::Read_SubslotList);
+    readOptional(kids, "VirtualSubmoduleList", VirtualSubmoduleList, ctx,
                  &TVirtualSubmoduleList::Read_VirtualSubmoduleList);
-    readOptional(node, "SystemDefinedSubmoduleList", SystemDefinedSubmoduleList, ctx,
+    readOptional(kids, "SystemDefinedSubmoduleList", SystemDefinedSubmoduleList, ctx,
                  &TSystemDefinedSubmoduleList::Read_SystemDefinedSubmoduleList);
-    readOptional(node, "UseableSubmodules", UseableSubmodules, ctx,
+    readOptional(kids, "UseableSubmodules", UseableSubmodules, ctx,
                  &TUseableSubmodules::Read_UseableSubmodules);
-    readOptional(node, "Graphics", Graphics, ctx, &TGraphics::Read_Graphics);
+    readOptional(kids, "Graphics", Graphics, ctx, &TGraphics::Read_Graphics);
     return true;
 }
 

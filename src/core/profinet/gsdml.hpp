@@ -7,14 +7,15 @@
 // resolves them through the primary language.
 //
 // Ownership: a TGSDML owns its whole tree (values and unique_ptr children)
-// and the texts its fields view (std::string_view into the parsed file,
-// which it keeps, valid as long as the TGSDML); optional elements are null when
+// and the texts its fields point to (GsdmlText, into the parsed file, which it
+// keeps, valid as long as the TGSDML); optional elements are null when
 // absent. A decoded TGSDML is immutable except for ArrValueList and may be
 // read from any thread once decoding returned.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,6 +27,29 @@ class xml_node;
 } // namespace pugi
 
 namespace velmoran::profinet {
+
+/// A text of a decoded file: a pointer into the parsed document, which the
+/// file's TGSDML keeps. Its length is found when the text is used: a file
+/// holds tens of thousands of texts and a decode should not scan them all.
+class GsdmlText {
+public:
+    constexpr GsdmlText() = default;
+    constexpr GsdmlText(const char *text)
+        : m_text(text) {}
+    constexpr std::string_view view() const { return m_text ? std::string_view(m_text) : std::string_view(); }
+    constexpr operator std::string_view() const { return view(); }
+    constexpr bool empty() const { return !m_text || !*m_text; }
+    std::size_t size() const { return view().size(); }
+    const char *c_str() const { return m_text ? m_text : ""; }
+    friend constexpr bool operator==(GsdmlText a, std::string_view b) { return a.view() == b; }
+    friend constexpr bool operator==(GsdmlText a, GsdmlText b) { return a.view() == b.view(); }
+    friend constexpr bool operator==(GsdmlText a, const char *b) { return a.view() == std::string_view(b); }
+    friend constexpr auto operator<=>(GsdmlText a, std::string_view b) { return a.view() <=> b; }
+    friend std::ostream &operator<<(std::ostream &out, GsdmlText t) { return out << t.view(); }
+
+private:
+    const char *m_text = nullptr;
+};
 
 /// The texts of one decoded file. The model's text fields are views into the
 /// parsed document itself, which the arena keeps alive: no text is copied, so
@@ -41,9 +65,7 @@ public:
     /// The held document (hold() first).
     const pugi::xml_document &document() const;
     /// A view of a text of the held document, valid as long as the arena.
-    std::string_view keep(const char *text) const {
-        return text ? std::string_view(text) : std::string_view();
-    }
+    GsdmlText keep(const char *text) const { return GsdmlText(text); }
     void clear();
 
 private:
@@ -59,7 +81,7 @@ struct GsdmlReadContext {
     std::string error;                 ///< the first failure of a required part
     std::vector<std::string> warnings; ///< optional parts that did not read fully
     bool fail(std::string reason);     ///< keeps the innermost reason; returns false
-    std::string_view keep(const char *text) { return arena->keep(text); }
+    GsdmlText keep(const char *text) { return arena->keep(text); }
 };
 
 /// Largest GSDML file taken; real descriptions stay well below 10 MB.
@@ -68,13 +90,13 @@ inline constexpr std::uintmax_t kGsdmlMaxFileSize = 64u * 1024u * 1024u;
 // ---- header --------------------------------------------------------------------
 
 struct TISO15745Reference {
-    std::string_view FISO15745Part, FISO15745Edition, FISO15745Technology;
+    GsdmlText FISO15745Part, FISO15745Edition, FISO15745Technology;
 };
 
 struct TProfileHeader {
-    std::string_view FProfileIdentification, FProfileRevision, FProfileName, FProfileSource, FProfileClassID,
+    GsdmlText FProfileIdentification, FProfileRevision, FProfileName, FProfileSource, FProfileClassID,
         FProfileDate;
-    std::vector<std::string_view> IASInterfaceTypeList;
+    std::vector<GsdmlText> IASInterfaceTypeList;
     TISO15745Reference ISO15745Reference;
     bool Read_ProfileHeader(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
@@ -83,12 +105,12 @@ struct TProfileHeader {
 
 struct TDeviceIdentity {
     std::uint16_t FVendorID = 0, FDeviceID = 1;
-    std::string_view FInfoText, FVendorName;
+    GsdmlText FInfoText, FVendorName;
     bool Read_DeviceIdentity(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TFamily {
-    std::string_view FMainFamily, FProductFamily;
+    GsdmlText FMainFamily, FProductFamily;
     bool Read_Family(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
@@ -100,21 +122,21 @@ struct TDeviceFunction {
 // ---- shared small elements ---------------------------------------------------
 
 struct TModuleInfo {
-    std::string_view FCategoryRef, FSubCategory1Ref;
-    std::string_view FName, FInfoText; ///< text identifiers
-    std::string_view FVendorName, FOrderNumber, FHardwareRelease, FSoftwareRelease;
+    GsdmlText FCategoryRef, FSubCategory1Ref;
+    GsdmlText FName, FInfoText; ///< text identifiers
+    GsdmlText FVendorName, FOrderNumber, FHardwareRelease, FSoftwareRelease;
     std::unique_ptr<TFamily> Family;
     bool Read_ModuleInfo(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TCertificationInfo {
-    std::string_view FConformanceClass, FApplicationClass, FNetloadClass;
+    GsdmlText FConformanceClass, FApplicationClass, FNetloadClass;
     bool Read_CertificationInfo(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TSubslotItem {
     std::uint16_t FSubslotNumber = 0;
-    std::string_view FTextId;
+    GsdmlText FTextId;
     bool Read_SubslotItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 struct TSubslotList {
@@ -131,7 +153,7 @@ struct TIOConfigData {
 };
 
 struct TModulesItemRef {
-    std::string_view FModuleItemTarget, FAllowedInSlots, FUsedInSlots, FFixedInSlots;
+    GsdmlText FModuleItemTarget, FAllowedInSlots, FUsedInSlots, FFixedInSlots;
     bool Read_ModuleItemRef(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 struct TUseableModules {
@@ -150,7 +172,7 @@ struct TARVendorBlock {
 };
 
 struct TGraphicItemRef {
-    std::string_view FTypeGraph, FGraphicItemTarget;
+    GsdmlText FTypeGraph, FGraphicItemTarget;
     bool Read_GraphicItemRef(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 struct TGraphics {
@@ -162,15 +184,15 @@ struct TGraphics {
 
 struct TBitDataItem {
     std::uint8_t FBitOffset = 0;
-    std::string_view FTextId;
+    GsdmlText FTextId;
     bool Read_BitDataItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TDataItem {
-    std::string_view FDataType;
+    GsdmlText FDataType;
     std::uint16_t FLength = 0;
     bool FUseAsBits = false, FSubordinate = false;
-    std::string_view FTextId;
+    GsdmlText FTextId;
     std::vector<TBitDataItem> BitDataItemList;
     bool Read_DataItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
     /// Byte length: Length when non-zero, else the size of DataType (0 when unknown).
@@ -182,7 +204,7 @@ struct TChannelData {
 };
 struct TChannelQuality {
     std::uint16_t FBitOffset = 0;
-    std::string_view FFormat;
+    GsdmlText FFormat;
     bool FOppositeDirection = false;
 };
 struct TChannel {
@@ -194,7 +216,7 @@ struct TChannel {
 
 /// Input or Output of an IOData element.
 struct TInputOutput {
-    std::string_view FConsistency;
+    GsdmlText FConsistency;
     std::vector<TDataItem> DataItemList;
     std::vector<TChannel> ChannelList;
     bool Read_InputOutput(const pugi::xml_node &node, GsdmlReadContext &ctx);
@@ -213,19 +235,19 @@ struct TIOData {
 // ---- parameter records -------------------------------------------------------
 
 struct TRecordDataConst {
-    std::string_view FData;
+    GsdmlText FData;
     std::int32_t FByteOffset = 0;
     bool Read_Const(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TRecordDataReference {
-    std::string_view FID, FTextId, FValueItemTarget;
+    GsdmlText FID, FTextId, FValueItemTarget;
     std::uint32_t FByteOffset = 0;
     std::int32_t FBitOffset = 0;
-    std::string_view FDataType;
+    GsdmlText FDataType;
     std::uint16_t FLength = 0;
     std::int32_t FBitLength = 0;
-    std::string_view FDefaultValue, FAllowedValues;
+    GsdmlText FDefaultValue, FAllowedValues;
     bool FChangeable = true, FVisible = true;
     bool Read_Ref(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
@@ -238,7 +260,7 @@ struct TParameterRecordDataItem {
     std::uint16_t FIndex_ = 0, FTransferSequence = 0;
     bool FChangeableWithBump = false;
     std::int32_t FLen = 0;
-    std::string_view FName; ///< text identifier
+    GsdmlText FName; ///< text identifier
     std::vector<TRecordDataConst> RecordDataConstList;
     std::vector<TRecordDataReference> RecordDataReferenceList;
     bool Read_ParameterRecordDataItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
@@ -249,14 +271,14 @@ struct TParameterRecordDataItem {
 /// One F-parameter of a PROFIsafe record; V is the type of its DefaultValue.
 template <class V> struct TF_Parameter {
     V FDefaultValue{};
-    std::string_view FAllowedValues;
+    GsdmlText FAllowedValues;
     bool FChangeable = false, FVisible = false;
 };
-using TF_Check_iPar = TF_Parameter<std::string_view>;
-using TF_SIL = TF_Parameter<std::string_view>;
-using TF_CRC_Length = TF_Parameter<std::string_view>;
-using TF_CRC_Seed = TF_Parameter<std::string_view>;
-using TF_Passivation = TF_Parameter<std::string_view>;
+using TF_Check_iPar = TF_Parameter<GsdmlText>;
+using TF_SIL = TF_Parameter<GsdmlText>;
+using TF_CRC_Length = TF_Parameter<GsdmlText>;
+using TF_CRC_Seed = TF_Parameter<GsdmlText>;
+using TF_Passivation = TF_Parameter<GsdmlText>;
 using TF_Block_ID = TF_Parameter<std::int32_t>;
 using TF_Par_Version = TF_Parameter<std::int32_t>;
 using TF_Source_Add = TF_Parameter<std::uint16_t>;
@@ -267,7 +289,7 @@ using TF_iPar_CRC = TF_Parameter<std::uint32_t>;
 
 struct TF_ParameterRecordDataItem {
     std::uint16_t FF_ParamDescCRC = 0;
-    std::string_view FF_SupportedParameters;
+    GsdmlText FF_SupportedParameters;
     std::uint16_t FIndex = 0, FTransferSequence = 0;
     bool FChangeableWithBump = false;
     TF_Check_iPar F_Check_iPar;
@@ -319,7 +341,7 @@ struct TMeasurementItem {
     std::vector<TMeasurementValue> MeasurementValueList;
 };
 struct TPROFIenergy {
-    std::string_view FProfileVersion, FEntityClass, FEntitySubclass;
+    GsdmlText FProfileVersion, FEntityClass, FEntitySubclass;
     bool FDynamicTimeAndEnergyValues = false, FPESAP_uses_PROFIenergyASE = false;
     std::unique_ptr<std::vector<TEnergySavingModeItem>> EnergySavingModeList;
     std::unique_ptr<std::vector<TMeasurementItem>> MeasurementList;
@@ -327,7 +349,7 @@ struct TPROFIenergy {
 };
 
 struct TObserver {
-    std::string_view FTypeObserver;
+    GsdmlText FTypeObserver;
 };
 struct TReportingSystemEvents {
     std::vector<TObserver> ObserverList;
@@ -337,14 +359,14 @@ struct TReportingSystemEvents {
 // ---- submodules --------------------------------------------------------------
 
 struct TSubmoduleItemBase {
-    std::string_view FID;
+    GsdmlText FID;
     std::uint32_t FSubmoduleIdentNumber = 0, FAPI = 0;
     bool FPROFIsafeSupported = false;
-    std::string_view FWriteable_IM_Records;
+    GsdmlText FWriteable_IM_Records;
     bool FIM5_Supported = false;
     std::uint32_t FMax_iParameterSize = 0;
     std::uint16_t FSubsysModuleDirIndex = 0;
-    std::string_view FSupportedSubstitutionModes;
+    GsdmlText FSupportedSubstitutionModes;
     bool FMayIssueProcessAlarm = false;
 
     TIOData IOData;
@@ -361,12 +383,12 @@ protected:
 };
 
 struct TVirtualSubmoduleItem : TSubmoduleItemBase {
-    std::string_view FFixedInSubslots = "1";
+    GsdmlText FFixedInSubslots = "1";
     bool Read_VirtualSubmoduleItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TSubmoduleItem : TSubmoduleItemBase {
-    std::string_view FRequiredSchemaVersion;
+    GsdmlText FRequiredSchemaVersion;
     bool Read_SubmoduleItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
@@ -378,16 +400,16 @@ struct TVirtualSubmoduleList {
 // ---- interface and ports -----------------------------------------------------
 
 struct TGeneral {
-    std::string_view FDCP_FlashOnceSignalUnit; ///< text identifier
+    GsdmlText FDCP_FlashOnceSignalUnit; ///< text identifier
 };
 
 struct TRT_Class3Properties {
-    std::string_view FStartupMode, FForwardingMode;
+    GsdmlText FStartupMode, FForwardingMode;
     std::uint16_t FMaxBridgeDelay = 0, FMaxBridgeDelayFFW = 0, FMaxDFP_Feed = 0, FMaxDFP_Frames = 0;
     bool FAlignDFP_Subframes = false, FDFP_OutboundTruncationSupported = false,
          FDFP_RedundantPathLayoutSupported = false;
     std::uint16_t FMaxNumberIR_FrameData = 0, FMaxRangeIR_FrameID = 0;
-    std::string_view FFragmentationType;
+    GsdmlText FFragmentationType;
     std::uint16_t FMaxRedPeriodLength = 0, FMinFSO = 0, FMinRTC3_Gap = 0;
     std::uint32_t FMinYellowTime = 0;
     std::uint16_t FYellowSafetyMargin = 0;
@@ -396,9 +418,9 @@ struct TRT_Class3Properties {
 };
 
 struct TSynchronisationMode {
-    std::string_view FSupportedRole;
+    GsdmlText FSupportedRole;
     std::uint16_t FMaxLocalJitter = 0, FT_PLL_MAX = 0, FPeerToPeerJitter = 0;
-    std::string_view FSupportedSyncProtocols;
+    GsdmlText FSupportedSyncProtocols;
     bool Read_SynchronisationMode(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
@@ -406,9 +428,9 @@ struct TSynchronisationMode {
 struct TTimingProperties {
     static constexpr const char *kDefaultSendClock = "32";
     static constexpr const char *kDefaultReductionRatio = "1 2 4 8 16 32 64 128 256 512";
-    std::string_view FSendClock = kDefaultSendClock;
-    std::string_view FReductionRatio = kDefaultReductionRatio;
-    std::string_view FReductionRatioPow2;
+    GsdmlText FSendClock = kDefaultSendClock;
+    GsdmlText FReductionRatio = kDefaultReductionRatio;
+    GsdmlText FReductionRatioPow2;
     std::uint16_t FPreferredSendClock = 0;
     bool Read_TimingProperties(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
@@ -420,7 +442,7 @@ struct TRT_Class3TimingProperties : TTimingProperties {
 };
 
 struct TApplicationRelationsIntSubItem {
-    std::string_view FStartupMode;
+    GsdmlText FStartupMode;
     std::uint16_t FNumberOfAdditionalInputCR = 0, FNumberOfAdditionalOutputCR = 0,
                   FNumberOfAdditionalMulticastProviderCR = 0, FNumberOfMulticastConsumerCR = 0;
     bool FPullModuleAlarmSupported = false;
@@ -431,11 +453,11 @@ struct TApplicationRelationsIntSubItem {
 };
 
 struct TInterconnection {
-    std::string_view FSupportedMRP_InterconnRole;
+    GsdmlText FSupportedMRP_InterconnRole;
     std::uint8_t FMaxMRP_InterconnInstances = 0;
 };
 struct TMediaRedundancy {
-    std::string_view FSupportedRole, FSupportedMultipleRole;
+    GsdmlText FSupportedRole, FSupportedMultipleRole;
     std::uint8_t FMaxMRP_Instances = 0;
     bool FMRPD_Supported = false, FMRT_Supported = false, FAdditionalProtocolsSupported = false,
          FAdditionalForwardingRulesSupported = false;
@@ -444,17 +466,17 @@ struct TMediaRedundancy {
 };
 
 struct TInterfaceSubmoduleItem {
-    std::string_view FID;
+    GsdmlText FID;
     std::uint32_t FSubmoduleIdentNumber = 0;
-    std::string_view FTextId;
+    GsdmlText FTextId;
     std::uint16_t FSubslotNumber = 0;
-    std::string_view FSupportedRT_Class, FSupportedRT_Classes;
+    GsdmlText FSupportedRT_Class, FSupportedRT_Classes;
     bool FIsochroneModeSupported = false;
-    std::string_view FIsochroneModeInRT_Classes, FSupportedProtocols;
+    GsdmlText FIsochroneModeInRT_Classes, FSupportedProtocols;
     bool FNetworkComponentDiagnosisSupported = false, FDCP_HelloSupported = false,
          FPTP_BoundarySupported = false, FDCP_BoundarySupported = false, FMulticastBoundarySupported = false,
          FParameterizationDisallowed = false, FDelayMeasurementSupported = false;
-    std::string_view FWriteable_IM_Records;
+    GsdmlText FWriteable_IM_Records;
     bool FIM5_Supported = false;
     std::uint16_t FMaxFrameStartTime = 0, FMinNRT_Gap = 0;
     bool FPDEV_CombinedObjectSupported = false, FUsesStaticARP_CacheEntries = false;
@@ -479,15 +501,15 @@ struct TMAUTypeList {
 };
 
 struct TPortSubmoduleItemBase {
-    std::string_view FID;
+    GsdmlText FID;
     std::uint32_t FSubmoduleIdentNumber = 0;
-    std::string_view FMAUType, FMAUTypes, FFiberOpticTypes;
+    GsdmlText FMAUType, FMAUTypes, FFiberOpticTypes;
     std::uint16_t FMaxPortTxDelay = 0, FMaxPortRxDelay = 0;
     bool FPortDeactivationSupported = false;
-    std::string_view FLinkStateDiagnosisCapability;
+    GsdmlText FLinkStateDiagnosisCapability;
     bool FPowerBudgetControlSupported = false, FSupportsRingportConfig = false, FIsDefaultRingport = false,
          FSupportsMRP_InterconnPortConfig = false, FParameterizationDisallowed = false;
-    std::string_view FWriteable_IM_Records;
+    GsdmlText FWriteable_IM_Records;
     bool FIM5_Supported = false, FCheckMAUTypeSupported = false, FCheckMAUTypeDifferenceSupported = false,
          FShortPreamble100MBitSupported = false;
     TRecordDataList RecordDataList;
@@ -499,7 +521,7 @@ protected:
 
 struct TPortSubmoduleItem : TPortSubmoduleItemBase {
     std::uint16_t FSubslotNumber = 0;
-    std::string_view FTextId;
+    GsdmlText FTextId;
     bool Read_PortSubmoduleItem(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
@@ -529,7 +551,7 @@ struct TApplicationRelations {
 };
 
 struct TSystemRedundancy {
-    std::string_view FDeviceType;
+    GsdmlText FDeviceType;
     std::uint16_t FMaxSwitchOverTime = 1;
     bool FPrimaryAR_OnBothNAPsSupported = false, FRT_InputOnBackupAR_Supported = false;
     std::uint8_t FNumberOfAR_Sets = 1;
@@ -540,7 +562,7 @@ struct TSystemRedundancy {
 };
 
 struct TSubmoduleItemRef {
-    std::string_view FSubmoduleItemTarget, FAllowedInSubslots, FUsedInSubslots, FFixedInSubslots;
+    GsdmlText FSubmoduleItemTarget, FAllowedInSubslots, FUsedInSubslots, FFixedInSubslots;
 };
 struct TUseableSubmodules {
     std::vector<TSubmoduleItemRef> SubmoduleItemRefList;
@@ -549,7 +571,7 @@ struct TUseableSubmodules {
 
 struct TSlotItem {
     std::uint16_t FSlotNumber = 0;
-    std::string_view FTextId;
+    GsdmlText FTextId;
 };
 struct TSlotList {
     std::vector<TSlotItem> SlotItemList;
@@ -557,7 +579,7 @@ struct TSlotList {
 };
 
 struct TSlotGroup {
-    std::string_view FSlotList, FName, FInfoText;
+    GsdmlText FSlotList, FName, FInfoText;
 };
 struct TSlotGroups {
     std::vector<TSlotGroup> SlotGroupList;
@@ -566,30 +588,30 @@ struct TSlotGroups {
 
 struct TFieldbusIntegrationSlots {
     std::uint16_t FMaxSupported = 1;
-    std::string_view FRange;
+    GsdmlText FRange;
     bool Read_FieldbusIntegrationSlots(const pugi::xml_node &node, GsdmlReadContext &ctx);
 };
 
 struct TDeviceAccessPointItem {
-    std::string_view FID;
+    GsdmlText FID;
     std::uint32_t FModuleIdentNumber = 1;
-    std::string_view FPNIO_Version, FPhysicalSlots;
+    GsdmlText FPNIO_Version, FPhysicalSlots;
     std::uint16_t FMinDeviceInterval = 0;
-    std::string_view FImplementationType, FDNS_CompatibleName, FAddressAssignment, FAllowedInSlots;
-    std::string_view FFixedInSlots = "0";
+    GsdmlText FImplementationType, FDNS_CompatibleName, FAddressAssignment, FAllowedInSlots;
+    GsdmlText FFixedInSlots = "0";
     std::uint16_t FObjectUUID_LocalIndex = 0;
-    std::string_view FRequiredSchemaVersion;
+    GsdmlText FRequiredSchemaVersion;
     bool FMultipleWriteSupported = false, FIOXS_Required = false;
-    std::string_view FPhysicalSubslots;
+    GsdmlText FPhysicalSubslots;
     std::uint16_t FRemoteApplicationTimeout = 0;
     std::uint32_t FMaxSupportedRecordSize = 0, FPowerOnToCommReady = 0;
     bool FParameterizationSpeedupSupported = false, FNameOfStationNotTransferable = false,
          FSharedDeviceSupported = false, FSharedInputSupported = false, FDeviceAccessSupported = false;
     std::uint8_t FNumberOfDeviceAccessAR = 0, FNumberOfImplicitAR = 0;
-    std::string_view FWebServer;
+    GsdmlText FWebServer;
     bool FAutoConfigurationSupported = false, FCIR_Supported = false,
          FPrmBeginPrmEndSequenceSupported = false, FLLDP_NoD_Supported = false;
-    std::string_view FResetToFactoryModes;
+    GsdmlText FResetToFactoryModes;
     bool FIO_SupervisorSupported = false, FCheckDeviceID_Allowed = false, FPROFIenergyASE_Supported = false,
          FAdaptsRealIdentification = false;
     std::uint32_t FNumberOfSubmodules = 0;
@@ -640,9 +662,9 @@ struct TDeviceAccessPointList {
 // ---- modules -----------------------------------------------------------------
 
 struct TModuleItem {
-    std::string_view FID;
+    GsdmlText FID;
     std::uint32_t FModuleIdentNumber = 1;
-    std::string_view FRequiredSchemaVersion, FPhysicalSubslots;
+    GsdmlText FRequiredSchemaVersion, FPhysicalSubslots;
     std::uint16_t FFieldbusType = 0;
     TModuleInfo ModuleInfo;
     std::unique_ptr<TSubslotList> SubslotList;
@@ -663,10 +685,10 @@ struct TModuleList {
 // ---- value lists, categories, graphics, texts -----------------------------------
 
 struct TAssign {
-    std::string_view FTextId, FContent;
+    GsdmlText FTextId, FContent;
 };
 struct TValueItem {
-    std::string_view FID, FHelp;
+    GsdmlText FID, FHelp;
     std::vector<TAssign> AssignmentsList;
 };
 struct TValueList {
@@ -677,7 +699,7 @@ struct TValueList {
 };
 
 struct TGraphicItem {
-    std::string_view FID, FGraphicFile;
+    GsdmlText FID, FGraphicFile;
 };
 struct TGraphicsList {
     std::vector<TGraphicItem> GraphicsList;
@@ -685,7 +707,7 @@ struct TGraphicsList {
 };
 
 struct TCategoryItem {
-    std::string_view FID, FTextId, FInfoText;
+    GsdmlText FID, FTextId, FInfoText;
 };
 struct TCategoryList {
     std::vector<TCategoryItem> CategoryList;
@@ -694,13 +716,13 @@ struct TCategoryList {
 };
 
 struct TTextItem {
-    std::string_view FTextId, FValue;
+    GsdmlText FTextId, FValue;
 };
 struct TPrimaryLanguage {
     std::vector<TTextItem> TextList;
 };
 struct TLanguage {
-    std::string_view FLang;
+    GsdmlText FLang;
     std::vector<TTextItem> TextList;
 };
 struct TExternalTextList {
@@ -715,10 +737,10 @@ struct TExternalTextList {
 /// A ChannelDiagItem, ProfileChannelDiagItem or SystemDefinedChannelDiagItem
 /// (FKind); for process alarms FReason holds the Reason attribute.
 struct TChannelDiagItem {
-    std::string_view FKind;
+    GsdmlText FKind;
     std::uint16_t FErrorType = 0, FReason = 0;
     std::uint32_t FAPI = 0;
-    std::string_view FMaintenanceAlarmState, FName, FHelp;
+    GsdmlText FMaintenanceAlarmState, FName, FHelp;
 };
 struct TChannelDiagList {
     std::vector<TChannelDiagItem> ChannelDiagItemList;
@@ -726,17 +748,17 @@ struct TChannelDiagList {
 using TChannelProcessAlarmItem = TChannelDiagItem;
 using TChannelProcessAlarmList = TChannelDiagList;
 struct TUnitDiagTypeItem {
-    std::string_view FKind;
+    GsdmlText FKind;
     std::uint16_t FUserStructureIdentifier = 0;
     std::uint32_t FAPI = 0;
-    std::string_view FName, FHelp;
+    GsdmlText FName, FHelp;
 };
 struct TUnitDiagTypeList {
     std::vector<TUnitDiagTypeItem> UnitDiagTypeItemList;
 };
 struct TLogBookEntryItem {
     std::uint32_t FStatus = 0;
-    std::string_view FName, FHelp;
+    GsdmlText FName, FHelp;
 };
 struct TLogBookEntryList {
     std::vector<TLogBookEntryItem> LogBookEntryItemList;

@@ -1,5 +1,6 @@
 #include "core/update/ping.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -103,7 +104,7 @@ EchoResult IcmpPinger::echo(const std::string &host, std::string_view payload,
     packet[5] = std::uint8_t(m_identifier);
     packet[6] = std::uint8_t(sequence >> 8);
     packet[7] = std::uint8_t(sequence);
-    std::memcpy(packet.data() + 8, payload.data(), payload.size());
+    std::copy(payload.begin(), payload.end(), packet.begin() + 8);
     std::uint16_t sum = checksum(packet.data(), packet.size());
     packet[2] = std::uint8_t(sum >> 8);
     packet[3] = std::uint8_t(sum);

@@ -5,6 +5,7 @@
 #include "core/mbus/decoder.hpp"
 #include "core/mbus/hex.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -25,13 +26,15 @@ inline std::vector<uint8_t> longFrame(std::string_view payloadHex) {
     std::vector<uint8_t> body = hex("08 05 72 78563412 2D2C 01 07 55 00 0000");
     const auto payload = hex(payloadHex);
     body.insert(body.end(), payload.begin(), payload.end());
-    std::vector<uint8_t> f{0x68, uint8_t(body.size()), uint8_t(body.size()), 0x68};
     uint8_t sum = 0;
     for (uint8_t b : body)
         sum = uint8_t(sum + b);
-    f.insert(f.end(), body.begin(), body.end());
-    f.push_back(sum);
-    f.push_back(0x16);
+    std::vector<uint8_t> f(body.size() + 6);
+    f[0] = f[3] = 0x68;
+    f[1] = f[2] = uint8_t(body.size());
+    std::copy(body.begin(), body.end(), f.begin() + 4);
+    f[body.size() + 4] = sum;
+    f[body.size() + 5] = 0x16;
     return f;
 }
 
