@@ -244,25 +244,25 @@ public:
                 m_more = true;
                 break;
             }
-            m_kids[m_count++] = {c.name(), c};
+            m_kids[m_count++] = {c.name(), c.internal_object()};
         }
     }
     const xml_node &node() const { return m_node; }
     xml_node child(const char *name) const {
         for (std::size_t i = 0; i < m_count; ++i)
             if (m_kids[i].name[0] == name[0] && sameName(m_kids[i].name, name))
-                return m_kids[i].node;
+                return xml_node(m_kids[i].node);
         return m_more ? m_node.child(name) : xml_node();
     }
 
 private:
     static constexpr std::size_t kKept = 24;
-    struct Kid {
+    struct Kid { // plain pointers: nothing to construct for the unused slots
         const char *name;
-        xml_node node;
+        pugi::xml_node_struct *node;
     };
     xml_node m_node;
-    std::array<Kid, kKept> m_kids{};
+    std::array<Kid, kKept> m_kids;
     std::size_t m_count = 0;
     bool m_more = false;
 };

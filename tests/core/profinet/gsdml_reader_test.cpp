@@ -464,5 +464,26 @@ TEST(GsdmlReader, OptionalPartThatFailsIsReported) {
         << g.Warnings()[0];
 }
 
+// Parts are found wherever they stand among an element's children, also
+// behind more elements than the reader gathers in one walk.
+TEST(GsdmlReader, PartsBehindManyOtherElementsAreFound) {
+    std::string filler;
+    for (int i = 0; i < 40; ++i)
+        filler += "<Unknown" + std::to_string(i) + "/>";
+    GsdmlDoc d;
+    d.daps = R"(<DeviceAccessPointItem ID="DAP 1" FixedInSlots="0">)" + filler +
+             R"(<IOConfigData MaxInputLength="8"/><ModuleInfo>)" + filler +
+             R"(<Name TextId="T_Dap"/><OrderNumber Value="ON-1"/><InfoText TextId="T_Info"/></ModuleInfo>
+             <ApplicationRelations><TimingProperties SendClock="8 16"/></ApplicationRelations>
+             </DeviceAccessPointItem>)";
+    TGSDML g;
+    ASSERT_TRUE(g.Decode_GSDML_Bytes(d.str(), "many.xml")) << g.Error();
+    const auto &ap = g.AccessPoints().at(0);
+    EXPECT_EQ(ap.IOConfigData.FMaxInputLength, 8);
+    EXPECT_EQ(ap.ModuleInfo.FName, "T_Dap");
+    EXPECT_EQ(ap.ModuleInfo.FOrderNumber, "ON-1");
+    EXPECT_EQ(ap.Timing().FSendClock, "8 16");
+}
+
 } // namespace
 } // namespace velmoran::profinet
