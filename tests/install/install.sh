@@ -60,7 +60,9 @@ check "velmoran: unknown option is bad usage" '[ $rc -eq 2 ]'
 start_window() {
     local folder="$1"
     shift
-    run env QT_QPA_PLATFORM=offscreen "$gui" "$@" >"$dir/gui.log" 2>&1 &
+    # Not through run(): a backgrounded function is a subshell, and $! would be
+    # its PID, not the window's (env execs the program, so here they are one).
+    env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen "$gui" "$@" >"$dir/gui.log" 2>&1 &
     gui_pid=$!
     for _ in $(seq 300); do
         [ -d "$folder/PROJECTS" ] && break
@@ -70,6 +72,7 @@ start_window() {
     check "the window is still running" 'kill -0 "$gui_pid"'
     kill "$gui_pid" 2>/dev/null
     wait "$gui_pid" 2>/dev/null
+    check "the window ended" '! pgrep -f "^$gui( |$)" >/dev/null'
     gui_pid=
 }
 start_window "$home/.local/share/velmoran"
