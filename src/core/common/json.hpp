@@ -29,6 +29,11 @@ private:
     std::string m_text;
 };
 
+/// A class that views as text without being a string (a model's text handle).
+template <class T>
+concept TextHandle = std::is_class_v<T> && std::is_convertible_v<const T &, std::string_view> &&
+    !std::is_convertible_v<const T &, std::string>;
+
 /// An ordered JSON value. Members keep insertion order. Value type.
 class Value {
 public:
@@ -50,9 +55,8 @@ public:
     Value(std::string_view s)
         : m_v(std::string(s)) {}
     /// Any other type that views as text (a model's text handle).
-    template <class T>
-    requires(std::is_class_v<T> &&std::is_convertible_v<const T &, std::string_view> &&
-             !std::is_convertible_v<const T &, std::string>) Value(const T &s)
+    template <TextHandle T>
+    Value(const T &s)
         : m_v(std::string(std::string_view(s))) {}
     Value(int n)
         : m_v(Number{std::to_string(n)}) {}

@@ -1197,7 +1197,6 @@ bool TApplicationRelations::Read_ApplicationRelations(const xml_node &node, Gsdm
 }
 
 bool TSystemRedundancy::Read_SystemRedundancy(const xml_node &node, GsdmlReadContext &ctx) {
-    const Children kids(node);
     return readAttrs(node, *this, kRedundancyAttrs, ctx);
 }
 

@@ -39,8 +39,6 @@ public:
     constexpr std::string_view view() const { return m_text ? std::string_view(m_text) : std::string_view(); }
     constexpr operator std::string_view() const { return view(); }
     constexpr bool empty() const { return !m_text || !*m_text; }
-    std::size_t size() const { return view().size(); }
-    const char *c_str() const { return m_text ? m_text : ""; }
     friend constexpr bool operator==(GsdmlText a, std::string_view b) { return a.view() == b; }
     friend constexpr bool operator==(GsdmlText a, GsdmlText b) { return a.view() == b.view(); }
     friend constexpr bool operator==(GsdmlText a, const char *b) { return a.view() == std::string_view(b); }
@@ -51,7 +49,7 @@ private:
     const char *m_text = nullptr;
 };
 
-/// The texts of one decoded file. The model's text fields are views into the
+/// The texts of one decoded file. The model's text fields point into the
 /// parsed document itself, which the arena keeps alive: no text is copied, so
 /// the model costs little more than the parse. Owned by the TGSDML; not copyable.
 class GsdmlTextArena {
@@ -64,7 +62,7 @@ public:
     void hold(pugi::xml_document &&document);
     /// The held document (hold() first).
     const pugi::xml_document &document() const;
-    /// A view of a text of the held document, valid as long as the arena.
+    /// A text of the held document, valid as long as the arena.
     GsdmlText keep(const char *text) const { return GsdmlText(text); }
     void clear();
 
