@@ -11,24 +11,6 @@
 
 namespace velmoran::cli {
 
-namespace {
-
-/// A file that exists but cannot be read is reported like a check failure.
-CheckResult unreadable(const files::FileError &e) {
-    return Message::lit("The file " + files::toUtf8(e.file()) + " cannot be read (" + e.reason() + ")");
-}
-
-CheckResult checkDocument(const project::DocumentType &type, const std::filesystem::path &file,
-                          int productType) {
-    try {
-        return type.load(file, productType)->validate();
-    } catch (const files::FileError &e) {
-        return unreadable(e);
-    }
-}
-
-} // namespace
-
 int cmdCheck(Context &ctx) {
     if (ctx.args.size() != 1)
         return usage("check needs exactly one PROJECT folder");
@@ -38,23 +20,18 @@ int cmdCheck(Context &ctx) {
         return usage("no project folder " + ctx.args[0]);
     shell::LanguageTable lang;
     json::Value results = json::Value::array();
-    for (const auto &type : project::documentTypes()) {
-        auto file = shell::ProjectFiles::of(project, type.id);
-        CheckResult r = checkDocument(type, file, ctx.productType);
-        if (r) {
-            std::string text = r->render([&](int i) { return lang.text(i); });
-            if (ctx.json) {
-                printJson(json::Value(json::Value::Object{{"ok", false},
-                                                          {"editor", std::string(type.editor)},
-                                                          {"file", files::toUtf8(file)},
-                                                          {"error", text}}));
-            } else {
-                std::cout << type.editor << ": " << text << "\n";
-            }
-            return kDataError;
-        }
-        results.push(json::Value(std::string(type.editor)));
+    if (auto failed = project::checkDocuments(project, ctx.productType)) {
+        std::string editor(failed->type->editor);
+        std::string text = failed->message.render([&](int i) { return lang.text(i); });
+        if (ctx.json)
+            printJson(json::Value(json::Value::Object{
+                {"ok", false}, {"editor", editor}, {"file", files::toUtf8(failed->file)}, {"error", text}}));
+        else
+            std::cout << editor << ": " << text << "\n";
+        return kDataError;
     }
+    for (const auto &type : project::documentTypes())
+        results.push(json::Value(std::string(type.editor)));
     // Not an error (the device may hold a file of that name), but the user should know.
     json::Value byName = json::Value::array();
     for (const auto &name : image::certificatesPassedByName(project, ctx.productType)) {

@@ -42,12 +42,16 @@ const std::vector<Command> &commandHelp() {
         {"compile",
          "PROJECT",
          "the device image into PROJECT/bin",
-         "Compiles the project into the files the device loads and writes them into the project's bin "
-         "folder (network.json, vpn.json, the MQTT documents, bank1.bin and the others of the model). "
-         "Prints the files written. Nothing is written when a check fails.",
+         "Runs the check of every editor over its file in the project first, exactly as the check "
+         "command does; the first error is printed as the editor shows it (with the table row), followed "
+         "by the editor and the file, and nothing is written into bin. A value the device image cannot "
+         "hold is refused, never cut to fit. Then compiles the project into the files the device loads "
+         "and writes them into the project's bin folder (network.json, vpn.json, the MQTT documents, "
+         "bank1.bin and the others of the model); a file that cannot be read or written also leaves bin "
+         "as it was. Prints the files written.",
          {},
          {{"compile PROJECTS/Plant1", "writes PROJECTS/Plant1/bin/bank1.bin and the JSON documents"}},
-         {{1, "the project has an error (printed) or the image could not be written"}}},
+         {{1, "a check failed, or a file could not be read or written (printed); bin is unchanged"}}},
         {"update-files",
          "PROJECT --device IP [--option N]",
          "the boot and updater parameter files, without ping or transfer",

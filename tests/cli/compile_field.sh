@@ -3,7 +3,7 @@
 source "$(dirname "$0")/common.bash"
 fx="$VELMORAN_FIXTURES"
 mkdir -p "$dir/P"
-printf '<Par_Gen><Select_Protocol_Name>PROFINET Slave</Select_Protocol_Name></Par_Gen>' > "$dir/P/ParGen.xml"
+printf '<Par_Gen><Select_Protocol_Name>PROFINET Slave</Select_Protocol_Name><SandBox_Public_SSH_Key>ssh-ed25519 AAAA test</SandBox_Public_SSH_Key></Par_Gen>' > "$dir/P/ParGen.xml"
 cp "$fx/image_field/ModbusTCPM_SetAccess.xml" "$fx/image_field/BACnet_Slave.xml" "$dir/P/"
 
 files_of() { "$cli" --product-type "$1" compile "$dir/P" | sed 's|.*/||' | tr '\n' ' '; }
@@ -29,4 +29,23 @@ out="$("$cli" --product-type 103 compile "$dir/P")"; rc=$?
 check "damaged file exits 1" '[ $rc -eq 1 ]'
 check "error names the file" 'grep -q "ModbusTCPM_SetAccess.xml" <<<"$out"'
 check "bin unchanged" '[ "$(cd "$dir/P/bin" && sha256sum *)" = "$before" ]'
+cp "$fx/image_field/ModbusTCPM_SetAccess.xml" "$dir/P/"
+
+# The compile runs check's validation first: what check refuses is refused with the
+# editor's message (its row as the table shows it), the editor and the file; bin stays as it was.
+printf '<EtherNetIP_to_Modbus><Modbus_Read><row Enable="N" Slave_ID="1" Type="Coil Status" Address="0" NPoint="1" PollTime="100" MaxError="0" Position="0" Bit="0" Swap="N" SwapWord="N" Index_Topic="" Mnemonic=""/><row Enable="Y" Slave_ID="300" Type="Holding Regster" Address="70000" NPoint="1" PollTime="100" MaxError="0" Position="0" Bit="" Swap="N" SwapWord="N" Index_Topic="" Mnemonic=""/></Modbus_Read><Modbus_Write/></EtherNetIP_to_Modbus>' > "$dir/P/ModbusM_SetAccess.xml"
+"$cli" --product-type 4 check "$dir/P" > "$dir/check.out"
+before="$(cd "$dir/P/bin" && sha256sum *)"
+out="$("$cli" --product-type 4 compile "$dir/P")"; rc=$?
+check "a Modbus row check refuses is refused by compile" '[ $rc -eq 1 ]'
+check "the check's message comes first, naming the row as the table shows it" \
+    '[ "Modbus Set Access: $(head -n 1 <<<"$out")" = "$(cat "$dir/check.out")" ] &&
+     [ "$(cat "$dir/check.out")" = "Modbus Set Access: Error row 2!! [Modbus Read] Slave ID must be between 1 and 247" ]'
+check "the refusal names the editor and the file" \
+    'grep -q "Modbus Set Access refuses $dir/P/ModbusM_SetAccess.xml" <<<"$out"'
+check "bin unchanged after the refusal" '[ "$(cd "$dir/P/bin" && sha256sum *)" = "$before" ]'
+out="$("$cli" --json --product-type 4 compile "$dir/P")"; rc=$?
+check "JSON: the same refusal" '[ $rc -eq 1 ] && grep -q "ModbusM_SetAccess.xml" <<<"$out"'
+rm "$dir/P/ModbusM_SetAccess.xml"
+
 exit $fail

@@ -2,6 +2,7 @@
 
 #include "core/common/checks.hpp"
 #include "core/common/json.hpp"
+#include "core/common/text.hpp"
 #include "core/http/rules_xml.hpp"
 #include "core/http/tls_files.hpp"
 
@@ -87,6 +88,13 @@ private:
 
 } // namespace
 
+std::string serverType(const std::string &text) {
+    for (const char *type : {kSftp, kFtpFtps})
+        if (text::equalsIgnoreCase(text::trim(text), type))
+            return type;
+    return {};
+}
+
 std::string defaultPort(const std::string &type) {
     return type == kSftp ? "22" : "21";
 }
@@ -99,7 +107,7 @@ CheckResult checkServer(const TServer &s) {
     long long port = json::wholeNumber(s.FPort);
     if (port < 0 || port > 65535)
         return Message::text(4036);
-    if (s.FFTPType == kSftp && blank(s.FUsername))
+    if (serverType(s.FFTPType) == kSftp && blank(s.FUsername))
         return Message::text(4037);
     if (s.FEnableTLS)
         return http::checkTlsFiles(s.FServerCert, s.FClientCert, s.FClientKey, s.FClientKeyPass,

@@ -37,6 +37,10 @@ inline constexpr const char *kSftp = "SFTP";
 inline constexpr const char *kFtpFtps = "FTP / FTPS";
 /// Items of the server dialog's Type list, in order.
 inline const std::vector<std::string> kServerTypes = {kSftp, kFtpFtps};
+/// The server type a text names, matched trimmed and ignoring case: kSftp,
+/// kFtpFtps, or empty for any other text. The check and the compile both read
+/// the type through it.
+std::string serverType(const std::string &text);
 /// Items of the rules table's Template Type list.
 inline const std::vector<std::string> kTemplateTypes = {"raw", "json"};
 

@@ -5,6 +5,8 @@
 #include "core/http/rules_xml.hpp"
 #include "core/http/tls_files.hpp"
 
+#include <map>
+
 namespace velmoran::http {
 
 namespace fs = std::filesystem;
@@ -134,13 +136,19 @@ CheckResult checkClient(const TClient &c) {
 
 CheckResult checkHeaderParams(const std::vector<THeaderParam> &list) {
     int row = 0;
+    std::map<std::string, int> sent; // key -> first enabled row; the device gets one member per key
     for (const THeaderParam &p : list) {
         ++row;
         // The dialog reads its rows up to the first without a key.
         if (blank(p.FKey))
             break;
-        if (p.FEnable && blank(p.FValue))
+        if (!p.FEnable)
+            continue;
+        if (blank(p.FValue))
             return Message::text(3021, {std::to_string(row)});
+        if (auto [first, added] = sent.emplace(p.FKey, row); !added)
+            return Message::lit("Error in Row " + std::to_string(row) + "! The key \"" + p.FKey +
+                                "\" is already used in row " + std::to_string(first->second));
     }
     return std::nullopt;
 }

@@ -48,9 +48,12 @@ Value clientDocument(const settings::ParGenTexts &parGen, const List &connection
 
 Value pairsOf(const std::vector<http::THeaderParam> &list) {
     Value o = Value::object();
-    for (const auto &p : list)
+    for (const auto &p : list) {
+        if (blank(p.FKey))
+            break; // the check reads the rows up to the first without a key, so does what is sent
         if (p.FEnable)
             o.add(p.FKey, p.FValue);
+    }
     return o;
 }
 
@@ -67,11 +70,12 @@ Value httpServerJson(const settings::ParGenTexts &parGen, const grid::Grid &endp
                                                   {"password", parGen.text("HTTP_REST_Password")}}));
     doc.add("https_only", parGen.text("HTTP_REST_Protocol") == "HTTPS");
     Value rules = Value::array();
+    // The rows, the enable mark, the endpoint and the method are read as the check reads them.
     int rows = grid::rowsBeforeBlank(endpoints, http::kSrvEndpoint);
     for (int r = 1; r <= rows; ++r)
-        if (endpoints.cell(r, http::kSrvEnable) == "Y")
-            rules.push(Value(Value::Object{{"endpoint", endpoints.cell(r, http::kSrvEndpoint)},
-                                           {"method", endpoints.cell(r, http::kSrvMethod)},
+        if (text::trim(endpoints.cell(r, http::kSrvEnable)) == grid::kChecked)
+            rules.push(Value(Value::Object{{"endpoint", text::trim(endpoints.cell(r, http::kSrvEndpoint))},
+                                           {"method", text::trim(endpoints.cell(r, http::kSrvMethod))},
                                            {"template_string", endpoints.cell(r, http::kSrvTemplate)}}));
     doc.add("rules", std::move(rules));
     return doc;
@@ -122,9 +126,9 @@ Value httpClientJson(const settings::ParGenTexts &parGen, const http::HttpRestCl
 Value ftpClientJson(const settings::ParGenTexts &parGen, const ftp::FtpClient &servers,
                     const fs::path &certificates) {
     return clientDocument(parGen, servers.Servers_List, [&](const ftp::TServer &s) {
-        std::string type = text::upper(s.FFTPType);
+        std::string type = ftp::serverType(s.FFTPType);
         Value server = Value::object();
-        server.add("type", type == "FTP / FTPS" ? "FTP" : type == "SFTP" ? "SFTP" : s.FFTPType);
+        server.add("type", type == ftp::kFtpFtps ? "FTP" : type == ftp::kSftp ? "SFTP" : s.FFTPType);
         server.add("hostname", s.FHostmane);
         server.add("port", Value::number(text::trim(s.FPort)));
         server.add("username", s.FUsername);

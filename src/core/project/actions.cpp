@@ -3,6 +3,7 @@
 #include "core/common/files.hpp"
 #include "core/image/compiler.hpp"
 #include "core/profinet/gsdml_export.hpp"
+#include "core/project/documents.hpp"
 #include "core/settings/pargen.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/project.hpp"
@@ -24,12 +25,29 @@ std::string writeFailure(const fs::path &file, const std::string &reason) {
     return "Could not write " + files::toUtf8(file) + ": " + reason;
 }
 
+namespace {
+
+/// A check's failure as the compile reports it: the editor's message, then the editor and its file.
+Message refusedByCheck(const DocumentFailure &failed) {
+    Message m = failed.message;
+    m.suffix += "\nThe device image was not compiled: " + std::string(failed.type->editor) + " refuses " +
+                files::toUtf8(failed.file) + ".";
+    return m;
+}
+
+} // namespace
+
 CompileOutcome compileProject(const fs::path &projectFolder, int productType) {
     CompileOutcome out;
     const shell::Capabilities &caps = shell::capabilitiesOf(productType);
     if (!caps.hasDeviceImage()) {
         out.hasImage = false;
         out.error = Message::lit("Product type " + std::to_string(productType) + " has no device image.");
+        return out;
+    }
+    // The editors' checks come first: what they refuse never reaches bin.
+    if (auto failed = checkDocuments(projectFolder, productType)) {
+        out.error = refusedByCheck(*failed);
         return out;
     }
     image::CompileResult r = image::compileDeviceImage(projectFolder, productType);

@@ -29,6 +29,8 @@ struct CompileOutcome : ActionResult {
     std::vector<std::string> byName; ///< certificates passed by name: the project has no such file
     settings::ParGenTexts settings;  ///< the settings it was compiled from, for the update that follows
 };
+/// Runs every editor's check over the project first (as `velmoran-cli check`
+/// does) and compiles only when none fails; a refusal writes nothing into bin.
 CompileOutcome compileProject(const std::filesystem::path &projectFolder, int productType);
 
 /// What an update's parameter files depend on besides the project.

@@ -12,6 +12,7 @@
 #include "core/profinet/network.hpp"
 #include "core/settings/pargen.hpp"
 #include "core/shell/profile.hpp"
+#include "core/shell/project.hpp"
 
 #include <algorithm>
 
@@ -257,6 +258,21 @@ std::string_view fileNameOf(Document id) {
 bool presentFor(Document id, int productType, std::string_view protocol) {
     auto docs = shell::documentsOf(productType, protocol);
     return std::find(docs.begin(), docs.end(), id) != docs.end();
+}
+
+std::optional<DocumentFailure> checkDocuments(const fs::path &projectFolder, int productType) {
+    for (const auto &type : table()) {
+        fs::path file = shell::ProjectFiles::of(projectFolder, type.id);
+        CheckResult r;
+        try {
+            r = type.load(file, productType)->validate();
+        } catch (const files::FileError &e) {
+            r = Message::lit("The file " + files::toUtf8(e.file()) + " cannot be read (" + e.reason() + ")");
+        }
+        if (r)
+            return DocumentFailure{&type, std::move(file), std::move(*r)};
+    }
+    return std::nullopt;
 }
 
 Loaded loadOrDefaults(const DocumentType &type, const fs::path &file, int productType) {

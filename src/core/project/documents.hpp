@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,18 @@ public:
         : value(std::forward<A>(a)...) {}
     Model value;
 };
+
+/// The first document of a project whose editor's check fails.
+struct DocumentFailure {
+    const DocumentType *type = nullptr;
+    std::filesystem::path file;
+    Message message; ///< the editor's message (or why the file cannot be read)
+};
+/// Every registered document's check over its file in the project folder, in
+/// the registry's order: what `velmoran-cli check` reports and what the
+/// compile refuses. A missing file is checked as the editor's defaults; a
+/// file that cannot be read fails with its reason.
+std::optional<DocumentFailure> checkDocuments(const std::filesystem::path &projectFolder, int productType);
 
 /// Loads with the damaged-file rule: on a file that cannot be parsed, the
 /// error is returned beside the defaults so the caller can ask the user.

@@ -292,12 +292,12 @@ void Compile_XML_Ethernet_Update_Sitara(const UpdatePlan &plan) {
         add("httpClientConverter", "httpClientConverter.json", "HTTP Client", json);
         break;
     case shell::Family::Programmable:
-        add("sandbox", "sandbox.json", "SandBox", json);
+        add("sandbox", "SandBox.json", "SandBox", json);
         if (plan.protocolName == "MQTT Broker")
             add("mqttBroker", "mqttBroker.json", "MQTT Broker", json);
         break;
     case shell::Family::Ftp:
-        add("ftpClientConverter", "FTPClientConverter.json", "FTP Client", json);
+        add("ftpClientConverter", "ftpClientConverter.json", "FTP Client", json);
         break;
     }
     if (plan.variant.vpn)

@@ -158,6 +158,7 @@ TEST(FtpClientCheck, ServerDialog) {
         {"port -1", [](TServer &s) { s.FPort = "-1"; }, 4036},
         {"sftp, no user", [](TServer &s) { s.FUsername = " "; }, 4037},
         {"ftp, no user", [](TServer &s) { s.FFTPType = kFtpFtps, s.FUsername = ""; }, std::nullopt},
+        {"sftp in lower case, no user", [](TServer &s) { s.FFTPType = " sftp ", s.FUsername = ""; }, 4037},
         {"tls, nothing", [](TServer &s) { s.FEnableTLS = true; }, 4038},
         {"tls, key only", [](TServer &s) { s.FEnableTLS = true, s.FServerCert = "a", s.FClientKey = "k"; },
          4039},

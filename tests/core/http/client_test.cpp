@@ -215,6 +215,11 @@ TEST(HttpClientCheck, DialogChecks) {
     ASSERT_TRUE(checkHeaderParams({{true, "A", "1", ""}, {true, "B", " ", ""}}));
     EXPECT_EQ(render(*checkHeaderParams({{true, "A", "1", ""}, {true, "B", " ", ""}})),
               "Error in Row 2! The Value cannot be Empty");
+    // One JSON member per key reaches the device: a key given twice is refused; a disabled row is not sent.
+    EXPECT_EQ(render(*checkHeaderParams({{true, "A", "1", ""}, {false, "A", "2", ""}, {true, "A", "3", ""}})),
+              "Error in Row 3! The key \"A\" is already used in row 1");
+    EXPECT_EQ(checkHeaderParams({{true, "A", "1", ""}, {false, "A", "2", ""}, {true, "a", "3", ""}}),
+              std::nullopt);
 
     // The document's check names the client (and rule) of a dialog's error.
     HttpRestClient doc = sample();

@@ -74,6 +74,8 @@ TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
     c.Rules_List.resize(3);
     c.Rules_List[0].FPath = "/a";
     c.Rules_List[0].FTimeOut = "5";
+    // The check reads the rows up to the first without a key; nothing after it is sent.
+    c.Rules_List[0].Headers_List = {{true, "h", "1", ""}, {true, " ", "", ""}, {true, "after", "x", ""}};
     c.Rules_List[1].FPath = " "; // ends the rules the check walks
     c.Rules_List[2].FPath = "/never";
     http.Clients_List.push_back(c);
@@ -82,6 +84,8 @@ TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
               0u)
         << doc;
     EXPECT_EQ(doc.find("never"), std::string::npos);
+    EXPECT_NE(doc.find("\"headers\":{\"h\":\"1\"}"), std::string::npos) << doc;
+    EXPECT_EQ(doc.find("after"), std::string::npos) << doc;
     EXPECT_EQ(doc.find("tls"), std::string::npos) << "a client without TLS has no tls member";
 
     ftp::FtpClient ftp;
@@ -96,12 +100,16 @@ TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
     s.Rules_List[2].FPath = "/off";
     s.Rules_List[2].FEnable = false;
     ftp.Servers_List.push_back(s);
+    s.FFTPType = " sftp "; // the check knows it as SFTP (and asks for a user name), so is it sent
+    s.Rules_List.clear();
+    ftp.Servers_List.push_back(s);
     doc = text(ftpClientJson(noDiagnostic, ftp, "/nonexistent"));
     EXPECT_EQ(doc,
               "{\"clients\":[{\"type\":\"FTP\",\"hostname\":\"\",\"port\":21,\"username\":\"\",\"password\":"
               "\"\",\"rules\":[{\"read\":true,\"path\":\"\\/in\",\"file_name\":\"\",\"send_on_change\":false,"
               "\"send_on_command\":false,\"send_on_timer\":0,\"template_string\":\"\",\"template_type\":"
-              "\"raw\"}]}]}\r\n");
+              "\"raw\"}]},{\"type\":\"SFTP\",\"hostname\":\"\",\"port\":21,\"username\":\"\",\"password\":"
+              "\"\",\"rules\":[]}]}\r\n");
 }
 
 TEST(FieldCompile, DocumentFamiliesWriteTheirFiles) {
