@@ -31,13 +31,13 @@ sed 's/ID_Primary="1" ID_Secondary="1234567"/ID_Primary="1" ID_Secondary="123456
     "$fixtures/editor.xml" >"$dir/proj/M_Bus.xml"
 "$cli" check "$dir/proj" >"$dir/out"; rc=$?
 check "a secondary ID out of range is the first error" \
-    '[ $rc -eq 1 ] && [ "$(cat "$dir/out")" = "M-Bus Access: Error!! Secondary ID Node M-Bus must be between 0 and 99999999 " ]'
+    '[ $rc -eq 1 ] && [ "$(cat "$dir/out")" = "M-Bus Access: Node 2 (ID 123456789 - Heat): Error!! Secondary ID Node M-Bus must be between 0 and 99999999 " ]'
 
 sed 's/ID_Primary="1" ID_Secondary="1234567" Descrizione="Heat"/ID_Primary="5" ID_Secondary="1" Descrizione="Heat"/; s/Node_ID_Type="1"/Node_ID_Type="0"/' \
     "$fixtures/editor.xml" >"$dir/proj/M_Bus.xml"
 "$cli" check "$dir/proj" >"$dir/out"; rc=$?
 check "two nodes with one primary ID" \
-    '[ $rc -eq 1 ] && [ "$(cat "$dir/out")" = "M-Bus Access: Error!! ID Node is already used" ]'
+    '[ $rc -eq 1 ] && [ "$(cat "$dir/out")" = "M-Bus Access: Node 1 (ID 5 - Water <main> & \"cold\"): Error!! ID Node is already used" ]'
 
 cat "$fixtures/editor.xml" |
     awk '{ if ($0 ~ /<\/Nodo>/ && !done) { for (i = 0; i < 7; i++) print "<Variabile Enable=\"1\" Dim=\"7\" Length=\"191\" Position=\"1\" />"; done = 1 } print }' \

@@ -76,6 +76,15 @@ bool isBinary(const TableTexts &t, const std::string &type) {
 std::vector<grid::RowRule> tableRules(bool write) {
     const TableTexts &t = textsOf(write);
     return {
+        // The device image stores only the types the table offers; another would be left out unseen.
+        [&t, write](const grid::Grid &g, int row) -> CheckResult {
+            const auto &types = write ? writeDataTypes() : readDataTypes();
+            std::string type = dataTypeOf(g, row, write);
+            if (std::find(types.begin(), types.end(), type) != types.end())
+                return std::nullopt;
+            return Message::lit(std::string("!! [") + t.name + "] Data Type \"" + type +
+                                "\" is not one of the table's types");
+        },
         grid::rangeRule(kEngUnit, 0, 65535, t.engUnit),
         grid::rangeRule(kPosition, 0, kBufferSize - 1, t.position, std::to_string(kBufferSize - 1)),
         [&t, write](const grid::Grid &g, int row) -> CheckResult {

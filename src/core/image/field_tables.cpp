@@ -163,7 +163,8 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
         std::uint32_t count = 0;
         auto walk = [&](const grid::Grid &g, int rows, bool write) {
             for (int r = 1; r <= rows; ++r) {
-                if (text::upper(g.cell(r, bacnet::kDataType)) != type.name)
+                if (text::upper(text::trim(g.cell(r, bacnet::kDataType))) !=
+                    type.name) // as the check reads it
                     continue;
                 if (filled >= entries)
                     continue; // the editor's check keeps within the layout; never count what is not stored

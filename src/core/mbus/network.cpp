@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <limits>
 
 namespace velmoran::mbus {
@@ -424,13 +425,62 @@ CheckResult checkBudget(const NodeList &nodes) {
     return m;
 }
 
+namespace {
+
+/// The first of the named numbers the device image keeps in one byte that a byte cannot hold.
+CheckResult bytesFit(std::initializer_list<std::pair<const char *, int64_t>> fields) {
+    for (const auto &[name, value] : fields)
+        if (!inRange(value, 0, 255))
+            return Message::lit(std::string(name) + " " + std::to_string(value) +
+                                " does not fit the device image (0 to 255)");
+    return std::nullopt;
+}
+
+/// What the node table stores of an enabled node in one byte, beyond the editor's entry checks.
+CheckResult nodeFits(const TNodo &n) {
+    if (!inRange(n.Cut_After, 0, kMaxCutAfterFrames - 1))
+        return Message::lit("Cut_After " + std::to_string(n.Cut_After) + " must be between 0 and " +
+                            std::to_string(kMaxCutAfterFrames - 1));
+    return bytesFit(
+        {{"Node_ID_Type", n.Node_ID_Type}, {"Swap_Ident", n.Swap_Ident}, {"Var_List_Type", n.Var_List_Type}});
+}
+
+CheckResult variableFits(const TVariabile &v) {
+    return bytesFit({{"Type_Of_Data", v.Type_Of_Data},
+                     {"Function_Field", v.Function_Field},
+                     {"Dimension", v.Dimension},
+                     {"Unita", v.Unita},
+                     {"VIFE", v.VIFE},
+                     {"Length", v.Length},
+                     {"Post_Operation", v.Post_Operation}});
+}
+
+/// The message led by the node (and variable) as the editor's tree shows it.
+Message placed(Message m, const std::string &where) {
+    m.prefix = where + ": " + m.prefix;
+    return m;
+}
+
+} // namespace
+
 CheckResult checkNetwork(const NodeList &nodes) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (auto e = Controllo_Dati_New_Nodo(nodes[i], nodes, int(i)))
-            return e;
-        for (const auto &v : nodes[i].Var_List)
+        const TNodo &n = nodes[i];
+        std::string node = "Node " + std::to_string(i + 1) + " (" + nodeTreeText(n) + ")";
+        if (auto e = Controllo_Dati_New_Nodo(n, nodes, int(i)))
+            return placed(*e, node);
+        // Only enabled nodes and variables reach the device image.
+        if (auto e = n.Enable ? nodeFits(n) : CheckResult{})
+            return placed(*e, node);
+        for (std::size_t k = 0; k < n.Var_List.size(); ++k) {
+            const TVariabile &v = n.Var_List[k];
+            std::string where =
+                node + ", variable " + std::to_string(k + 1) + " (" + variableTreeText(v) + ")";
             if (auto e = Controllo_Dati_New_Var(v))
-                return e;
+                return placed(*e, where);
+            if (auto e = n.Enable && v.Enable ? variableFits(v) : CheckResult{})
+                return placed(*e, where);
+        }
     }
     return checkBudget(nodes);
 }

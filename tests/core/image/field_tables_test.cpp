@@ -140,6 +140,16 @@ TEST(BacnetObjectTable, LongNameLayoutKeepsThirtyTwoCharacters) {
     EXPECT_EQ(slice(table.bytes, 1023 * 16, names.size()), bytesOf(names));
 }
 
+TEST(BacnetObjectTable, DataTypesAreReadAsTheCheckReadsThem) {
+    bacnet::SlaveTables t(false);
+    t.read.setCell(1, bacnet::kDataType, " binary input "); // the check passes it, trimmed and in any case
+    t.read.setCell(1, bacnet::kEngUnit, "0");
+    t.read.setCell(1, bacnet::kPosition, "0");
+    t.read.setCell(1, bacnet::kStartBit, "0");
+    ASSERT_EQ(bacnet::Controllo_dati(t), std::nullopt);
+    EXPECT_EQ(valueAt(bacnetObjectTable(t), 324), 1u) << "stored as a binary input";
+}
+
 namespace {
 
 struct FamilyCase {

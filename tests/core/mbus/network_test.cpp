@@ -173,7 +173,10 @@ TEST(MbusNetworkFile, ReaderDefaultsAndTheLegacyIdAttribute) {
     EXPECT_EQ(n[3].Var_List[0].Dimension, 255);
     // A scan file's Group element holds nodes too.
     EXPECT_EQ(n[4].Description, "Grouped");
-    EXPECT_EQ(checkNetwork(n), Message::text(3846));
+    CheckResult e = checkNetwork(n);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->index, 3846);
+    EXPECT_EQ(e->prefix, "Node 4 (" + nodeTreeText(n[3]) + "): ") << "the node as the tree shows it";
 }
 
 TEST(MbusNetworkFile, WirelessNodesAreKeptWhereTheProfileHasThem) {
@@ -442,6 +445,52 @@ TEST(MbusNetworkChecks, NodeAndVariableEntry) {
     EXPECT_EQ(panelNumber(" 12 "), 12);
     EXPECT_EQ(panelNumber("12a"), -1);
     EXPECT_EQ(panelNumber(""), -1);
+}
+
+// Every number the node table keeps in one byte is refused when a byte cannot hold it (never cut to
+// fit), naming the node and variable as the tree shows them; what is not sent is not refused.
+TEST(MbusNetworkChecks, TheWholeNetworkNamesNodeAndVariable) {
+    NodeList nodes(2);
+    nodes[0].Node_ID_Primary = 1;
+    nodes[0].Description = "Heat";
+    nodes[1].Node_ID_Primary = 2;
+    nodes[1].Description = "Water";
+    nodes[1].Var_List.resize(2);
+    nodes[1].Var_List[1].Description = "Flow";
+    ASSERT_EQ(checkNetwork(nodes), std::nullopt);
+    struct Case {
+        const char *name;
+        void (*edit)(NodeList &);
+        const char *expected; ///< nullptr: passes
+    };
+    const Case cases[] = {
+        {"function field 300", [](NodeList &n) { n[1].Var_List[1].Function_Field = 300; },
+         "Node 2 (ID 2 - Water), variable 2 (VAR - Flow): Function_Field 300 does not fit the device image "
+         "(0 to "
+         "255)"},
+        {"a disabled variable",
+         [](NodeList &n) { n[1].Var_List[1].Function_Field = 300, n[1].Var_List[1].Enable = false; },
+         nullptr},
+        {"a disabled node", [](NodeList &n) { n[1].Var_List[1].VIFE = 256, n[1].Enable = false; }, nullptr},
+        {"negative swap", [](NodeList &n) { n[0].Swap_Ident = -1; },
+         "Node 1 (ID 1 - Heat): Swap_Ident -1 does not fit the device image (0 to 255)"},
+        {"cut after 250 frames", [](NodeList &n) { n[0].Cut_After = 250; },
+         "Node 1 (ID 1 - Heat): Cut_After 250 must be between 0 and 249"},
+        {"cut after 249 frames", [](NodeList &n) { n[0].Cut_After = 249; }, nullptr},
+        {"an entry check", [](NodeList &n) { n[1].Var_List[0].Position = 0; },
+         "Node 2 (ID 2 - Water), variable 1 (VAR - ): "},
+    };
+    for (const Case &c : cases) {
+        NodeList n = nodes;
+        c.edit(n);
+        CheckResult r = checkNetwork(n);
+        if (!c.expected) {
+            EXPECT_EQ(r, std::nullopt) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->prefix + r->literal, c.expected) << c.name;
+    }
 }
 
 TEST(MbusNetworkChecks, NewNodeIdDialog) {
