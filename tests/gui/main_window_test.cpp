@@ -230,6 +230,29 @@ private slots:
         QVERIFY(app.prompts.lastText().find("ParGen.xml") != std::string::npos);
     }
 
+    void updateStepRefusesWhatTheCheckRefuses() {
+        test::TempApp app;
+        fs::path project = app.path() / "PROJECTS" / "Gate";
+        fs::create_directories(project / "bin");
+        files::writeFileAtomic(
+            project / "MQTTBroker.xml",
+            "<MQTT_Users_Topics><MQTT_Users><MQTT_User Enable=\"TRUE\" UserName=\"\" "
+            "Password=\"\" Mnemonic=\"\"><MQTT_Topics/></MQTT_User><MQTT_User "
+            "Enable=\"TRUE\" UserName=\"alice\" Password=\"pw\" Mnemonic=\"\"><MQTT_Topics>"
+            "<MQTT_Topic Enable=\"TRUE\" Topic=\"a/$X/b\" AccessType=\"Read\" "
+            "Mnemonic=\"\"/></MQTT_Topics></MQTT_User></MQTT_Users></MQTT_Users_Topics>");
+        TFVelmoranFirmWare w(
+            *app.ctx); // no dialogs: a compile that passed would stop before the update dialog
+        app.ctx->openProject("Gate");
+        app.prompts.records.clear();
+        w.Btn_Click(StepButton::Update);
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
+        QVERIFY(app.prompts.lastText().starts_with("User : alice - Row Number : 1 - Error in Topic\n"));
+        QVERIFY(app.prompts.lastText().find("Set MQTT Broker refuses") != std::string::npos);
+        QVERIFY(fs::is_empty(project / "bin"));
+    }
+
     void failedSettingsSaveIsShownAndKeepsTheOldFile() {
         test::TempApp app;
         fs::path file = app.path() / "Velmoran.xml";
