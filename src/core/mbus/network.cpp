@@ -438,6 +438,8 @@ CheckResult bytesFit(std::initializer_list<std::pair<const char *, int64_t>> fie
 
 /// What the node table stores of an enabled node in one byte, beyond the editor's entry checks.
 CheckResult nodeFits(const TNodo &n) {
+    if (!n.wired() && !hexAddress(n.wMBus_Add))
+        return Message::text(3710); // the identification number is stored in four bytes
     if (!inRange(n.Cut_After, 0, kMaxCutAfterFrames - 1))
         return Message::lit("Cut_After " + std::to_string(n.Cut_After) + " must be between 0 and " +
                             std::to_string(kMaxCutAfterFrames - 1));

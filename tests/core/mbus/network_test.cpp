@@ -477,6 +477,9 @@ TEST(MbusNetworkChecks, TheWholeNetworkNamesNodeAndVariable) {
         {"cut after 250 frames", [](NodeList &n) { n[0].Cut_After = 250; },
          "Node 1 (ID 1 - Heat): Cut_After 250 must be between 0 and 249"},
         {"cut after 249 frames", [](NodeList &n) { n[0].Cut_After = 249; }, nullptr},
+        {"a radio address of nine digits",
+         [](NodeList &n) { n[0].MBus_Type = 0, n[0].wMBus_Add = "123456789"; },
+         "Node 1 (ID 123456789 - Heat): "},
         {"an entry check", [](NodeList &n) { n[1].Var_List[0].Position = 0; },
          "Node 2 (ID 2 - Water), variable 1 (VAR - ): "},
     };
