@@ -21,14 +21,6 @@ std::vector<pugi::xml_node> elements(pugi::xml_node parent, const char *name = n
     return out;
 }
 
-/// The children of a saved level (Slots, Subslots) when they are as many as
-/// the device now has; none when the level is absent or no longer fits.
-std::vector<pugi::xml_node> savedLevel(pugi::xml_node parent, const char *name, std::size_t count) {
-    pugi::xml_node level = parent.child(name);
-    auto nodes = level ? elements(level) : std::vector<pugi::xml_node>{};
-    return nodes.size() == count ? nodes : std::vector<pugi::xml_node>{};
-}
-
 /// Reads attributes the loader cannot default; a missing one or a
 /// non-number is a damaged file, reported with where it sits.
 class AttributeReader {
@@ -79,18 +71,27 @@ void chooseById(const std::string &id, const std::vector<const Item *> &allowed,
         }
 }
 
-void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const AttributeReader &r) {
+/// Saved choices that the device's description no longer takes, in words.
+using Notes = std::vector<std::string>;
+
+void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const AttributeReader &r,
+                    const std::string &where, Notes &notes) {
     pugi::xml_node params = subslotNode.child("Parameters");
     if (!params)
         return;
     auto groups = elements(params, "ParamGroup");
-    if (groups.size() != sub.ParametersList.size())
+    if (groups.size() != sub.ParametersList.size()) {
+        notes.push_back(where + ": the saved parameters no longer fit the submodule");
         return;
+    }
     for (std::size_t g = 0; g < groups.size(); ++g) {
         auto &grp = sub.ParametersList[g];
         auto values = elements(groups[g]);
-        if (values.size() != grp.Parameters_List.size())
+        if (values.size() != grp.Parameters_List.size()) {
+            notes.push_back(where + ": the saved parameters of \"" + grp.FGroupName +
+                            "\" no longer fit the submodule");
             continue;
+        }
         for (std::size_t p = 0; p < values.size(); ++p) {
             AttributeReader at =
                 r.at("parameter group " + std::to_string(g + 1) + ", parameter " + std::to_string(p + 1));
@@ -100,35 +101,103 @@ void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const At
     }
 }
 
-void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const AttributeReader &r) {
-    auto nodes = savedLevel(slotNode, "Subslots", slot.SubSlotList.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        TPROFINET_Subslot &sub = slot.SubSlotList[i];
-        AttributeReader at = r.at("subslot " + std::to_string(sub.FSubslotNum));
-        chooseById(at.text(nodes[i], "Submodule_ID"), sub.SubmodulesList,
-                   [&sub](const TPROFINET_Submodule *s) { sub.chooseSubmodule(s); });
+/// A saved ID that matches no allowed template.
+std::string notAllowed(const std::string &where, const char *what, const std::string &id) {
+    return where + ": the " + what + " \"" + id + "\" is no longer allowed there";
+}
+
+/// A saved choice other than the one the description fixes there.
+std::string fixedKept(const std::string &where, const char *what, const std::string &fixed,
+                      const std::string &saved) {
+    return where + ": the description fixes the " + what + " \"" + fixed + "\" there" +
+           (saved.empty() ? std::string(" (saved: none)") : " (saved: \"" + saved + "\")");
+}
+
+void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const AttributeReader &r,
+                  const std::string &where, Notes &notes) {
+    pugi::xml_node level = slotNode.child("Subslots");
+    if (!level)
+        return;
+    // Matched by number: a description that gained or lost a subslot keeps the others' choices.
+    for (pugi::xml_node node : elements(level)) {
+        int number = r.number(node, "SubslotNumber");
+        std::string here = where + " subslot " + std::to_string(number);
+        TPROFINET_Subslot *found = nullptr;
+        for (auto &sub : slot.SubSlotList)
+            if (sub.FSubslotNum == number) {
+                found = &sub;
+                break;
+            }
+        AttributeReader at = r.at("subslot " + std::to_string(number));
+        std::string id = at.text(node, "Submodule_ID");
+        if (!found) {
+            if (!id.empty())
+                notes.push_back(here + " is no longer in the description; its submodule \"" + id +
+                                "\" was not applied");
+            continue;
+        }
+        TPROFINET_Subslot &sub = *found;
+        bool same = sub.Selected_SubModule ? sub.Selected_SubModule->FID == id : id.empty();
+        if (same) {
+            // Already chosen: keep it with its parameter copy.
+        } else if (sub.FFixed) {
+            notes.push_back(fixedKept(here, "submodule", sub.Selected_SubModule->FID, id));
+        } else {
+            chooseById(id, sub.SubmodulesList,
+                       [&sub](const TPROFINET_Submodule *s) { sub.chooseSubmodule(s); });
+            if (!id.empty() && (!sub.Selected_SubModule || sub.Selected_SubModule->FID != id))
+                notes.push_back(notAllowed(here, "submodule", id));
+        }
         if (!sub.Selected_SubModule)
             continue;
-        sub.FStartAddIn = at.number(nodes[i], "StartAddIn");
-        sub.FQuantityIn = at.number(nodes[i], "QuantityIn");
-        sub.FStartAddOut = at.number(nodes[i], "StartAddOut");
-        sub.FQuantityOut = at.number(nodes[i], "QuantityOut");
-        sub.FStatus = std::string_view(nodes[i].attribute("Status").value()) == "Y";
-        sub.FWord_Pos = std::string_view(nodes[i].attribute("Word_Pos").value()) == "Y";
-        sub.FMnemonic = at.text(nodes[i], "Mnemonic");
-        readParameters(nodes[i], sub, at);
+        sub.FStartAddIn = at.number(node, "StartAddIn");
+        sub.FQuantityIn = at.number(node, "QuantityIn");
+        sub.FStartAddOut = at.number(node, "StartAddOut");
+        sub.FQuantityOut = at.number(node, "QuantityOut");
+        sub.FStatus = std::string_view(node.attribute("Status").value()) == "Y";
+        sub.FWord_Pos = std::string_view(node.attribute("Word_Pos").value()) == "Y";
+        sub.FMnemonic = at.text(node, "Mnemonic");
+        readParameters(node, sub, at, here, notes);
     }
 }
 
-void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const AttributeReader &r) {
-    auto nodes = savedLevel(deviceNode, "Slots", dev.SlotList.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        TPROFINET_Slot &slot = dev.SlotList[i];
-        AttributeReader at = r.at("slot " + std::to_string(slot.FSlotNum));
-        chooseById(at.text(nodes[i], "Module_ID"), slot.ModulesList,
-                   [&slot](const TPROFINET_Module *m) { slot.chooseModule(m); });
+void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const AttributeReader &r,
+               const std::string &who, Notes &notes) {
+    pugi::xml_node level = deviceNode.child("Slots");
+    if (!level)
+        return;
+    for (pugi::xml_node node : elements(level)) {
+        int number = r.number(node, "SlotNumber");
+        std::string here = who + ": slot " + std::to_string(number);
+        TPROFINET_Slot *found = nullptr;
+        for (auto &slot : dev.SlotList)
+            if (slot.FSlotNum == number) {
+                found = &slot;
+                break;
+            }
+        AttributeReader at = r.at("slot " + std::to_string(number));
+        std::string id = at.text(node, "Module_ID");
+        if (!found) {
+            if (!id.empty())
+                notes.push_back(here + " is no longer in the description; its module \"" + id +
+                                "\" was not applied");
+            continue;
+        }
+        TPROFINET_Slot &slot = *found;
+        bool same = slot.Selected_Module ? slot.Selected_Module->FID == id : id.empty();
+        if (!same) {
+            if (slot.FFixed) {
+                notes.push_back(fixedKept(here, "module", slot.Selected_Module->FID, id));
+                continue;
+            }
+            chooseById(id, slot.ModulesList, [&slot](const TPROFINET_Module *m) { slot.chooseModule(m); });
+            if (!id.empty() && (!slot.Selected_Module || slot.Selected_Module->FID != id)) {
+                notes.push_back(notAllowed(here, "module", id));
+                continue;
+            }
+        }
         if (slot.Selected_Module)
-            readSubslots(nodes[i], slot, at);
+            readSubslots(node, slot, at, here, notes);
     }
 }
 
@@ -192,6 +261,7 @@ void writeDevice(pugi::xml_node parent, const TPROFINET_Device &dev) {
     set(n, "DeviceName", dev.FDeviceName);
     set(n, "DeviceNameID", dev.FDeviceNameID);
     set(n, "DeviceCategoryRef", dev.FDeviceCategoryRef);
+    set(n, "DeviceAccessPointID", dev.FDeviceAccessPointID);
     set(n, "IPAddress", dev.FIPAddress);
     set(n, "NewSessionSPI", std::string(dev.FNewSessionSPI ? "1" : "0"));
     set(n, "ResetDataOnFail", std::string(dev.FResetDataOnFail ? "1" : "0"));
@@ -238,15 +308,32 @@ std::shared_ptr<TGSDML> decodeProjectGsdml(const fs::path &gsdmlFolder, const st
     return g;
 }
 
-std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml, std::string deviceNameID,
-                                            std::string deviceName, std::string categoryRef) {
+std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml, std::string accessPointID,
+                                            std::string deviceNameID, std::string deviceName,
+                                            std::string categoryRef) {
     auto dev = std::make_unique<TPROFINET_Device>();
+    dev->FDeviceAccessPointID = std::move(accessPointID);
     dev->FDeviceNameID = std::move(deviceNameID);
     dev->FDeviceName = std::move(deviceName);
     dev->FDeviceCategoryRef = std::move(categoryRef);
     dev->setGSDML(std::move(gsdml));
     dev->ReadInfoFromGSDML();
+    if (const TDeviceAccessPointItem *dap = dev->accessPoint()) {
+        // A device found by its name keeps the ID from now on.
+        dev->FDeviceAccessPointID = std::string(dap->FID);
+        dev->FNameOfStation = dev->defaultNameOfStation();
+    }
     return dev;
+}
+
+std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml,
+                                            const TDeviceAccessPointItem &dap) {
+    const TModuleInfo &info = dap.ModuleInfo;
+    std::string name = gsdml->GetString_ExternalTextList(info.FName);
+    std::string category =
+        info.FCategoryRef.empty() ? std::string() : gsdml->GetString_Category(info.FCategoryRef);
+    return newDevice(std::move(gsdml), std::string(dap.FID), std::string(info.FName), std::move(name),
+                     std::move(category));
 }
 
 std::shared_ptr<TGSDML> copyIntoProject(const fs::path &source, const fs::path &gsdmlFolder,
@@ -291,17 +378,20 @@ PROFINET_Network loadNetwork(const fs::path &file, const fs::path &gsdmlFolder) 
             net.dropped.push_back({pos, name, node.attribute("NameOfStation").value(), gsdmlName, reason});
             continue;
         }
-        auto dev = newDevice(std::move(gsdml), node.attribute("DeviceNameID").value(), name,
+        auto dev = newDevice(std::move(gsdml), node.attribute("DeviceAccessPointID").value(),
+                             node.attribute("DeviceNameID").value(), name,
                              node.attribute("DeviceCategoryRef").value());
         dev->FNameOfStation = r.text(node, "NameOfStation");
         dev->FIPAddress = r.text(node, "IPAddress");
         dev->FNewSessionSPI = std::string_view(node.attribute("NewSessionSPI").value()) == "1";
         dev->FResetDataOnFail = std::string_view(node.attribute("ResetDataOnFail").value()) == "1";
-        dev->FUpdateTime = r.number(node, "UpdateTime");
+        r.number(node, "UpdateTime");
         dev->FSendClock = r.number(node, "SendClock");
         dev->FReductionRadio = r.number(node, "ReductionRadio");
+        // The clock and ratio are what the device gets; the saved index only showed them.
+        dev->selectUpdateTime(dev->FSendClock, dev->FReductionRadio);
         dev->FAnswerTime = r.number(node, "AnswerTime");
-        readSlots(node, *dev, r);
+        readSlots(node, *dev, r, deviceWhere(pos, name), net.notApplied);
         net.devices.push_back(std::move(dev));
     }
     return net;
@@ -324,9 +414,33 @@ std::string describeDropped(const DroppedDevice &d) {
     return deviceWhere(d.position, d.name) + " was left out: " + d.reason;
 }
 
+namespace {
+
+/// The first parameter value the device would refuse, named by slot, subslot and parameter.
+std::optional<std::string> parameterRefusal(const TPROFINET_Device &dev) {
+    for (const auto &slot : dev.SlotList)
+        for (const auto &sub : slot.SubSlotList)
+            for (const auto &grp : sub.ParametersList)
+                for (const auto &p : grp.Parameters_List) {
+                    // Files written before values started at their defaults hold none: the device keeps its
+                    // own.
+                    if (p.FValue.empty())
+                        continue;
+                    if (std::string why = p.refusal(p.FValue); !why.empty())
+                        return "slot " + std::to_string(slot.FSlotNum) + ", subslot " +
+                               std::to_string(sub.FSubslotNum) + ", parameter \"" + p.FName + "\" (" +
+                               grp.FGroupName + "): " + why;
+                }
+    return std::nullopt;
+}
+
+} // namespace
+
 CheckResult PROFINET_Network::validate() const {
     if (!dropped.empty())
         return Message::lit(describeDropped(dropped.front()));
+    if (!notApplied.empty())
+        return Message::lit(notApplied.front());
     for (std::size_t i = 0; i < devices.size(); ++i) {
         auto &dev = *devices[i];
         auto withDevice = [&](Message m) {
@@ -337,15 +451,57 @@ CheckResult PROFINET_Network::validate() const {
             return withDevice(*m);
         if (auto m = checkIPAddress(dev.FIPAddress))
             return withDevice(*m);
-        // An index beyond the list (saved for another description) is left to the editor.
-        if (dev.FUpdateTime >= 0 && static_cast<std::size_t>(dev.FUpdateTime) < dev.UpdateTimeVal.size() &&
-            !dev.updateTimeAllowed(dev.FUpdateTime))
+        if (static_cast<long long>(dev.FSendClock) * dev.FReductionRadio < dev.FMinDevInterval)
             return withDevice(updateTimeRefusal(dev));
+        if (dev.FUpdateTime < 0)
+            return withDevice(Message::lit("the Update Time of send clock " + std::to_string(dev.FSendClock) +
+                                           " and reduction ratio " + std::to_string(dev.FReductionRadio) +
+                                           " is not one the device offers"));
         double ms = 0;
         if (!dev.CheckAnswerTime(dev.FAnswerTime, ms))
             return withDevice(Message::text(2035));
+        if (auto why = parameterRefusal(dev))
+            return withDevice(Message::lit(*why));
     }
+    // Two devices answering to the same address or name cannot both be reached.
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        for (std::size_t j = i + 1; j < devices.size(); ++j) {
+            const auto &a = *devices[i], &b = *devices[j];
+            std::string both = deviceWhere(static_cast<int>(i), a.FDeviceName) + " and " +
+                               deviceWhere(static_cast<int>(j), b.FDeviceName);
+            if (text::trim(a.FIPAddress) == text::trim(b.FIPAddress))
+                return Message::lit(both + " have the same IP Address " + text::trim(a.FIPAddress));
+            if (a.FNameOfStation == b.FNameOfStation)
+                return Message::lit(both + " have the same Name of Station " + a.FNameOfStation);
+        }
     return std::nullopt;
+}
+
+std::string sameAddressOrName(const PROFINET_Network &network, const TPROFINET_Device &device,
+                              std::string_view ip, std::string_view nameOfStation) {
+    for (std::size_t i = 0; i < network.devices.size(); ++i) {
+        const auto &other = *network.devices[i];
+        if (&other == &device)
+            continue;
+        if (!ip.empty() && text::trim(other.FIPAddress) == text::trim(ip))
+            return deviceWhere(static_cast<int>(i), other.FDeviceName) + " already has the IP Address " +
+                   text::trim(ip);
+        if (!nameOfStation.empty() && other.FNameOfStation == nameOfStation)
+            return deviceWhere(static_cast<int>(i), other.FDeviceName) + " already has the Name of Station " +
+                   std::string(nameOfStation);
+    }
+    return {};
+}
+
+void makeNameOfStationUnique(const PROFINET_Network &network, TPROFINET_Device &device) {
+    const std::string base = device.FNameOfStation;
+    for (int n = 2; !sameAddressOrName(network, device, "", device.FNameOfStation).empty(); ++n) {
+        std::string suffix = "-" + std::to_string(n);
+        std::string stem = base.substr(0, kNameOfStationMax - std::min(suffix.size(), kNameOfStationMax));
+        while (!stem.empty() && (stem.back() == '-' || stem.back() == '.'))
+            stem.pop_back();
+        device.FNameOfStation = stem + suffix;
+    }
 }
 
 } // namespace velmoran::profinet
