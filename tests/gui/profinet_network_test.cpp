@@ -1,4 +1,5 @@
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 #include "core/profinet/catalog.hpp"
 #include "core/profinet/network.hpp"
 #include "gui/app/StepForms.h"
@@ -319,6 +320,26 @@ private slots:
         QVERIFY(f.editor->network().devices.empty());
         QVERIFY(f.app.prompts.lastText().find("Device #0 (\"Head P0\") was left out: its GSDML file " +
                                               kPlacement + " is missing") != std::string::npos);
+    }
+
+    void savedChoicesThatNoLongerFitAreNamedOnOpening() {
+        NetworkFixture f;
+        std::string reason;
+        auto g = profinet::copyIntoProject(kFixtures / kPlacement, f.gsdmlFolder(), reason);
+        QVERIFY(g);
+        profinet::PROFINET_Network net;
+        net.devices.push_back(profinet::newDevice(g, g->AccessPoints().front()));
+        auto &slot = net.devices[0]->SlotList.back(); // slot 5
+        slot.chooseModule(slot.ModulesList.front());
+        profinet::saveNetwork(net, f.networkFile(), "1");
+        std::string bytes = files::readFile(f.networkFile());
+        files::writeFileAtomic(f.networkFile(),
+                               text::replaceAll(bytes, "SlotNumber=\"5\"", "SlotNumber=\"9\""));
+        f.editor->show();
+        QCOMPARE(f.editor->network().devices.size(), std::size_t(1));
+        QVERIFY(
+            f.app.prompts.lastText().find("Device #0 (\"Head P1\"): slot 9 is no longer in the description; "
+                                          "its module \"M_B\" was not applied") != std::string::npos);
     }
 
     void damagedFileOffersAnEmptyNetwork() {

@@ -57,18 +57,19 @@ std::string deviceWhere(int position, const std::string &name) {
 }
 
 /// A saved ID: empty removes the choice, an allowed one with that ID is
-/// chosen, one that matches nothing changes nothing.
+/// chosen, one that matches nothing changes nothing (false).
 template <class Item, class Choose>
-void chooseById(const std::string &id, const std::vector<const Item *> &allowed, Choose choose) {
+bool chooseById(const std::string &id, const std::vector<const Item *> &allowed, Choose choose) {
     if (id.empty()) {
         choose(nullptr);
-        return;
+        return true;
     }
     for (const Item *item : allowed)
         if (item->FID == id) {
             choose(item);
-            return;
+            return true;
         }
+    return false;
 }
 
 /// Saved choices that the device's description no longer takes, in words.
@@ -113,92 +114,93 @@ std::string fixedKept(const std::string &where, const char *what, const std::str
            (saved.empty() ? std::string(" (saved: none)") : " (saved: \"" + saved + "\")");
 }
 
+/// The slot or subslot of a saved number; null, and noted when something was
+/// chosen there, when the description no longer has it.
+template <class T>
+T *savedPlace(std::vector<T> &list, int T::*number, int n, const std::string &id, const std::string &where,
+              const char *what, Notes &notes) {
+    for (auto &e : list)
+        if (e.*number == n)
+            return &e;
+    if (!id.empty())
+        notes.push_back(where + " is no longer in the description; its " + what + " \"" + id +
+                        "\" was not applied");
+    return nullptr;
+}
+
+/// Applies a saved module or submodule choice. False, and noted, when the
+/// description no longer takes it: what was saved under it is then not applied either.
+template <class Item, class Choose>
+bool applyChoice(const std::string &id, const Item *chosen, bool fixed,
+                 const std::vector<const Item *> &allowed, Choose choose, const std::string &where,
+                 const char *what, Notes &notes) {
+    if (chosen ? chosen->FID == id : id.empty())
+        return true; // already chosen: it keeps its copy of the defaults
+    if (fixed) {
+        notes.push_back(fixedKept(where, what, chosen ? chosen->FID : std::string(), id));
+        return false;
+    }
+    if (chooseById(id, allowed, choose))
+        return true;
+    notes.push_back(notAllowed(where, what, id));
+    return false;
+}
+
+/// Each saved entry of a level (Slots, Subslots) with its number, where it
+/// sits in words, its attribute reader and its saved ID.
+template <class Each>
+void forEachSaved(pugi::xml_node parent, const char *level, const char *numberName, const char *idName,
+                  const char *label, const std::string &where, const AttributeReader &r, Each each) {
+    pugi::xml_node saved = parent.child(level);
+    if (!saved)
+        return;
+    for (pugi::xml_node node : elements(saved)) {
+        int number = r.number(node, numberName);
+        std::string place = std::string(label) + " " + std::to_string(number);
+        AttributeReader at = r.at(place);
+        each(node, number, where + place, at, at.text(node, idName));
+    }
+}
+
+// Matched by number: a description that gained or lost a slot or subslot keeps the others' choices.
 void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const AttributeReader &r,
                   const std::string &where, Notes &notes) {
-    pugi::xml_node level = slotNode.child("Subslots");
-    if (!level)
-        return;
-    // Matched by number: a description that gained or lost a subslot keeps the others' choices.
-    for (pugi::xml_node node : elements(level)) {
-        int number = r.number(node, "SubslotNumber");
-        std::string here = where + " subslot " + std::to_string(number);
-        TPROFINET_Subslot *found = nullptr;
-        for (auto &sub : slot.SubSlotList)
-            if (sub.FSubslotNum == number) {
-                found = &sub;
-                break;
-            }
-        AttributeReader at = r.at("subslot " + std::to_string(number));
-        std::string id = at.text(node, "Submodule_ID");
-        if (!found) {
-            if (!id.empty())
-                notes.push_back(here + " is no longer in the description; its submodule \"" + id +
-                                "\" was not applied");
-            continue;
-        }
-        TPROFINET_Subslot &sub = *found;
-        bool same = sub.Selected_SubModule ? sub.Selected_SubModule->FID == id : id.empty();
-        if (same) {
-            // Already chosen: keep it with its parameter copy.
-        } else if (sub.FFixed) {
-            notes.push_back(fixedKept(here, "submodule", sub.Selected_SubModule->FID, id));
-        } else {
-            chooseById(id, sub.SubmodulesList,
-                       [&sub](const TPROFINET_Submodule *s) { sub.chooseSubmodule(s); });
-            if (!id.empty() && (!sub.Selected_SubModule || sub.Selected_SubModule->FID != id))
-                notes.push_back(notAllowed(here, "submodule", id));
-        }
-        if (!sub.Selected_SubModule)
-            continue;
-        sub.FStartAddIn = at.number(node, "StartAddIn");
-        sub.FQuantityIn = at.number(node, "QuantityIn");
-        sub.FStartAddOut = at.number(node, "StartAddOut");
-        sub.FQuantityOut = at.number(node, "QuantityOut");
-        sub.FStatus = std::string_view(node.attribute("Status").value()) == "Y";
-        sub.FWord_Pos = std::string_view(node.attribute("Word_Pos").value()) == "Y";
-        sub.FMnemonic = at.text(node, "Mnemonic");
-        readParameters(node, sub, at, here, notes);
-    }
+    forEachSaved(slotNode, "Subslots", "SubslotNumber", "Submodule_ID", "subslot", where + " ", r,
+                 [&](pugi::xml_node node, int number, const std::string &here, const AttributeReader &at,
+                     const std::string &id) {
+                     TPROFINET_Subslot *sub = savedPlace(slot.SubSlotList, &TPROFINET_Subslot::FSubslotNum,
+                                                         number, id, here, "submodule", notes);
+                     auto choose = [sub](const TPROFINET_Submodule *s) { sub->chooseSubmodule(s); };
+                     if (!sub ||
+                         !applyChoice(id, sub->Selected_SubModule, sub->FFixed, sub->SubmodulesList, choose,
+                                      here, "submodule", notes) ||
+                         !sub->Selected_SubModule)
+                         return;
+                     sub->FStartAddIn = at.number(node, "StartAddIn");
+                     sub->FQuantityIn = at.number(node, "QuantityIn");
+                     sub->FStartAddOut = at.number(node, "StartAddOut");
+                     sub->FQuantityOut = at.number(node, "QuantityOut");
+                     sub->FStatus = std::string_view(node.attribute("Status").value()) == "Y";
+                     sub->FWord_Pos = std::string_view(node.attribute("Word_Pos").value()) == "Y";
+                     sub->FMnemonic = at.text(node, "Mnemonic");
+                     readParameters(node, *sub, at, here, notes);
+                 });
 }
 
 void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const AttributeReader &r,
                const std::string &who, Notes &notes) {
-    pugi::xml_node level = deviceNode.child("Slots");
-    if (!level)
-        return;
-    for (pugi::xml_node node : elements(level)) {
-        int number = r.number(node, "SlotNumber");
-        std::string here = who + ": slot " + std::to_string(number);
-        TPROFINET_Slot *found = nullptr;
-        for (auto &slot : dev.SlotList)
-            if (slot.FSlotNum == number) {
-                found = &slot;
-                break;
-            }
-        AttributeReader at = r.at("slot " + std::to_string(number));
-        std::string id = at.text(node, "Module_ID");
-        if (!found) {
-            if (!id.empty())
-                notes.push_back(here + " is no longer in the description; its module \"" + id +
-                                "\" was not applied");
-            continue;
-        }
-        TPROFINET_Slot &slot = *found;
-        bool same = slot.Selected_Module ? slot.Selected_Module->FID == id : id.empty();
-        if (!same) {
-            if (slot.FFixed) {
-                notes.push_back(fixedKept(here, "module", slot.Selected_Module->FID, id));
-                continue;
-            }
-            chooseById(id, slot.ModulesList, [&slot](const TPROFINET_Module *m) { slot.chooseModule(m); });
-            if (!id.empty() && (!slot.Selected_Module || slot.Selected_Module->FID != id)) {
-                notes.push_back(notAllowed(here, "module", id));
-                continue;
-            }
-        }
-        if (slot.Selected_Module)
-            readSubslots(node, slot, at, here, notes);
-    }
+    forEachSaved(deviceNode, "Slots", "SlotNumber", "Module_ID", "slot", who + ": ", r,
+                 [&](pugi::xml_node node, int number, const std::string &here, const AttributeReader &at,
+                     const std::string &id) {
+                     TPROFINET_Slot *slot = savedPlace(dev.SlotList, &TPROFINET_Slot::FSlotNum, number, id,
+                                                       here, "module", notes);
+                     auto choose = [slot](const TPROFINET_Module *m) { slot->chooseModule(m); };
+                     if (slot &&
+                         applyChoice(id, slot->Selected_Module, slot->FFixed, slot->ModulesList, choose, here,
+                                     "module", notes) &&
+                         slot->Selected_Module)
+                         readSubslots(node, *slot, at, here, notes);
+                 });
 }
 
 std::string yesNo(bool b) {

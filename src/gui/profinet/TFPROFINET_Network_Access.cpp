@@ -228,14 +228,24 @@ bool TFPROFINET_Network_Access::FormShow() {
 
 void TFPROFINET_Network_Access::reportDropped() {
     const auto &dropped = network().dropped;
-    if (dropped.empty())
+    const auto &notApplied = network().notApplied;
+    if (dropped.empty() && notApplied.empty())
         return;
-    // Without this the devices would vanish from the file at the next save unnoticed.
-    std::string text =
-        "These PROFINET devices of the saved network could not be loaded and will be removed from "
-        "the network when it is saved:";
-    for (const auto &d : dropped)
-        text += "\n" + profinet::describeDropped(d);
+    // Without this the devices and choices would vanish from the file at the next save unnoticed.
+    std::string text;
+    if (!dropped.empty()) {
+        text = "These PROFINET devices of the saved network could not be loaded and will be removed from "
+               "the network when it is saved:";
+        for (const auto &d : dropped)
+            text += "\n" + profinet::describeDropped(d);
+    }
+    if (!notApplied.empty()) {
+        text += std::string(text.empty() ? "" : "\n\n") +
+                "These saved choices no longer fit the devices' descriptions and will be removed when the "
+                "network is saved:";
+        for (const auto &n : notApplied)
+            text += "\n" + n;
+    }
     m_ctx.prompts.message(Prompts::Icon::Warning, text);
 }
 

@@ -373,7 +373,18 @@ TEST(ProfinetDeviceCorpus, EveryAccessPointBuildsADevice) {
             EXPECT_EQ(d->accessPoint(), &dap); // names repeat within files; the ID does not
             ASSERT_FALSE(d->SlotList.empty());
             EXPECT_TRUE(d->SlotList.front().FFixed);
-            EXPECT_FALSE(d->UpdateTimeVal.empty());
+            // A new device is one the network and the device take as it stands.
+            EXPECT_FALSE(checkNameOfStation(d->FNameOfStation)) << d->FNameOfStation;
+            ASSERT_FALSE(d->UpdateTimeVal.empty());
+            EXPECT_EQ(d->FUpdateTime, 0);
+            EXPECT_TRUE(d->updateTimeAllowed(0));
+            double ms = 0;
+            EXPECT_TRUE(d->CheckAnswerTime(d->FAnswerTime, ms));
+            for (const auto &s : d->SlotList)
+                for (const auto &sub : s.SubSlotList)
+                    for (const auto &grp : sub.ParametersList)
+                        for (const auto &p : grp.Parameters_List)
+                            EXPECT_EQ(p.FValue, p.defaultValue()) << p.FName;
             for (const auto &s : d->SlotList) {
                 EXPECT_EQ(s.SubSlotList.size(),
                           s.Selected_Module ? s.Selected_Module->SubslotsList.size() : 0u);
