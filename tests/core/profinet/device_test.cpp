@@ -330,6 +330,69 @@ TEST(ProfinetDevice, NumberListsTakeRangesAndSkipJunk) {
     EXPECT_TRUE(gsdmlNumberList("").empty());
 }
 
+TEST(ProfinetDevice, ChoicesReadApartAndValuesKeepToWhatTheDeviceTakes) {
+    test::TempDir dir;
+    GsdmlDoc doc;
+    doc.daps =
+        R"(<DeviceAccessPointItem ID="DAP 1" ModuleIdentNumber="1" PhysicalSlots="0..1" FixedInSlots="0">
+      <ModuleInfo><Name TextId="T_Dap"/><InfoText TextId="T_Info"/></ModuleInfo>
+      <IOConfigData/>
+      <UseableModules>
+        <ModuleItemRef ModuleItemTarget="M 1" AllowedInSlots="1"/>
+        <ModuleItemRef ModuleItemTarget="M 2" AllowedInSlots="1"/>
+        <ModuleItemRef ModuleItemTarget="M 3" AllowedInSlots="1" UsedInSlots="1"/>
+      </UseableModules>
+    </DeviceAccessPointItem>)";
+    // Two modules of one name and order number, and a module whose parameters limit what they take.
+    doc.process = R"(<ModuleList>
+      <ModuleItem ID="M 1" ModuleIdentNumber="2"><ModuleInfo><Name TextId="T_M"/><InfoText TextId="T_Info"/>
+        <OrderNumber Value="ZR-9"/></ModuleInfo></ModuleItem>
+      <ModuleItem ID="M 2" ModuleIdentNumber="3"><ModuleInfo><Name TextId="T_M"/><InfoText TextId="T_Info"/>
+        <OrderNumber Value="ZR-9"/></ModuleInfo></ModuleItem>
+      <ModuleItem ID="M 3" ModuleIdentNumber="4"><ModuleInfo><Name TextId="T_P"/><InfoText TextId="T_Info"/></ModuleInfo>
+        <VirtualSubmoduleList><VirtualSubmoduleItem ID="S 3" SubmoduleIdentNumber="5"><IOData/>
+          <RecordDataList><ParameterRecordDataItem Index="1" Length="4"><Name TextId="T_P"/>
+            <Ref ValueItemTarget="V" ByteOffset="0" DataType="Unsigned8" DefaultValue="2" AllowedValues="1..2"
+                 TextId="T_Mode"/>
+            <Ref ByteOffset="1" DataType="Integer8" DefaultValue="-3" TextId="T_Offset"/>
+            <Ref ByteOffset="2" DataType="Unsigned8" DefaultValue="7" Changeable="false" Visible="false"
+                 TextId="T_Fixed"/>
+          </ParameterRecordDataItem></RecordDataList>
+        </VirtualSubmoduleItem></VirtualSubmoduleList></ModuleItem>
+    </ModuleList>
+    <ValueList><ValueItem ID="V"><Assignments><Assign Content="0" TextId="T_Off"/><Assign Content="1" TextId="T_Low"/>
+      <Assign Content="2" TextId="T_High"/></Assignments></ValueItem></ValueList>)";
+    doc.texts +=
+        R"(<Text TextId="T_M" Value="Valve"/><Text TextId="T_P" Value="Drive"/><Text TextId="T_Mode" Value="Mode"/>
+      <Text TextId="T_Offset" Value="Offset"/><Text TextId="T_Fixed" Value="Fixed"/><Text TextId="T_Off" Value="Off"/>
+      <Text TextId="T_Low" Value="Low"/><Text TextId="T_High" Value="High"/>)";
+    test::writeFile(dir.path / "GSDML-T.xml", doc.str());
+    auto g = std::make_shared<TGSDML>();
+    ASSERT_TRUE(g->Decode_GSDML(dir.path, "GSDML-T.xml")) << g->Error();
+    auto d = newDevice(g, g->AccessPoints().front());
+    const auto &s1 = slot(*d, 1);
+    EXPECT_EQ(s1.choiceTexts(),
+              (std::vector<std::string>{"Valve (ZR-9) [M 1]", "Valve (ZR-9) [M 2]", "Drive ()"}));
+    EXPECT_EQ(s1.choiceText(s1.ModulesList[1]), "Valve (ZR-9) [M 2]");
+    EXPECT_EQ(s1.choiceText(s1.Selected_Module), "Drive ()");
+
+    const auto &params = s1.SubSlotList.at(0).ParametersList.at(0).Parameters_List;
+    ASSERT_EQ(params.size(), 3u);
+    const TParam &mode = params[0], &offset = params[1], &fixed = params[2];
+    // The value list offers only what AllowedValues takes; the value starts at the default.
+    EXPECT_EQ(mode.offeredTexts(), (std::vector<std::string>{"Low", "High"}));
+    EXPECT_EQ(mode.FValue, "2");
+    EXPECT_EQ(mode.refusal("0"), "\"0\" is not among the allowed values 1..2");
+    const std::pair<const char *, bool> offsets[] = {{"-128", true},  {"127", true},  {"128", false},
+                                                     {"-129", false}, {"0x7F", true}, {"1.5", false}};
+    for (const auto &[value, ok] : offsets)
+        EXPECT_EQ(offset.refusal(value).empty(), ok) << value;
+    EXPECT_FALSE(fixed.FChangeable);
+    EXPECT_FALSE(fixed.FVisible);
+    EXPECT_EQ(fixed.refusal("7"), "");
+    EXPECT_EQ(fixed.refusal("8"), "cannot be changed from its default 7");
+}
+
 TEST(ProfinetDevice, HostileDescriptionsBuildWithBoundedWork) {
     const fs::path dir = fs::path(VELMORAN_FIXTURES) / "gsdml_hostile";
     {
