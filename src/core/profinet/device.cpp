@@ -125,9 +125,11 @@ std::string rangeRefusal(const TParam &p, std::string_view value) {
     if (v < type.lo || v > type.hi)
         return "\"" + std::string(value) + "\" is outside the range of " + p.FDataType + " (" +
                generalFormat(type.lo) + ".." + generalFormat(type.hi) + ")";
-    if (p.FAllowedValues.empty())
+    // An AllowedValues text without a usable number limits nothing.
+    std::vector<Range> allowed = allowedRanges(p.FAllowedValues, fraction);
+    if (allowed.empty())
         return {};
-    for (const Range &r : allowedRanges(p.FAllowedValues, fraction))
+    for (const Range &r : allowed)
         if (v >= r.lo && v <= r.hi)
             return {};
     return "\"" + std::string(value) + "\" is not among the allowed values " + p.FAllowedValues;

@@ -457,6 +457,11 @@ TEST(ProfinetDeviceCorpus, EveryAccessPointBuildsADevice) {
                     for (const auto &sub : m->SubslotsList)
                         EXPECT_TRUE(distinct(sub.choiceTexts())) << "slot " << s.FSlotNum;
             }
+            // ... so the whole device passes the checks `check` makes.
+            PROFINET_Network net;
+            net.devices.push_back(std::move(d));
+            net.devices.back()->FIPAddress = "10.0.0.1";
+            EXPECT_FALSE(net.validate()) << (net.validate() ? net.validate()->literal : "");
             ++devices;
         }
     }
