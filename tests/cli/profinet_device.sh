@@ -42,6 +42,9 @@ corpus="${VELMORAN_CORPUS:-$(dirname "$0")/../../../shared/corpus}/gsdml"
 if [ -d "$corpus" ]; then
     out="$("$cli" --json profinet-device "$corpus/p-net/GSDML-V2.4-RT-Labs-P-Net-Sample-App-20220324.xml" --dap IDD_1)"; rc=$?
     check "corpus device" '[ $rc -eq 0 ] && grep -q "\"update_times\":\[\"1\",\"2\",\"4\"" <<<"$out"'
+    # Two access points share a name: --dap builds the one asked for (one port, not two).
+    out="$("$cli" profinet-device "$corpus/plc4x/GSDML-V2.43-SIEMENS-SIMOCODEproVPN-20220817.xml" --dap DAP_3UF7_GP2)"
+    check "access point by its ID" 'grep -q "^  Subslot 32769 - X1 P1" <<<"$out" && ! grep -q "^  Subslot 32770" <<<"$out"'
 else
     echo "shared corpus not found: corpus checks skipped"
 fi
