@@ -1,7 +1,9 @@
 // Arbitrary bytes as a GSDML file: decoding, then every query the catalog and
-// the network editor make on a decoded file, and the catalog tree over it.
+// the network editor make on a decoded file, the device built from each
+// access point, and the catalog tree over it.
 #include "core/profinet/gsdml.hpp"
 #include "core/profinet/catalog.hpp"
+#include "core/profinet/network.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +32,20 @@ void querySubmodule(TGSDML &g, const TSubmoduleItemBase &s) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    std::string_view bytes(reinterpret_cast<const char *>(data), size);
     auto g = std::make_unique<TGSDML>();
-    if (!g->Decode_GSDML_Bytes(std::string_view(reinterpret_cast<const char *>(data), size),
-                               "GSDML-fuzz.xml"))
+    if (!g->Decode_GSDML_Bytes(bytes, "GSDML-fuzz.xml"))
         return 0;
+    // The device the network editor builds from each access point, checked as `check` does.
+    {
+        auto shared = std::make_shared<TGSDML>();
+        (void)shared->Decode_GSDML_Bytes(bytes, "GSDML-fuzz.xml");
+        PROFINET_Network net;
+        for (const auto &dap : shared->AccessPoints())
+            net.devices.push_back(newDevice(shared, dap));
+        (void)net.validate();
+        (void)networkXml(net, "1");
+    }
     const auto &list = *g->Process().DeviceAccessPointList;
     for (const auto &dap : g->AccessPoints()) {
         (void)dap.Get_SubslotName(1);

@@ -42,6 +42,9 @@ Value groupsJson(const std::vector<TParametersGroup> &groups) {
                                             {"bit_length", p.FBitLength},
                                             {"data_type", p.FDataType},
                                             {"default_value", p.FDefaultValue},
+                                            {"value", p.FValue},
+                                            {"changeable", p.FChangeable},
+                                            {"visible", p.FVisible},
                                             {"allowed_values", p.FAllowedValues},
                                             {"values", std::move(values)}}));
         }
@@ -63,7 +66,7 @@ Value deviceJson(const std::string &dap, const TPROFINET_Device &d) {
             subslots.push(Value(Value::Object{{"number", sub.FSubslotNum},
                                               {"name", sub.FSubSlotName},
                                               {"fixed", sub.FFixed},
-                                              {"submodule", m ? m->FName : std::string()},
+                                              {"submodule", sub.choiceText(m)},
                                               {"choices", strings(sub.SubModNameList)},
                                               {"input_length", m ? m->FDataLenIn : 0},
                                               {"output_length", m ? m->FDataLenOut : 0},
@@ -71,18 +74,22 @@ Value deviceJson(const std::string &dap, const TPROFINET_Device &d) {
         }
         slots.push(Value(Value::Object{{"number", s.FSlotNum},
                                        {"fixed", s.FFixed},
-                                       {"module", s.Selected_Module ? s.Selected_Module->choiceName() : ""},
+                                       {"module", s.choiceText(s.Selected_Module)},
                                        {"choices", strings(s.ModNameList)},
                                        {"subslots", std::move(subslots)}}));
     }
-    return Value(Value::Object{{"dap", dap},
-                               {"name", d.FDeviceName},
-                               {"name_of_station", d.FNameOfStation},
-                               {"min_device_interval", d.FMinDevInterval},
-                               {"send_clocks", numbers(d.Values_SendClock)},
-                               {"reduction_ratios", numbers(d.Values_ReductionRadio)},
-                               {"update_times", strings(d.UpdateTimeVal)},
-                               {"slots", std::move(slots)}});
+    return Value(Value::Object{
+        {"dap", dap},
+        {"name", d.FDeviceName},
+        {"name_of_station", d.FNameOfStation},
+        {"min_device_interval", d.FMinDevInterval},
+        {"send_clocks", numbers(d.Values_SendClock)},
+        {"reduction_ratios", numbers(d.Values_ReductionRadio)},
+        {"update_times", strings(d.UpdateTimeVal)},
+        {"update_time", d.FUpdateTime >= 0 && static_cast<std::size_t>(d.FUpdateTime) < d.UpdateTimeVal.size()
+                            ? d.UpdateTimeVal[static_cast<std::size_t>(d.FUpdateTime)]
+                            : std::string()},
+        {"slots", std::move(slots)}});
 }
 
 void printParams(const std::vector<TParametersGroup> &groups) {
@@ -91,7 +98,7 @@ void printParams(const std::vector<TParametersGroup> &groups) {
                   << "  data " << g.FDataConst << "\n";
         for (const auto &p : g.Parameters_List) {
             std::cout << "        " << p.FName << ": byte " << p.FByteOffset << " bit " << p.FBitOffset
-                      << " (" << p.FDataType << ") default " << p.FDefaultValue;
+                      << " (" << p.FDataType << ") default " << p.FDefaultValue << " value " << p.FValue;
             if (!p.FAllowedValues.empty())
                 std::cout << " allowed " << p.FAllowedValues;
             std::cout << "\n";
@@ -109,6 +116,8 @@ void printDevice(const std::string &dap, const TPROFINET_Device &d) {
     for (std::size_t i = 0; i < d.UpdateTimeVal.size(); ++i)
         std::cout << (i ? " " : "") << d.UpdateTimeVal[i];
     std::cout << "\n";
+    if (d.FUpdateTime >= 0 && static_cast<std::size_t>(d.FUpdateTime) < d.UpdateTimeVal.size())
+        std::cout << "Update time ms:   " << d.UpdateTimeVal[static_cast<std::size_t>(d.FUpdateTime)] << "\n";
     for (const auto &s : d.SlotList) {
         std::cout << "Slot " << s.FSlotNum << (s.FFixed ? " (fixed)" : "") << ": "
                   << (s.Selected_Module ? s.Selected_Module->choiceName() : "-") << "\n";
@@ -142,13 +151,9 @@ int cmdProfinetDevice(Context &ctx) {
     if (index < 0)
         return dataError(ctx, ctx.args[0] + ": no access point with ID \"" + *dap + "\"");
     const TDeviceAccessPointItem &ap = g->AccessPoints()[static_cast<std::size_t>(index)];
-    // As the catalog hands it to the editor: the name's identifier, the name and the category.
-    std::string nameId(ap.ModuleInfo.FName);
-    std::string name = g->GetString_ExternalTextList(ap.ModuleInfo.FName);
-    std::string category = ap.ModuleInfo.FCategoryRef.empty()
-                               ? std::string()
-                               : g->GetString_Category(ap.ModuleInfo.FCategoryRef);
-    auto device = newDevice(g, nameId, name, category);
+    auto device = newDevice(g, ap);
+    for (const auto &w : device->Warnings)
+        std::cerr << ctx.args[0] << ": " << w << "\n";
     if (ctx.json)
         printJson(deviceJson(*dap, *device));
     else

@@ -21,7 +21,7 @@ Value refJson(const TGSDML &g, const TRecordDataReference &r) {
         if (const TValueItem *item = list->Get_ValueItem(r.FValueItemTarget))
             for (const auto &a : item->AssignmentsList)
                 values.push(Value(
-                    Value::Object{{"value", a.FContent}, {"text", g.GetString_ExternalTextList(a.FTextId)}}));
+                    Value::Object{{"value", a.FValue}, {"text", g.GetString_ExternalTextList(a.FTextId)}}));
     return Value(Value::Object{{"name", g.GetString_ExternalTextList(r.FTextId)},
                                {"byte_offset", r.FByteOffset},
                                {"bit_offset", r.FBitOffset},
@@ -156,7 +156,7 @@ void printSubmodule(const TGSDML &g, const TSubmoduleItemBase &s, const std::str
             if (const auto &list = g.Process().ValueList; list && !r.FValueItemTarget.empty())
                 if (const TValueItem *item = list->Get_ValueItem(r.FValueItemTarget))
                     for (const auto &a : item->AssignmentsList)
-                        std::cout << indent << "      " << a.FContent << " = "
+                        std::cout << indent << "      " << a.FValue << " = "
                                   << g.GetString_ExternalTextList(a.FTextId) << "\n";
         }
     }

@@ -214,8 +214,9 @@ const std::vector<Command> &commandHelp() {
          "the PROFINET device built from one access point of a GSDML file",
          "Builds the device the PROFINET network editor builds when the access point with this ID is "
          "added from the catalog, and prints it: slots with the modules allowed and the one chosen, "
-         "subslots with the submodules allowed and chosen, parameter groups with their default values "
-         "and value lists, and the update times the device offers.",
+         "subslots with the submodules allowed and chosen, parameter groups with their default values, "
+         "the values a new device starts with and value lists, the default name of station, and the "
+         "update times the device offers with the one a new device selects.",
          {{"--dap", "ID", "the access point's ID attribute"}},
          {{"profinet-device GSDML-V2.4-Maker-Device-20240101.xml --dap DAP1 --json", "the device as JSON"}},
          {{1, "the file does not decode or has no access point with this ID"}, {2, "--dap is missing"}}},

@@ -7,17 +7,17 @@ gsdml="$fixtures/GSDML-V2.4-Trevik-Placement-20240101.xml"
 
 out="$("$cli" --json profinet-device "$gsdml" --dap "DAP 1")"; rc=$?
 check "device builds" '[ $rc -eq 0 ]'
-check "timing lists" \
-    'grep -q "^{\"dap\":\"DAP 1\",.*\"name_of_station\":\"trevik-head\",\"min_device_interval\":16,\"send_clocks\":\[8,16,32\],\"reduction_ratios\":\[1,2\],\"update_times\":\[\"0.25\",\"0.5\",\"0.5\",\"1\",\"1\",\"2\"\]" <<<"$out"'
+check "timing lists: usable times once, the first selected" \
+    'grep -q "^{\"dap\":\"DAP 1\",.*\"name_of_station\":\"head-p1\",\"min_device_interval\":16,\"send_clocks\":\[8,16,32\],\"reduction_ratios\":\[1,2\],\"update_times\":\[\"0.5\",\"1\",\"2\"\],\"update_time\":\"0.5\"" <<<"$out"'
 check "access point slot fixed with its interface" \
     'grep -q "\"slots\":\[{\"number\":0,\"fixed\":true,\"module\":\"Head P1 (ZR-P1)\",\"choices\":\[\],\"subslots\":\[{\"number\":1,\"name\":\"Device\",\"fixed\":true,\"submodule\":\"Head P1\"" <<<"$out" && grep -q "{\"number\":32768,\"name\":\"Interface\",\"fixed\":true,\"submodule\":\"X1\",\"choices\":\[\"X1\"\]" <<<"$out"'
 check "allowed modules and nothing chosen" \
     'grep -q "{\"number\":3,\"fixed\":false,\"module\":\"\",\"choices\":\[\"Mixed I\\\\/O (ZR-A)\",\"Blank (ZR-B)\"\],\"subslots\":\[\]}" <<<"$out"'
 check "used submodule with parameters and value list" \
-    'grep -q "{\"number\":2,\"name\":\"Channel\",\"fixed\":false,\"submodule\":\"Drive channel\",\"choices\":\[\"Drive channel\"\],\"input_length\":4,\"output_length\":2,\"groups\":\[{\"name\":\"Channel settings\",\"index\":128,\"length\":4,\"const_data\":\"0x00,0x01,0x02,0x03\",\"params\":\[{\"name\":\"Mode\",\"byte_offset\":0,\"bit_offset\":0,\"bit_length\":8,\"data_type\":\"Unsigned8\",\"default_value\":\"1\",\"allowed_values\":\"0..2\",\"values\":\[{\"value\":0,\"text\":\"Off\"},{\"value\":1,\"text\":\"Slow\"},{\"value\":2,\"text\":\"Fast\"}\]}" <<<"$out"'
+    'grep -q "{\"number\":2,\"name\":\"Channel\",\"fixed\":false,\"submodule\":\"Drive channel\",\"choices\":\[\"Drive channel\"\],\"input_length\":4,\"output_length\":2,\"groups\":\[{\"name\":\"Channel settings\",\"index\":128,\"length\":4,\"const_data\":\"0x00,0x01,0x02,0x03\",\"params\":\[{\"name\":\"Mode\",\"byte_offset\":0,\"bit_offset\":0,\"bit_length\":8,\"data_type\":\"Unsigned8\",\"default_value\":\"1\",\"value\":\"1\",\"changeable\":true,\"visible\":true,\"allowed_values\":\"0..2\",\"values\":\[{\"value\":0,\"text\":\"Off\"},{\"value\":1,\"text\":\"Slow\"},{\"value\":2,\"text\":\"Fast\"}\]}" <<<"$out"'
 
 out="$("$cli" profinet-device "$gsdml" --dap "DAP 1")"
-check "text output" 'grep -q "^Update times ms:  0.25 0.5 0.5 1 1 2$" <<<"$out" && grep -q "^  Subslot 4 - Extra: -$" <<<"$out"'
+check "text output" 'grep -q "^Update times ms:  0.5 1 2$" <<<"$out" && grep -q "^  Subslot 4 - Extra: -$" <<<"$out"'
 out="$("$cli" --json profinet-device "$gsdml" --dap "DAP 9")"; rc=$?
 check "unknown access point" '[ $rc -eq 1 ] && grep -q "no access point with ID \\\\\"DAP 9\\\\\"" <<<"$out"'
 "$cli" profinet-device "$gsdml" >/dev/null 2>&1; rc=$?
@@ -42,6 +42,9 @@ corpus="${VELMORAN_CORPUS:-$(dirname "$0")/../../../shared/corpus}/gsdml"
 if [ -d "$corpus" ]; then
     out="$("$cli" --json profinet-device "$corpus/p-net/GSDML-V2.4-RT-Labs-P-Net-Sample-App-20220324.xml" --dap IDD_1)"; rc=$?
     check "corpus device" '[ $rc -eq 0 ] && grep -q "\"update_times\":\[\"1\",\"2\",\"4\"" <<<"$out"'
+    # Two access points share a name: --dap builds the one asked for (one port, not two).
+    out="$("$cli" profinet-device "$corpus/plc4x/GSDML-V2.43-SIEMENS-SIMOCODEproVPN-20220817.xml" --dap DAP_3UF7_GP2)"
+    check "access point by its ID" 'grep -q "^  Subslot 32769 - X1 P1" <<<"$out" && ! grep -q "^  Subslot 32770" <<<"$out"'
 else
     echo "shared corpus not found: corpus checks skipped"
 fi

@@ -17,7 +17,7 @@ check "submodule I/O lengths" 'grep -q "{\"id\":\"S_AI\",\"ident_number\":513,\"
 check "record with initial bytes" \
     'grep -q "{\"index\":128,\"length\":4,\"name\":\"Range\",\"const_data\":\"0x00,0x01,0x02,0x03\"" <<<"$out"'
 check "reference with its value list" \
-    'grep -q "\"name\":\"Measuring range\",\"byte_offset\":0,\"bit_offset\":0,\"bit_length\":8,\"data_type\":\"Unsigned8\",\"default_value\":\"1\",\"allowed_values\":\"1 2 4 8..16 32\",\"changeable\":true,\"visible\":true,\"values\":\[{\"value\":\"1\",\"text\":\"0..1 V\"},{\"value\":\"2\",\"text\":\"0..10 V\"}\]" <<<"$out"'
+    'grep -q "\"name\":\"Measuring range\",\"byte_offset\":0,\"bit_offset\":0,\"bit_length\":8,\"data_type\":\"Unsigned8\",\"default_value\":\"1\",\"allowed_values\":\"1 2 4 8..16 32\",\"changeable\":true,\"visible\":true,\"values\":\[{\"value\":1,\"text\":\"0..1 V\"},{\"value\":2,\"text\":\"0..10 V\"}\]" <<<"$out"'
 
 out="$("$cli" read-gsdml "$sample")"
 check "text output" 'grep -q "^Access point DAP 1: \"Head H4\"  category \"Heads\" / \"Compact\"" <<<"$out" && grep -q "^  Submodule S_AI  ident 0x00000201  in 17 bytes, out 2 bytes" <<<"$out"'

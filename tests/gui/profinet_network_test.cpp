@@ -1,4 +1,5 @@
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 #include "core/profinet/catalog.hpp"
 #include "core/profinet/network.hpp"
 #include "gui/app/StepForms.h"
@@ -125,9 +126,12 @@ private slots:
         QCOMPARE(list->item(0, 1)->text(), QString("Trevik"));
         QCOMPARE(list->item(0, 4)->text(), QString::fromStdString(kPlacement));
         QVERIFY(fs::exists(f.gsdmlFolder() / kPlacement));
-        QCOMPARE(f.editor->findChild<QLineEdit *>("E_NameOfStation")->text(), QString("trevik-head"));
+        QCOMPARE(f.editor->findChild<QLineEdit *>("E_NameOfStation")->text(), QString("head-p1"));
         QCOMPARE(f.editor->findChild<QLineEdit *>("E_IPAddress")->text(), QString());
-        QCOMPARE(f.editor->findChild<QComboBox *>("CB_UpdateTime")->count(), 6);
+        // Only usable times, the first one shown as selected, as it is saved.
+        auto *update = f.editor->findChild<QComboBox *>("CB_UpdateTime");
+        QCOMPARE(update->count(), 3);
+        QCOMPARE(update->currentText(), QString("0.5"));
 
         bool done = false;
         test::onNextModal([&](QDialog *d) {
@@ -147,16 +151,35 @@ private slots:
             QVERIFY(pick(grid, row, Col::ColModule, "Mixed I/O (ZR-A)"));
             QTRY_COMPARE(grid->item(rowOf(grid, "3"), Col::ColModule)->text(), QString("Mixed I/O (ZR-A)"));
             QCOMPARE(grid->item(rowOf(grid, "3", "2"), Col::ColSubmodule)->text(), QString("Drive channel"));
+            // A submodule the description fixes in its subslot cannot be removed.
+            int fixedSub = rowOf(grid, "3", "1");
+            QVERIFY(!(grid->item(fixedSub, Col::ColSubmodule)->flags() & Qt::ItemIsEditable));
+            QVERIFY(m->choicesOf(grid, fixedSub, Col::ColSubmodule).isEmpty());
+            // Without a submodule there are no options or mnemonic to keep.
+            int empty = rowOf(grid, "3", "4");
+            QVERIFY(!(grid->item(empty, Col::ColMnemonic)->flags() & Qt::ItemIsEditable));
+            QVERIFY(!(grid->item(empty, Col::ColMapOnlyData)->flags() & Qt::ItemIsEnabled));
+            QVERIFY(!(grid->item(empty, Col::ColDifferentWord)->flags() & Qt::ItemIsEnabled));
             // A parameter value from its value list.
             int sub = rowOf(grid, "2", "2");
             grid->setCurrentCell(sub, Col::ColSlot);
             auto *params = m->parameterTable();
             QCOMPARE(params->item(0, 0)->text(), QString("Channel settings"));
             int mode = paramRow(params, "Mode");
-            QCOMPARE(params->item(mode, TFPROFINET_Modules_Def::PColValue)->text(), QString("Off"));
+            // The value starts at the default; the Default column shows its text.
+            QCOMPARE(params->item(mode, TFPROFINET_Modules_Def::PColValue)->text(), QString("Slow"));
+            QCOMPARE(params->item(mode, TFPROFINET_Modules_Def::PColDefault)->text(), QString("Slow"));
             QVERIFY(pick(params, mode, TFPROFINET_Modules_Def::PColValue, "Fast"));
             QTRY_COMPARE(params->item(mode, TFPROFINET_Modules_Def::PColValue)->text(), QString("Fast"));
-            params->item(paramRow(params, "Limit"), TFPROFINET_Modules_Def::PColValue)->setText("250");
+            // A value outside AllowedValues is refused and the value kept.
+            auto *limit = params->item(paramRow(params, "Limit"), TFPROFINET_Modules_Def::PColValue);
+            QCOMPARE(limit->text(), QString("100"));
+            limit->setText("5");
+            QCOMPARE(f.app.prompts.lastText(),
+                     std::string("Limit: \"5\" is not among the allowed values 10..1000"));
+            f.app.prompts.records.clear();
+            QCOMPARE(limit->text(), QString("100"));
+            limit->setText("250");
             grid->item(sub, Col::ColMapOnlyData)->setCheckState(Qt::Checked);
             QTest::mouseClick(m->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
             done = true;
@@ -181,6 +204,8 @@ private slots:
         QVERIFY(chan.FStatus);
         QCOMPARE(chan.ParametersList[0].Parameters_List[0].FValue, std::string("2"));
         QCOMPARE(chan.ParametersList[0].Parameters_List[1].FValue, std::string("250"));
+        QCOMPARE(d.FUpdateTime, 0);
+        QCOMPARE(d.FSendClock, 8);
         test::onNextModal([&](QDialog *dlg) {
             auto *m = qobject_cast<TFPROFINET_Modules_Def *>(dlg);
             QCOMPARE(m->slotTable()->item(rowOf(m->slotTable(), "3"), Col::ColModule)->text(),
@@ -225,7 +250,11 @@ private slots:
         name->setText(QString(32, 'n'));
         emit name->editingFinished();
         QCOMPARE(prompts.lastText(), std::string("PROFINET Name of Station must have 31 characters or less"));
-        QCOMPARE(d->FNameOfStation, std::string("trevik-head"));
+        QCOMPARE(d->FNameOfStation, std::string("head-p1"));
+        name->setText("Head_1");
+        emit name->editingFinished();
+        QVERIFY(prompts.lastText().find("a-z, 0-9") != std::string::npos);
+        QCOMPARE(d->FNameOfStation, std::string("head-p1"));
         name->setText(QString(31, 'n'));
         emit name->editingFinished();
         QCOMPARE(d->FNameOfStation, std::string(31, 'n'));
@@ -239,12 +268,11 @@ private slots:
         QCOMPARE(d->FIPAddress, std::string(" 10.0.0.1 "));
 
         auto *update = f.editor->findChild<QComboBox *>("CB_UpdateTime");
-        emit update->activated(0); // 0.25 ms, below the device's 0.5 ms
-        QCOMPARE(prompts.lastText(), std::string("Update Time must be major or equal to 0.5"));
         QCOMPARE(d->FUpdateTime, 0);
+        QCOMPARE(d->FSendClock, 8);
+        emit update->activated(2); // 2 ms
+        QCOMPARE(d->FUpdateTime, 2);
         QCOMPARE(d->FSendClock, 32);
-        emit update->activated(5); // 2 ms
-        QCOMPARE(d->FUpdateTime, 5);
         QCOMPARE(f.editor->findChild<QLabel *>("L_AnswerTime")->text(), QString("6"));
         auto *answer = f.editor->findChild<QComboBox *>("CB_AnswerTime");
         QCOMPARE(answer->count(), 253);
@@ -254,10 +282,21 @@ private slots:
         f.editor->findChild<QCheckBox *>("CB_ResetDataOnFail")->setChecked(true);
         QVERIFY(d->FResetDataOnFail);
 
-        // Ten devices at most.
+        // Ten devices at most; the same device added again gets a name of its own.
         for (int i = 1; i < 10; ++i)
             f.addFromCatalog("Head P0");
         QCOMPARE(f.editor->deviceList()->rowCount(), 10);
+        QCOMPARE(f.editor->network().devices[1]->FNameOfStation, std::string("head-p0"));
+        QCOMPARE(f.editor->network().devices[2]->FNameOfStation, std::string("head-p0-2"));
+        // A name or address another device has is refused.
+        prompts.records.clear();
+        name->setText("head-p0");
+        emit name->editingFinished();
+        QCOMPARE(prompts.lastText(),
+                 std::string("Device #1 (\"Head P0\") already has the Name of Station head-p0"));
+        ip->setText("10.0.0.1");
+        emit ip->editingFinished();
+        QVERIFY(prompts.lastText().find("already has the IP Address 10.0.0.1") != std::string::npos);
         QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_AddDevice"), Qt::LeftButton);
         QCOMPARE(prompts.lastText(), std::string("Error!! Maximun number devices are already present"));
         f.editor->Delete_Device();
@@ -273,7 +312,7 @@ private slots:
         auto g = profinet::copyIntoProject(kFixtures / kPlacement, f.gsdmlFolder(), reason);
         QVERIFY(g);
         profinet::PROFINET_Network net;
-        net.devices.push_back(profinet::newDevice(g, "", "Head P0", ""));
+        net.devices.push_back(profinet::newDevice(g, "", "", "Head P0", ""));
         profinet::saveNetwork(net, f.networkFile(), "1");
         fs::remove(f.gsdmlFolder() / kPlacement);
         f.editor->show();
@@ -281,6 +320,26 @@ private slots:
         QVERIFY(f.editor->network().devices.empty());
         QVERIFY(f.app.prompts.lastText().find("Device #0 (\"Head P0\") was left out: its GSDML file " +
                                               kPlacement + " is missing") != std::string::npos);
+    }
+
+    void savedChoicesThatNoLongerFitAreNamedOnOpening() {
+        NetworkFixture f;
+        std::string reason;
+        auto g = profinet::copyIntoProject(kFixtures / kPlacement, f.gsdmlFolder(), reason);
+        QVERIFY(g);
+        profinet::PROFINET_Network net;
+        net.devices.push_back(profinet::newDevice(g, g->AccessPoints().front()));
+        auto &slot = net.devices[0]->SlotList.back(); // slot 5
+        slot.chooseModule(slot.ModulesList.front());
+        profinet::saveNetwork(net, f.networkFile(), "1");
+        std::string bytes = files::readFile(f.networkFile());
+        files::writeFileAtomic(f.networkFile(),
+                               text::replaceAll(bytes, "SlotNumber=\"5\"", "SlotNumber=\"9\""));
+        f.editor->show();
+        QCOMPARE(f.editor->network().devices.size(), std::size_t(1));
+        QVERIFY(
+            f.app.prompts.lastText().find("Device #0 (\"Head P1\"): slot 9 is no longer in the description; "
+                                          "its module \"M_B\" was not applied") != std::string::npos);
     }
 
     void damagedFileOffersAnEmptyNetwork() {

@@ -104,6 +104,9 @@ void placeDevices(TCat_GSDML &f, CatalogTreeNode &family) {
     const TGSDML &g = *f.GSDML;
     f.CategoryRefList.clear();
     f.List_Node_Device.clear();
+    std::vector<std::string> names;
+    for (const auto &dap : g.AccessPoints())
+        names.push_back(g.GetString_ExternalTextList(dap.ModuleInfo.FName));
     for (const auto &dap : g.AccessPoints()) {
         const TModuleInfo &info = dap.ModuleInfo;
         auto &dev = append(f.List_Node_Device);
@@ -126,8 +129,11 @@ void placeDevices(TCat_GSDML &f, CatalogTreeNode &family) {
                 parent = sub.Node;
             }
         }
-        auto &node =
-            addNode(parent->children, Kind::Device, dev.FModuleName + " (" + g.FGSDML_FileName + ")");
+        std::string text = dev.FModuleName + " (" + g.FGSDML_FileName + ")";
+        // Access points sharing a name are told apart by their ID.
+        if (std::count(names.begin(), names.end(), dev.FModuleName) > 1)
+            text += " [" + std::string(dap.FID) + "]";
+        auto &node = addNode(parent->children, Kind::Device, text);
         node.file = &f;
         node.device = &dev;
         dev.Node = &node;

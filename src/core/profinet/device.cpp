@@ -1,11 +1,16 @@
 #include "core/profinet/device.hpp"
 
-#include "core/common/checks.hpp"
 #include "core/common/text.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <set>
 #include <type_traits>
+#include <unordered_map>
 
 namespace velmoran::profinet {
 
@@ -29,6 +34,190 @@ std::string TParam::shownValue() const {
     if (DiscreteList.empty())
         return FValue;
     return GetDiscreteByValue(text::toIntDef(FValue, 0));
+}
+
+namespace {
+
+struct Range {
+    double lo = 0, hi = 0;
+};
+
+/// A number as the description writes one (decimal, hexadecimal; with a
+/// fraction only where the type takes one).
+bool paramNumber(std::string_view text, bool fraction, double &out) {
+    long long n = 0;
+    if (gsdmlToInt(text, n)) {
+        out = static_cast<double>(n);
+        return true;
+    }
+    if (!fraction)
+        return false;
+    std::string t = text::trim(text);
+    if (t.empty())
+        return false;
+    char *end = nullptr;
+    out = std::strtod(t.c_str(), &end);
+    return end == t.c_str() + t.size() && std::isfinite(out);
+}
+
+/// The range a data type holds; false for types without one (texts, octets).
+bool typeRange(const TParam &p, Range &r, bool &fraction) {
+    fraction = false;
+    const std::string &t = p.FDataType;
+    auto bits = [&r](int n, bool isSigned) {
+        double span = std::ldexp(1.0, n);
+        r = isSigned ? Range{-span / 2, span / 2 - 1} : Range{0, span - 1};
+        return true;
+    };
+    if (t == "Bit" || t == "Boolean")
+        return bits(1, false);
+    if (t == "BitArea")
+        return bits(std::clamp(p.FBitLength, 1, 32), false);
+    for (int n : {8, 16, 32, 64}) {
+        if (t == "Unsigned" + std::to_string(n))
+            return bits(n, false);
+        if (t == "Integer" + std::to_string(n))
+            return bits(n, true);
+    }
+    if (t == "Float32" || t == "Float64") {
+        fraction = true;
+        r = {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+        return true;
+    }
+    return false;
+}
+
+/// AllowedValues: numbers and ranges "a..b" separated by blanks.
+std::vector<Range> allowedRanges(std::string_view text, bool fraction) {
+    std::vector<Range> out;
+    std::string t = text::trim(text);
+    std::size_t i = 0;
+    while (i < t.size()) {
+        std::size_t end = t.find_first_of(" \t\r\n", i);
+        if (end == std::string::npos)
+            end = t.size();
+        std::string_view token(t.data() + i, end - i);
+        i = end + 1;
+        if (token.empty())
+            continue;
+        Range r;
+        if (auto dots = token.find(".."); dots != std::string_view::npos) {
+            if (paramNumber(token.substr(0, dots), fraction, r.lo) &&
+                paramNumber(token.substr(dots + 2), fraction, r.hi))
+                out.push_back(r);
+        } else if (paramNumber(token, fraction, r.lo)) {
+            r.hi = r.lo;
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+/// Why the data type or AllowedValues refuse value; empty when they take it.
+std::string rangeRefusal(const TParam &p, std::string_view value) {
+    Range type;
+    bool fraction = false;
+    if (!typeRange(p, type, fraction))
+        return {};
+    double v = 0;
+    if (!paramNumber(value, fraction, v))
+        return "\"" + std::string(value) + "\" is not a number";
+    if (v < type.lo || v > type.hi)
+        return "\"" + std::string(value) + "\" is outside the range of " + p.FDataType + " (" +
+               generalFormat(type.lo) + ".." + generalFormat(type.hi) + ")";
+    // An AllowedValues text without a usable number limits nothing.
+    std::vector<Range> allowed = allowedRanges(p.FAllowedValues, fraction);
+    if (allowed.empty())
+        return {};
+    for (const Range &r : allowed)
+        if (v >= r.lo && v <= r.hi)
+            return {};
+    return "\"" + std::string(value) + "\" is not among the allowed values " + p.FAllowedValues;
+}
+
+/// The texts of a list of templates; where two read the same, each such one gets its ID.
+template <class T, class Text>
+std::vector<std::string> distinctTexts(const std::vector<const T *> &items, Text text) {
+    std::vector<std::string> out;
+    for (const T *item : items)
+        out.push_back(text(*item));
+    std::map<std::string, int> seen;
+    for (const auto &t : out)
+        ++seen[t];
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (seen[out[i]] > 1)
+            out[i] += " [" + items[i]->FID + "]";
+    return out;
+}
+
+template <class T, class Text>
+std::string distinctText(const std::vector<const T *> &items, const T *item, Text text) {
+    if (!item)
+        return {};
+    auto at = std::find(items.begin(), items.end(), item);
+    if (at == items.end())
+        return text(*item);
+    return distinctTexts(items, text)[static_cast<std::size_t>(at - items.begin())];
+}
+
+std::string submoduleName(const TPROFINET_Submodule &s) {
+    return s.FName;
+}
+std::string moduleName(const TPROFINET_Module &m) {
+    return m.choiceName();
+}
+
+} // namespace
+
+std::string TParam::defaultValue() const {
+    long long v = 0;
+    if (!DiscreteList.empty() && gsdmlToInt(FDefaultValue, v))
+        return std::to_string(v); // the form the value list stores
+    return FDefaultValue;
+}
+
+std::string TParam::shownDefault() const {
+    long long v = 0;
+    if (DiscreteList.empty() || !gsdmlToInt(FDefaultValue, v) || v < INT32_MIN || v > INT32_MAX)
+        return FDefaultValue;
+    std::string t = GetDiscreteByValue(static_cast<int>(v));
+    return t.empty() ? FDefaultValue : t;
+}
+
+std::vector<std::string> TParam::offeredTexts() const {
+    std::vector<std::string> out;
+    for (const auto &d : DiscreteList)
+        if (rangeRefusal(*this, std::to_string(d.FValue)).empty())
+            out.push_back(d.FText);
+    return out;
+}
+
+std::string TParam::refusal(std::string_view value) const {
+    if (!FChangeable) {
+        double a = 0, b = 0;
+        bool same = value == defaultValue() || value == FDefaultValue ||
+                    (paramNumber(value, true, a) && paramNumber(FDefaultValue, true, b) && a == b);
+        if (!same)
+            return "cannot be changed from its default " + shownDefault();
+        return {};
+    }
+    return rangeRefusal(*this, value);
+}
+
+std::vector<std::string> TPROFINET_Subslot::choiceTexts() const {
+    return distinctTexts(SubmodulesList, submoduleName);
+}
+
+std::string TPROFINET_Subslot::choiceText(const TPROFINET_Submodule *submodule) const {
+    return distinctText(SubmodulesList, submodule, submoduleName);
+}
+
+std::vector<std::string> TPROFINET_Slot::choiceTexts() const {
+    return distinctTexts(ModulesList, moduleName);
+}
+
+std::string TPROFINET_Slot::choiceText(const TPROFINET_Module *module) const {
+    return distinctText(ModulesList, module, moduleName);
 }
 
 int TPROFINET_Subslot::GetIndexSubmodule(std::string_view name) const {
@@ -76,6 +265,15 @@ bool plainNumber(std::string_view t, long long &out) {
 
 std::vector<int> gsdmlNumberList(std::string_view textIn) {
     std::vector<int> out;
+    // Each number once, however often the text repeats it: lists that repeat
+    // a wide range would otherwise multiply the work of every caller.
+    std::vector<bool> seen(kMaxSlotNumber + 1);
+    auto add = [&](long long n) {
+        if (!seen[static_cast<std::size_t>(n)]) {
+            seen[static_cast<std::size_t>(n)] = true;
+            out.push_back(static_cast<int>(n));
+        }
+    };
     std::string t = text::trim(textIn);
     std::size_t i = 0;
     while (i < t.size()) {
@@ -91,9 +289,9 @@ std::vector<int> gsdmlNumberList(std::string_view textIn) {
         if (auto dots = token.find(".."); dots != std::string_view::npos) {
             if (plainNumber(token.substr(0, dots), a) && plainNumber(token.substr(dots + 2), b) && b >= a)
                 for (long long n = a; n <= b; ++n)
-                    out.push_back(static_cast<int>(n));
+                    add(n);
         } else if (plainNumber(token, a)) {
-            out.push_back(static_cast<int>(a));
+            add(a);
         }
     }
     return out;
@@ -109,13 +307,33 @@ std::string generalFormat(double value) {
 
 namespace {
 
-/// The entry of a slot or subslot list with that number; null when none.
-template <class T> T *byNumber(std::vector<T> &list, int n, int T::*number) {
-    for (auto &e : list)
-        if (e.*number == n)
-            return &e;
-    return nullptr;
-}
+/// A slot or subslot list looked up by number: descriptions may list tens of
+/// thousands of numbers, so a lookup must not walk the list. The list only
+/// grows through append while this is in use.
+template <class T> class Numbered {
+public:
+    Numbered(std::vector<T> &list, int T::*number)
+        : m_list(list)
+        , m_number(number) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_at.emplace(list[i].*number, i);
+    }
+    /// The first entry with that number; null when none.
+    T *find(int n) {
+        auto it = m_at.find(n);
+        return it == m_at.end() ? nullptr : &m_list[it->second];
+    }
+    T &append(T entry) {
+        m_at.emplace(entry.*m_number, m_list.size());
+        m_list.push_back(std::move(entry));
+        return m_list.back();
+    }
+
+private:
+    std::vector<T> &m_list;
+    int T::*m_number;
+    std::unordered_map<int, std::size_t> m_at;
+};
 
 /// The rules of ReadInfoFromGSDML over one device and its description.
 class DeviceBuilder {
@@ -149,19 +367,20 @@ public:
                 p.FDataType = std::string(ref.FDataType);
                 p.FDefaultValue = std::string(ref.FDefaultValue);
                 p.FAllowedValues = std::string(ref.FAllowedValues);
+                p.FChangeable = ref.FChangeable;
+                p.FVisible = ref.FVisible;
                 if (!ref.FValueItemTarget.empty() && values)
                     if (const TValueItem *item = values->Get_ValueItem(ref.FValueItemTarget))
                         for (const auto &a : item->AssignmentsList) {
-                            long long v = 0;
                             TDiscreteItem di;
-                            di.FValue =
-                                gsdmlToInt(text::trim(a.FContent), v) && v >= INT32_MIN && v <= INT32_MAX
-                                    ? static_cast<int>(v)
-                                    : 0;
+                            di.FValue = a.FValue >= INT32_MIN && a.FValue <= INT32_MAX
+                                            ? static_cast<int>(a.FValue)
+                                            : 0;
                             di.FText = resolve(a.FTextId);
                             p.DiscreteSL.push_back(di.FText);
                             p.DiscreteList.push_back(std::move(di));
                         }
+                p.FValue = p.defaultValue();
                 grp.Parameters_List.push_back(std::move(p));
             }
             out.push_back(std::move(grp));
@@ -233,13 +452,14 @@ public:
 
     static void createSubslots(TPROFINET_Module &m, std::string_view list, const DeviceBuilder &b,
                                const TSubslotList *names) {
+        Numbered subslots(m.SubslotsList, &TPROFINET_Subslot::FSubslotNum);
         for (int n : gsdmlNumberList(list)) {
-            if (byNumber(m.SubslotsList, n, &TPROFINET_Subslot::FSubslotNum))
+            if (subslots.find(n))
                 continue;
             TPROFINET_Subslot s;
             s.FSubslotNum = n;
             s.FSubSlotName = b.subslotName(names, n);
-            m.SubslotsList.push_back(std::move(s));
+            subslots.append(std::move(s));
         }
     }
 
@@ -261,22 +481,23 @@ public:
     void placeSubmodules(TPROFINET_Module &m, const TUseableSubmodules *useable, const TSubslotList *names) {
         if (!useable)
             return;
+        Numbered subslots(m.SubslotsList, &TPROFINET_Subslot::FSubslotNum);
         for (const auto &ref : useable->SubmoduleItemRefList) {
             const TPROFINET_Submodule *s = submoduleTemplate(ref.FSubmoduleItemTarget);
             if (!s)
                 continue;
-            auto find = [&m](int n) { return byNumber(m.SubslotsList, n, &TPROFINET_Subslot::FSubslotNum); };
+            auto find = [&subslots](int n) { return subslots.find(n); };
             auto append = [&](int n) -> TPROFINET_Subslot & {
                 TPROFINET_Subslot sub;
                 sub.FSubslotNum = n;
                 sub.FSubSlotName = subslotName(names, n);
-                m.SubslotsList.push_back(std::move(sub));
-                return m.SubslotsList.back();
+                return subslots.append(std::move(sub));
             };
             if (!ref.FFixedInSubslots.empty()) {
                 for (int n : gsdmlNumberList(ref.FFixedInSubslots)) {
                     TPROFINET_Subslot *sub = find(n);
                     TPROFINET_Subslot &t = sub ? *sub : append(n);
+                    t.FFixed = true; // the description puts the submodule there for good
                     t.SubmodulesList = {s};
                     t.SubModNameList = {s->FName};
                     t.chooseSubmodule(s);
@@ -299,23 +520,24 @@ public:
     void placeModules(const TUseableModules *useable) {
         if (!useable)
             return;
+        Numbered slots(d.SlotList, &TPROFINET_Slot::FSlotNum);
         for (const auto &ref : useable->ModuleItemRefList) {
             const TPROFINET_Module *m = moduleTemplate(ref.FModuleItemTarget);
             if (!m)
                 continue;
-            auto find = [this](int n) { return byNumber(d.SlotList, n, &TPROFINET_Slot::FSlotNum); };
-            auto append = [this, m](int n) -> TPROFINET_Slot & {
+            auto find = [&slots](int n) { return slots.find(n); };
+            auto append = [&slots, m](int n) -> TPROFINET_Slot & {
                 TPROFINET_Slot s;
                 s.FSlotNum = n;
                 s.ModulesList = {m};
                 s.ModNameList = {m->choiceName()};
-                d.SlotList.push_back(std::move(s));
-                return d.SlotList.back();
+                return slots.append(std::move(s));
             };
             if (!ref.FFixedInSlots.empty()) {
                 for (int n : gsdmlNumberList(ref.FFixedInSlots)) {
                     TPROFINET_Slot *s = find(n);
                     TPROFINET_Slot &t = s ? *s : append(n);
+                    t.FFixed = true; // the description puts the module there for good
                     t.ModulesList = {m};
                     t.chooseModule(m);
                 }
@@ -407,29 +629,44 @@ private:
     std::vector<std::unique_ptr<TPROFINET_Submodule>> &m_built;
 };
 
-/// The numbers of a SendClock / ReductionRatio text; the fallback when none is usable.
-std::vector<int> timingValues(TGSDML &g, std::string_view textIn, std::vector<int> fallback) {
+/// The numbers of a SendClock / ReductionRatio text, each once and at most
+/// kMaxTimingValues of them; the fallback when none is usable.
+std::vector<int> timingValues(TGSDML &g, std::string_view textIn, std::vector<int> fallback, const char *what,
+                              std::vector<std::string> &warnings) {
     g.GetValuesFromValueList(textIn);
+    std::vector<int> out;
+    std::set<int> seen;
+    for (int v : g.ArrValueList) {
+        // 0 gives no time at all.
+        if (v <= 0 || !seen.insert(v).second)
+            continue;
+        if (out.size() == kMaxTimingValues) {
+            warnings.push_back(std::string(what) + ": only the first " + std::to_string(kMaxTimingValues) +
+                               " values are offered");
+            break;
+        }
+        out.push_back(v);
+    }
+    g.ArrValueList.clear();
     // A text without any usable number keeps the default, so the device
     // still offers an update time.
-    return g.ArrValueList.empty() ? fallback : g.ArrValueList;
+    return out.empty() ? fallback : out;
 }
 
 } // namespace
 
 void TPROFINET_Device::setGSDML(std::shared_ptr<TGSDML> gsdml) {
     m_gsdml = std::move(gsdml);
-    if (!m_gsdml)
-        return;
-    for (const auto &dap : m_gsdml->AccessPoints())
-        if (m_gsdml->GetString_ExternalTextList(dap.ModuleInfo.FName) == FDeviceName)
-            FNameOfStation = std::string(dap.FImplementationType);
 }
 
 const TDeviceAccessPointItem *TPROFINET_Device::accessPoint() const {
     if (!m_gsdml || !m_gsdml->Process().DeviceAccessPointList)
         return nullptr;
     const auto &list = *m_gsdml->Process().DeviceAccessPointList;
+    // Names may repeat within a file; the ID does not.
+    if (!FDeviceAccessPointID.empty())
+        if (int i = list.Get_Index_DevAccPointItem(FDeviceAccessPointID); i >= 0)
+            return &list.DevAccPointItemList[static_cast<std::size_t>(i)];
     return FDeviceNameID.empty()
                ? list.Get_DeviceAccessPointItem(FDeviceName, FDeviceCategoryRef, *m_gsdml)
                : list.Get_DeviceAccessPointItemByID(FDeviceNameID, FDeviceCategoryRef, *m_gsdml);
@@ -468,31 +705,75 @@ void TPROFINET_Device::ReadInfoFromGSDML() {
     first.ModulesList = {m_accessPointModule.get()};
     first.chooseModule(m_accessPointModule.get());
     SlotList.push_back(std::move(first));
+    Numbered slots(SlotList, &TPROFINET_Slot::FSlotNum);
     for (int n : gsdmlNumberList(dap->FPhysicalSlots))
-        if (!byNumber(SlotList, n, &TPROFINET_Slot::FSlotNum)) {
+        if (!slots.find(n)) {
             TPROFINET_Slot s;
             s.FSlotNum = n;
-            SlotList.push_back(std::move(s));
+            slots.append(std::move(s));
         }
     b.placeModules(dap->UseableModules.get());
 
     if (timing) {
-        Values_SendClock = timingValues(*m_gsdml, timing->FSendClock, Values_SendClock);
-        Values_ReductionRadio = timingValues(*m_gsdml, timing->FReductionRatio, Values_ReductionRadio);
+        Values_SendClock =
+            timingValues(*m_gsdml, timing->FSendClock, Values_SendClock, "SendClock", Warnings);
+        Values_ReductionRadio = timingValues(*m_gsdml, timing->FReductionRatio, Values_ReductionRadio,
+                                             "ReductionRatio", Warnings);
     }
+    buildUpdateTimes();
+}
+
+void TPROFINET_Device::buildUpdateTimes() {
+    UpdateTimeVal.clear();
+    UpdateTimeEntries.clear();
+    // The longest usable time still gives an answer time within the limit at the smallest multiplier.
+    const double maxUnits = kAnswerTimeMaxMs / 0.03125 / kAnswerMultiplierFirst;
+    std::vector<std::pair<long long, UpdateTimeEntry>> times;
     for (int c : Values_SendClock)
-        for (int r : Values_ReductionRadio)
-            UpdateTimeVal.push_back(generalFormat(static_cast<double>(c) * 0.03125 * r));
+        for (int r : Values_ReductionRadio) {
+            long long units = static_cast<long long>(c) * r;
+            if (units >= FMinDevInterval && units > 0 && static_cast<double>(units) <= maxUnits)
+                times.push_back({units, {c, r}});
+        }
+    // Ascending, each time once: of equal times the first listed clock and ratio stay.
+    std::stable_sort(times.begin(), times.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    times.erase(std::unique(times.begin(), times.end(),
+                            [](const auto &a, const auto &b) { return a.first == b.first; }),
+                times.end());
+    for (const auto &[units, entry] : times) {
+        UpdateTimeEntries.push_back(entry);
+        UpdateTimeVal.push_back(generalFormat(static_cast<double>(units) * 0.03125));
+    }
+    FUpdateTime = UpdateTimeEntries.empty() ? -1 : 0;
+    if (!UpdateTimeEntries.empty()) {
+        FSendClock = UpdateTimeEntries.front().sendClock;
+        FReductionRadio = UpdateTimeEntries.front().ratio;
+    }
+}
+
+void TPROFINET_Device::selectUpdateTime(int sendClock, int ratio) {
+    FUpdateTime = -1;
+    for (std::size_t i = 0; i < UpdateTimeEntries.size(); ++i)
+        if (UpdateTimeEntries[i].sendClock == sendClock && UpdateTimeEntries[i].ratio == ratio) {
+            FUpdateTime = static_cast<int>(i);
+            return;
+        }
+    long long units = static_cast<long long>(sendClock) * ratio;
+    for (std::size_t i = 0; i < UpdateTimeEntries.size(); ++i)
+        if (static_cast<long long>(UpdateTimeEntries[i].sendClock) * UpdateTimeEntries[i].ratio == units) {
+            FUpdateTime = static_cast<int>(i);
+            return;
+        }
 }
 
 // ---- timing ------------------------------------------------------------------------
 
 bool TPROFINET_Device::updateTimeAllowed(int index, int *sendClock, int *ratio) const {
-    std::size_t n = Values_ReductionRadio.size();
-    if (n == 0 || index < 0 || static_cast<std::size_t>(index) >= Values_SendClock.size() * n)
+    if (index < 0 || static_cast<std::size_t>(index) >= UpdateTimeEntries.size())
         return false;
-    long long c = Values_SendClock[index / n];
-    long long r = Values_ReductionRadio[index % n];
+    long long c = UpdateTimeEntries[static_cast<std::size_t>(index)].sendClock;
+    long long r = UpdateTimeEntries[static_cast<std::size_t>(index)].ratio;
     if (c * r < FMinDevInterval)
         return false;
     if (sendClock)
@@ -507,11 +788,7 @@ bool TPROFINET_Device::CheckUpdateTime(int index) {
 }
 
 double TPROFINET_Device::updateTimeMs() const {
-    std::size_t n = Values_ReductionRadio.size();
-    if (n > 0 && FUpdateTime >= 0 && static_cast<std::size_t>(FUpdateTime) < Values_SendClock.size() * n)
-        return static_cast<double>(Values_SendClock[FUpdateTime / n]) *
-               Values_ReductionRadio[FUpdateTime % n] * 0.03125;
-    // An index the lists do not hold (a file from another description): the stored clock and ratio.
+    // The stored clock and ratio are what the device gets; the list entry only shows them.
     return static_cast<double>(FSendClock) * FReductionRadio * 0.03125;
 }
 
@@ -522,14 +799,118 @@ bool TPROFINET_Device::CheckAnswerTime(int k, double &answerMs) const {
 
 // ---- user input rules ----------------------------------------------------------------
 
+namespace {
+
+bool digits(std::string_view t, std::size_t min, std::size_t max) {
+    return t.size() >= min && t.size() <= max &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// "n.n.n.n" with n of 1 to 3 digits: a name of station may not look like an IP address.
+bool looksLikeIp(std::string_view name) {
+    int fields = 0;
+    for (std::size_t start = 0;; ++fields) {
+        std::size_t dot = name.find('.', start);
+        if (!digits(name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start),
+                    1, 3))
+            return false;
+        if (dot == std::string_view::npos)
+            return fields == 3;
+        start = dot + 1;
+    }
+}
+
+/// "port-xyz" or "port-xyz-abcde" (digits): reserved for the ports' names.
+bool looksLikePort(std::string_view label) {
+    if (!label.starts_with("port-"))
+        return false;
+    std::string_view rest = label.substr(5);
+    return (rest.size() == 3 && digits(rest, 3, 3)) || (rest.size() == 9 && digits(rest.substr(0, 3), 3, 3) &&
+                                                        rest[3] == '-' && digits(rest.substr(4), 5, 5));
+}
+
+constexpr const char *kNameOfStationRule =
+    "PROFINET Name of Station must not be empty, may hold only a-z, 0-9, '-' and '.', in parts of 1 to 63 "
+    "characters that neither begin nor end with '-', and must not look like an IP address or port-xyz";
+
+} // namespace
+
 CheckResult checkNameOfStation(std::string_view name) {
-    if (text::length(name) > kNameOfStationMax)
+    // The network counts bytes.
+    if (name.size() > kNameOfStationMax)
         return Message::text(2031);
-    return std::nullopt;
+    if (name.empty() || looksLikeIp(name))
+        return Message::lit(kNameOfStationRule);
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = name.find('.', start);
+        std::string_view label =
+            name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        bool ok = !label.empty() && label.size() <= 63 && label.front() != '-' && label.back() != '-' &&
+                  std::all_of(label.begin(), label.end(), [](char c) {
+                      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+                  });
+        if (!ok || (start == 0 && looksLikePort(label)))
+            return Message::lit(kNameOfStationRule);
+        if (dot == std::string_view::npos)
+            return std::nullopt;
+        start = dot + 1;
+    }
+}
+
+std::string nameOfStationFrom(std::string_view textIn) {
+    std::string out;
+    for (char c : textIn) {
+        char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        bool keep = (l >= 'a' && l <= 'z') || (l >= '0' && l <= '9');
+        char put = keep ? l : '-';
+        // No empty labels, no '-' next to a '.' or another '-'.
+        if (put == '-' && (out.empty() || out.back() == '-' || out.back() == '.'))
+            continue;
+        out += put;
+    }
+    if (out.size() > kNameOfStationMax)
+        out.resize(kNameOfStationMax);
+    while (!out.empty() && (out.back() == '-' || out.back() == '.'))
+        out.pop_back();
+    return checkNameOfStation(out) ? std::string("device") : out;
+}
+
+std::string TPROFINET_Device::defaultNameOfStation() const {
+    if (const TDeviceAccessPointItem *dap = accessPoint(); dap && !dap->FDNS_CompatibleName.empty()) {
+        std::string name = text::trim(dap->FDNS_CompatibleName);
+        for (char &c : name)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        if (!checkNameOfStation(name))
+            return name;
+        return nameOfStationFrom(name);
+    }
+    return nameOfStationFrom(FDeviceName);
 }
 
 CheckResult checkIPAddress(std::string_view ip) {
-    if (!checks::isDottedIPv4(ip))
+    int value[4] = {};
+    int fields = 0;
+    std::size_t start = 0;
+    for (; fields < 4; ++fields) {
+        std::size_t dot = ip.find('.', start);
+        std::string field = text::trim(
+            ip.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        // Decimal only: no sign, and no leading zero that some readers take for octal.
+        if (!digits(field, 1, 3) || (field.size() > 1 && field[0] == '0'))
+            return Message::text(2032);
+        value[fields] = std::stoi(field);
+        if (value[fields] > 255)
+            return Message::text(2032);
+        if (dot == std::string_view::npos)
+            break;
+        start = dot + 1;
+    }
+    if (fields != 3)
+        return Message::text(2032);
+    // A device needs an address of its own: not "this network", loopback, multicast or broadcast.
+    if (value[0] == 0 || value[0] == 127 || value[0] >= 224)
         return Message::text(2032);
     return std::nullopt;
 }

@@ -33,7 +33,9 @@ struct TParam {
     std::string FName; ///< resolved
     int FLength = 0;
     std::string FDataType, FDefaultValue, FAllowedValues; ///< as the GSDML writes them
-    std::string FValue;                                   ///< the user's value; empty at creation
+    bool FChangeable = true;                              ///< false: the value stays at the default
+    bool FVisible = true;                                 ///< false: not shown to the user
+    std::string FValue; ///< the user's value; a new device starts at the default
     std::string FMnemonic;
     std::vector<TDiscreteItem> DiscreteList;
     std::vector<std::string> DiscreteSL; ///< the items' texts, same order
@@ -45,6 +47,17 @@ struct TParam {
     /// What the value cell shows: the value-list text of the stored value (a
     /// value that is not a number counts as 0) or, without a list, the value.
     std::string shownValue() const;
+    /// The default as the value cell would show it.
+    std::string shownDefault() const;
+    /// The value a new device starts with: the default (a value-list default in decimal).
+    std::string defaultValue() const;
+    /// The value-list texts the device accepts (entries outside AllowedValues
+    /// or the data type's range are left out).
+    std::vector<std::string> offeredTexts() const;
+    /// Why the device would refuse value (empty: it accepts it): not a
+    /// number, outside the data type's range or AllowedValues, or a change
+    /// of a parameter that is not changeable.
+    std::string refusal(std::string_view value) const;
 };
 
 /// One parameter record of a submodule. Copying copies every parameter.
@@ -87,6 +100,11 @@ struct TPROFINET_Subslot {
     /// Chooses an allowed submodule (null: none) and takes a fresh copy of its
     /// parameter groups (none without a submodule).
     void chooseSubmodule(const TPROFINET_Submodule *submodule);
+    /// What the list offers for each allowed submodule, in order: its name,
+    /// with its ID added where two would read the same.
+    std::vector<std::string> choiceTexts() const;
+    /// The offered text of one allowed submodule; empty for none.
+    std::string choiceText(const TPROFINET_Submodule *submodule) const;
 };
 
 /// Module template, built from the GSDML; never changed afterwards.
@@ -112,6 +130,11 @@ struct TPROFINET_Slot {
     /// Chooses a module (null: none) and replaces the subslots by copies of
     /// its subslot templates (none without a module).
     void chooseModule(const TPROFINET_Module *module);
+    /// What the list offers for each allowed module, in order: its choice
+    /// name, with its ID added where two would read the same.
+    std::vector<std::string> choiceTexts() const;
+    /// The offered text of one module (the chosen one); empty for none.
+    std::string choiceText(const TPROFINET_Module *module) const;
 };
 
 /// Longest name of station the device takes.
@@ -121,6 +144,16 @@ inline constexpr double kAnswerTimeMaxMs = 1920.0;
 /// Answer multipliers offered: 3 to 255 (index 0 is multiplier 3).
 inline constexpr int kAnswerMultiplierFirst = 3;
 inline constexpr int kAnswerMultiplierLast = 255;
+
+/// One entry of the update-time list: the send clock and reduction ratio it stands for.
+struct UpdateTimeEntry {
+    int sendClock = 0;
+    int ratio = 0;
+};
+
+/// Send clocks and reduction ratios taken from a description at most; real
+/// devices list a dozen.
+inline constexpr std::size_t kMaxTimingValues = 512;
 
 /// One device of the network. Movable, not copyable (slots point at its templates).
 class TPROFINET_Device {
@@ -139,6 +172,9 @@ public:
     int FAnswerTime = 0; ///< answer multiplier - 3
     int FFixedInSlots = 0;
     std::string FDeviceNameID, FDeviceName, FDeviceCategoryRef;
+    /// ID of the access point chosen in the catalog; empty for devices saved
+    /// before it was kept (those are found by their name).
+    std::string FDeviceAccessPointID;
     int FMinDevInterval = 0; ///< units of 31.25 µs
     int FSendClock = 32;
     int FReductionRadio = 2;
@@ -148,18 +184,33 @@ public:
     std::vector<std::unique_ptr<TPROFINET_Module>> ModulesList;
     std::vector<std::unique_ptr<TPROFINET_Submodule>> SubmoduleList;
     std::vector<std::string> UpdateTimeVal;
+    std::vector<UpdateTimeEntry> UpdateTimeEntries; ///< what each UpdateTimeVal entry stands for
+    std::vector<std::string> Warnings;              ///< parts of the description that were cut short
 
     /// The decoded description; null before setGSDML.
     const TGSDML *GSDML() const { return m_gsdml.get(); }
     const std::shared_ptr<TGSDML> &sharedGSDML() const { return m_gsdml; }
-    /// Keeps the description and takes the name of station from the
-    /// ImplementationType of the access points named FDeviceName (the last wins).
+    /// Keeps the description.
     void setGSDML(std::shared_ptr<TGSDML> gsdml);
 
-    /// The access point the device was built from; null when none matches.
+    /// The access point the device was built from: the one with ID
+    /// FDeviceAccessPointID, else (files without it) the first one with the
+    /// saved name and category; null when none matches.
     const TDeviceAccessPointItem *accessPoint() const;
     /// Builds templates, slots and timing lists from the description.
     void ReadInfoFromGSDML();
+    /// The update-time list from Values_SendClock and Values_ReductionRadio:
+    /// the usable times only (not below the minimum device interval, and
+    /// within the answer limit at the smallest multiplier), ascending, each
+    /// time once; selects the first entry.
+    void buildUpdateTimes();
+    /// Selects the entry of a saved send clock and ratio (else one of the
+    /// same time); -1 when the list has no such time.
+    void selectUpdateTime(int sendClock, int ratio);
+    /// The default name of station: the access point's DNS_CompatibleName
+    /// in lower case when it makes a valid name, else one made from the
+    /// device name.
+    std::string defaultNameOfStation() const;
 
     /// Whether update-time entry index may be used (send clock x ratio at
     /// least the minimum device interval); an allowed entry sets FSendClock
@@ -188,9 +239,18 @@ std::vector<int> gsdmlNumberList(std::string_view text);
 /// A number in general format with up to 12 significant digits ("0.25", "2").
 std::string generalFormat(double value);
 
-/// "PROFINET Name of Station must have 31 characters or less" for 32 characters or more.
+/// "PROFINET Name of Station must have 31 characters or less" for 32 bytes
+/// or more; a name the network does not take (letters a-z, digits, '-' and
+/// '.'; labels of 1 to 63 characters that neither start nor end with '-';
+/// not empty, not of the form "port-xyz" or "port-xyz-abcde", not an IP
+/// address) is refused too.
 CheckResult checkNameOfStation(std::string_view name);
-/// "IP Address must be Valid (Ex. 192.168.1.112)" unless four dotted fields 0..255.
+/// A valid name of station made from any text (lower case, other characters as '-').
+std::string nameOfStationFrom(std::string_view text);
+/// "IP Address must be Valid (Ex. 192.168.1.112)" unless four dotted decimal
+/// fields 0..255 without sign or leading zero (blanks around a field are
+/// taken) that address a single host: not 0.x.x.x, loopback, multicast or
+/// broadcast.
 CheckResult checkIPAddress(std::string_view ip);
 /// The refusal of an update time: text 2033 followed by the minimum in ms.
 Message updateTimeRefusal(const TPROFINET_Device &device);

@@ -1362,7 +1362,15 @@ bool TValueList::Read_ValueList(const xml_node &node, GsdmlReadContext &ctx) {
         node, "ValueItem", ValueItemList, ctx, [](TValueItem &it, const xml_node &n, GsdmlReadContext &cx) {
             it.FID = cx.keep(n.attribute("ID").value());
             it.FHelp = textIdOf(n, "Help", cx);
-            return readAttrList(n.child("Assignments"), "Assign", it.AssignmentsList, kAssignAttrs, cx);
+            if (!readAttrList(n.child("Assignments"), "Assign", it.AssignmentsList, kAssignAttrs, cx))
+                return false;
+            for (auto &assign : it.AssignmentsList)
+                if (!gsdmlToInt(assign.FContent, assign.FValue)) {
+                    assign.FValue = 0;
+                    cx.warnings.push_back(describe(n) + ": Assign Content=\"" + std::string(assign.FContent) +
+                                          "\" is not a number; 0 is used");
+                }
+            return true;
         });
 }
 

@@ -684,6 +684,7 @@ struct TModuleList {
 
 struct TAssign {
     GsdmlText FTextId, FContent;
+    long long FValue = 0; ///< Content as a number; 0 (with a warning) when it is none
 };
 struct TValueItem {
     GsdmlText FID, FHelp;

@@ -21,14 +21,6 @@ std::vector<pugi::xml_node> elements(pugi::xml_node parent, const char *name = n
     return out;
 }
 
-/// The children of a saved level (Slots, Subslots) when they are as many as
-/// the device now has; none when the level is absent or no longer fits.
-std::vector<pugi::xml_node> savedLevel(pugi::xml_node parent, const char *name, std::size_t count) {
-    pugi::xml_node level = parent.child(name);
-    auto nodes = level ? elements(level) : std::vector<pugi::xml_node>{};
-    return nodes.size() == count ? nodes : std::vector<pugi::xml_node>{};
-}
-
 /// Reads attributes the loader cannot default; a missing one or a
 /// non-number is a damaged file, reported with where it sits.
 class AttributeReader {
@@ -65,32 +57,42 @@ std::string deviceWhere(int position, const std::string &name) {
 }
 
 /// A saved ID: empty removes the choice, an allowed one with that ID is
-/// chosen, one that matches nothing changes nothing.
+/// chosen, one that matches nothing changes nothing (false).
 template <class Item, class Choose>
-void chooseById(const std::string &id, const std::vector<const Item *> &allowed, Choose choose) {
+bool chooseById(const std::string &id, const std::vector<const Item *> &allowed, Choose choose) {
     if (id.empty()) {
         choose(nullptr);
-        return;
+        return true;
     }
     for (const Item *item : allowed)
         if (item->FID == id) {
             choose(item);
-            return;
+            return true;
         }
+    return false;
 }
 
-void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const AttributeReader &r) {
+/// Saved choices that the device's description no longer takes, in words.
+using Notes = std::vector<std::string>;
+
+void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const AttributeReader &r,
+                    const std::string &where, Notes &notes) {
     pugi::xml_node params = subslotNode.child("Parameters");
     if (!params)
         return;
     auto groups = elements(params, "ParamGroup");
-    if (groups.size() != sub.ParametersList.size())
+    if (groups.size() != sub.ParametersList.size()) {
+        notes.push_back(where + ": the saved parameters no longer fit the submodule");
         return;
+    }
     for (std::size_t g = 0; g < groups.size(); ++g) {
         auto &grp = sub.ParametersList[g];
         auto values = elements(groups[g]);
-        if (values.size() != grp.Parameters_List.size())
+        if (values.size() != grp.Parameters_List.size()) {
+            notes.push_back(where + ": the saved parameters of \"" + grp.FGroupName +
+                            "\" no longer fit the submodule");
             continue;
+        }
         for (std::size_t p = 0; p < values.size(); ++p) {
             AttributeReader at =
                 r.at("parameter group " + std::to_string(g + 1) + ", parameter " + std::to_string(p + 1));
@@ -100,36 +102,105 @@ void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const At
     }
 }
 
-void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const AttributeReader &r) {
-    auto nodes = savedLevel(slotNode, "Subslots", slot.SubSlotList.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        TPROFINET_Subslot &sub = slot.SubSlotList[i];
-        AttributeReader at = r.at("subslot " + std::to_string(sub.FSubslotNum));
-        chooseById(at.text(nodes[i], "Submodule_ID"), sub.SubmodulesList,
-                   [&sub](const TPROFINET_Submodule *s) { sub.chooseSubmodule(s); });
-        if (!sub.Selected_SubModule)
-            continue;
-        sub.FStartAddIn = at.number(nodes[i], "StartAddIn");
-        sub.FQuantityIn = at.number(nodes[i], "QuantityIn");
-        sub.FStartAddOut = at.number(nodes[i], "StartAddOut");
-        sub.FQuantityOut = at.number(nodes[i], "QuantityOut");
-        sub.FStatus = std::string_view(nodes[i].attribute("Status").value()) == "Y";
-        sub.FWord_Pos = std::string_view(nodes[i].attribute("Word_Pos").value()) == "Y";
-        sub.FMnemonic = at.text(nodes[i], "Mnemonic");
-        readParameters(nodes[i], sub, at);
+/// A saved ID that matches no allowed template.
+std::string notAllowed(const std::string &where, const char *what, const std::string &id) {
+    return where + ": the " + what + " \"" + id + "\" is no longer allowed there";
+}
+
+/// A saved choice other than the one the description fixes there.
+std::string fixedKept(const std::string &where, const char *what, const std::string &fixed,
+                      const std::string &saved) {
+    return where + ": the description fixes the " + what + " \"" + fixed + "\" there" +
+           (saved.empty() ? std::string(" (saved: none)") : " (saved: \"" + saved + "\")");
+}
+
+/// The slot or subslot of a saved number; null, and noted when something was
+/// chosen there, when the description no longer has it.
+template <class T>
+T *savedPlace(std::vector<T> &list, int T::*number, int n, const std::string &id, const std::string &where,
+              const char *what, Notes &notes) {
+    for (auto &e : list)
+        if (e.*number == n)
+            return &e;
+    if (!id.empty())
+        notes.push_back(where + " is no longer in the description; its " + what + " \"" + id +
+                        "\" was not applied");
+    return nullptr;
+}
+
+/// Applies a saved module or submodule choice. False, and noted, when the
+/// description no longer takes it: what was saved under it is then not applied either.
+template <class Item, class Choose>
+bool applyChoice(const std::string &id, const Item *chosen, bool fixed,
+                 const std::vector<const Item *> &allowed, Choose choose, const std::string &where,
+                 const char *what, Notes &notes) {
+    if (chosen ? chosen->FID == id : id.empty())
+        return true; // already chosen: it keeps its copy of the defaults
+    if (fixed) {
+        notes.push_back(fixedKept(where, what, chosen ? chosen->FID : std::string(), id));
+        return false;
+    }
+    if (chooseById(id, allowed, choose))
+        return true;
+    notes.push_back(notAllowed(where, what, id));
+    return false;
+}
+
+/// Each saved entry of a level (Slots, Subslots) with its number, where it
+/// sits in words, its attribute reader and its saved ID.
+template <class Each>
+void forEachSaved(pugi::xml_node parent, const char *level, const char *numberName, const char *idName,
+                  const char *label, const std::string &where, const AttributeReader &r, Each each) {
+    pugi::xml_node saved = parent.child(level);
+    if (!saved)
+        return;
+    for (pugi::xml_node node : elements(saved)) {
+        int number = r.number(node, numberName);
+        std::string place = std::string(label) + " " + std::to_string(number);
+        AttributeReader at = r.at(place);
+        each(node, number, where + place, at, at.text(node, idName));
     }
 }
 
-void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const AttributeReader &r) {
-    auto nodes = savedLevel(deviceNode, "Slots", dev.SlotList.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        TPROFINET_Slot &slot = dev.SlotList[i];
-        AttributeReader at = r.at("slot " + std::to_string(slot.FSlotNum));
-        chooseById(at.text(nodes[i], "Module_ID"), slot.ModulesList,
-                   [&slot](const TPROFINET_Module *m) { slot.chooseModule(m); });
-        if (slot.Selected_Module)
-            readSubslots(nodes[i], slot, at);
-    }
+// Matched by number: a description that gained or lost a slot or subslot keeps the others' choices.
+void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const AttributeReader &r,
+                  const std::string &where, Notes &notes) {
+    forEachSaved(slotNode, "Subslots", "SubslotNumber", "Submodule_ID", "subslot", where + " ", r,
+                 [&](pugi::xml_node node, int number, const std::string &here, const AttributeReader &at,
+                     const std::string &id) {
+                     TPROFINET_Subslot *sub = savedPlace(slot.SubSlotList, &TPROFINET_Subslot::FSubslotNum,
+                                                         number, id, here, "submodule", notes);
+                     auto choose = [sub](const TPROFINET_Submodule *s) { sub->chooseSubmodule(s); };
+                     if (!sub ||
+                         !applyChoice(id, sub->Selected_SubModule, sub->FFixed, sub->SubmodulesList, choose,
+                                      here, "submodule", notes) ||
+                         !sub->Selected_SubModule)
+                         return;
+                     sub->FStartAddIn = at.number(node, "StartAddIn");
+                     sub->FQuantityIn = at.number(node, "QuantityIn");
+                     sub->FStartAddOut = at.number(node, "StartAddOut");
+                     sub->FQuantityOut = at.number(node, "QuantityOut");
+                     sub->FStatus = std::string_view(node.attribute("Status").value()) == "Y";
+                     sub->FWord_Pos = std::string_view(node.attribute("Word_Pos").value()) == "Y";
+                     sub->FMnemonic = at.text(node, "Mnemonic");
+                     readParameters(node, *sub, at, here, notes);
+                 });
+}
+
+void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const AttributeReader &r,
+               const std::string &who, Notes &notes) {
+    forEachSaved(deviceNode, "Slots", "SlotNumber", "Module_ID", "slot", who + ": ", r,
+                 [&](pugi::xml_node node, int number, const std::string &here, const AttributeReader &at,
+                     const std::string &id) {
+                     TPROFINET_Slot *slot = savedPlace(dev.SlotList, &TPROFINET_Slot::FSlotNum, number, id,
+                                                       here, "module", notes);
+                     auto choose = [slot](const TPROFINET_Module *m) { slot->chooseModule(m); };
+                     if (slot &&
+                         applyChoice(id, slot->Selected_Module, slot->FFixed, slot->ModulesList, choose, here,
+                                     "module", notes) &&
+                         slot->Selected_Module)
+                         readSubslots(node, *slot, at, here, notes);
+                 });
 }
 
 std::string yesNo(bool b) {
@@ -192,6 +263,7 @@ void writeDevice(pugi::xml_node parent, const TPROFINET_Device &dev) {
     set(n, "DeviceName", dev.FDeviceName);
     set(n, "DeviceNameID", dev.FDeviceNameID);
     set(n, "DeviceCategoryRef", dev.FDeviceCategoryRef);
+    set(n, "DeviceAccessPointID", dev.FDeviceAccessPointID);
     set(n, "IPAddress", dev.FIPAddress);
     set(n, "NewSessionSPI", std::string(dev.FNewSessionSPI ? "1" : "0"));
     set(n, "ResetDataOnFail", std::string(dev.FResetDataOnFail ? "1" : "0"));
@@ -238,15 +310,32 @@ std::shared_ptr<TGSDML> decodeProjectGsdml(const fs::path &gsdmlFolder, const st
     return g;
 }
 
-std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml, std::string deviceNameID,
-                                            std::string deviceName, std::string categoryRef) {
+std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml, std::string accessPointID,
+                                            std::string deviceNameID, std::string deviceName,
+                                            std::string categoryRef) {
     auto dev = std::make_unique<TPROFINET_Device>();
+    dev->FDeviceAccessPointID = std::move(accessPointID);
     dev->FDeviceNameID = std::move(deviceNameID);
     dev->FDeviceName = std::move(deviceName);
     dev->FDeviceCategoryRef = std::move(categoryRef);
     dev->setGSDML(std::move(gsdml));
     dev->ReadInfoFromGSDML();
+    if (const TDeviceAccessPointItem *dap = dev->accessPoint()) {
+        // A device found by its name keeps the ID from now on.
+        dev->FDeviceAccessPointID = std::string(dap->FID);
+        dev->FNameOfStation = dev->defaultNameOfStation();
+    }
     return dev;
+}
+
+std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml,
+                                            const TDeviceAccessPointItem &dap) {
+    const TModuleInfo &info = dap.ModuleInfo;
+    std::string name = gsdml->GetString_ExternalTextList(info.FName);
+    std::string category =
+        info.FCategoryRef.empty() ? std::string() : gsdml->GetString_Category(info.FCategoryRef);
+    return newDevice(std::move(gsdml), std::string(dap.FID), std::string(info.FName), std::move(name),
+                     std::move(category));
 }
 
 std::shared_ptr<TGSDML> copyIntoProject(const fs::path &source, const fs::path &gsdmlFolder,
@@ -291,17 +380,20 @@ PROFINET_Network loadNetwork(const fs::path &file, const fs::path &gsdmlFolder) 
             net.dropped.push_back({pos, name, node.attribute("NameOfStation").value(), gsdmlName, reason});
             continue;
         }
-        auto dev = newDevice(std::move(gsdml), node.attribute("DeviceNameID").value(), name,
+        auto dev = newDevice(std::move(gsdml), node.attribute("DeviceAccessPointID").value(),
+                             node.attribute("DeviceNameID").value(), name,
                              node.attribute("DeviceCategoryRef").value());
         dev->FNameOfStation = r.text(node, "NameOfStation");
         dev->FIPAddress = r.text(node, "IPAddress");
         dev->FNewSessionSPI = std::string_view(node.attribute("NewSessionSPI").value()) == "1";
         dev->FResetDataOnFail = std::string_view(node.attribute("ResetDataOnFail").value()) == "1";
-        dev->FUpdateTime = r.number(node, "UpdateTime");
+        r.number(node, "UpdateTime");
         dev->FSendClock = r.number(node, "SendClock");
         dev->FReductionRadio = r.number(node, "ReductionRadio");
+        // The clock and ratio are what the device gets; the saved index only showed them.
+        dev->selectUpdateTime(dev->FSendClock, dev->FReductionRadio);
         dev->FAnswerTime = r.number(node, "AnswerTime");
-        readSlots(node, *dev, r);
+        readSlots(node, *dev, r, deviceWhere(pos, name), net.notApplied);
         net.devices.push_back(std::move(dev));
     }
     return net;
@@ -324,9 +416,33 @@ std::string describeDropped(const DroppedDevice &d) {
     return deviceWhere(d.position, d.name) + " was left out: " + d.reason;
 }
 
+namespace {
+
+/// The first parameter value the device would refuse, named by slot, subslot and parameter.
+std::optional<std::string> parameterRefusal(const TPROFINET_Device &dev) {
+    for (const auto &slot : dev.SlotList)
+        for (const auto &sub : slot.SubSlotList)
+            for (const auto &grp : sub.ParametersList)
+                for (const auto &p : grp.Parameters_List) {
+                    // Files written before values started at their defaults hold none: the device keeps its
+                    // own.
+                    if (p.FValue.empty())
+                        continue;
+                    if (std::string why = p.refusal(p.FValue); !why.empty())
+                        return "slot " + std::to_string(slot.FSlotNum) + ", subslot " +
+                               std::to_string(sub.FSubslotNum) + ", parameter \"" + p.FName + "\" (" +
+                               grp.FGroupName + "): " + why;
+                }
+    return std::nullopt;
+}
+
+} // namespace
+
 CheckResult PROFINET_Network::validate() const {
     if (!dropped.empty())
         return Message::lit(describeDropped(dropped.front()));
+    if (!notApplied.empty())
+        return Message::lit(notApplied.front());
     for (std::size_t i = 0; i < devices.size(); ++i) {
         auto &dev = *devices[i];
         auto withDevice = [&](Message m) {
@@ -337,15 +453,57 @@ CheckResult PROFINET_Network::validate() const {
             return withDevice(*m);
         if (auto m = checkIPAddress(dev.FIPAddress))
             return withDevice(*m);
-        // An index beyond the list (saved for another description) is left to the editor.
-        if (dev.FUpdateTime >= 0 && static_cast<std::size_t>(dev.FUpdateTime) < dev.UpdateTimeVal.size() &&
-            !dev.updateTimeAllowed(dev.FUpdateTime))
+        if (static_cast<long long>(dev.FSendClock) * dev.FReductionRadio < dev.FMinDevInterval)
             return withDevice(updateTimeRefusal(dev));
+        if (dev.FUpdateTime < 0)
+            return withDevice(Message::lit("the Update Time of send clock " + std::to_string(dev.FSendClock) +
+                                           " and reduction ratio " + std::to_string(dev.FReductionRadio) +
+                                           " is not one the device offers"));
         double ms = 0;
         if (!dev.CheckAnswerTime(dev.FAnswerTime, ms))
             return withDevice(Message::text(2035));
+        if (auto why = parameterRefusal(dev))
+            return withDevice(Message::lit(*why));
     }
+    // Two devices answering to the same address or name cannot both be reached.
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        for (std::size_t j = i + 1; j < devices.size(); ++j) {
+            const auto &a = *devices[i], &b = *devices[j];
+            std::string both = deviceWhere(static_cast<int>(i), a.FDeviceName) + " and " +
+                               deviceWhere(static_cast<int>(j), b.FDeviceName);
+            if (text::trim(a.FIPAddress) == text::trim(b.FIPAddress))
+                return Message::lit(both + " have the same IP Address " + text::trim(a.FIPAddress));
+            if (a.FNameOfStation == b.FNameOfStation)
+                return Message::lit(both + " have the same Name of Station " + a.FNameOfStation);
+        }
     return std::nullopt;
+}
+
+std::string sameAddressOrName(const PROFINET_Network &network, const TPROFINET_Device &device,
+                              std::string_view ip, std::string_view nameOfStation) {
+    for (std::size_t i = 0; i < network.devices.size(); ++i) {
+        const auto &other = *network.devices[i];
+        if (&other == &device)
+            continue;
+        if (!ip.empty() && text::trim(other.FIPAddress) == text::trim(ip))
+            return deviceWhere(static_cast<int>(i), other.FDeviceName) + " already has the IP Address " +
+                   text::trim(ip);
+        if (!nameOfStation.empty() && other.FNameOfStation == nameOfStation)
+            return deviceWhere(static_cast<int>(i), other.FDeviceName) + " already has the Name of Station " +
+                   std::string(nameOfStation);
+    }
+    return {};
+}
+
+void makeNameOfStationUnique(const PROFINET_Network &network, TPROFINET_Device &device) {
+    const std::string base = device.FNameOfStation;
+    for (int n = 2; !sameAddressOrName(network, device, "", device.FNameOfStation).empty(); ++n) {
+        std::string suffix = "-" + std::to_string(n);
+        std::string stem = base.substr(0, kNameOfStationMax - std::min(suffix.size(), kNameOfStationMax));
+        while (!stem.empty() && (stem.back() == '-' || stem.back() == '.'))
+            stem.pop_back();
+        device.FNameOfStation = stem + suffix;
+    }
 }
 
 } // namespace velmoran::profinet

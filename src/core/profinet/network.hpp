@@ -3,8 +3,9 @@
 // GSDML file kept in the project's GSDML folder, and the project file
 // PROFINET_Master_Network.xml that stores them with the user's choices.
 //
-// Loading matches saved slots, subslots and parameter groups to the device's
-// description by position and ignores a level whose count no longer fits.
+// Loading matches saved slots and subslots to the device's description by
+// their numbers and parameter groups by position; what no longer fits is
+// left at the defaults and named in `notApplied`.
 // A file without its root or Network element, a missing attribute or a
 // non-number where a number is read throws files::FileError naming the device
 // and the attribute (the project's damaged-file rule). A device whose GSDML is
@@ -38,11 +39,25 @@ struct DroppedDevice {
 struct PROFINET_Network {
     std::vector<std::unique_ptr<TPROFINET_Device>> devices;
     std::vector<DroppedDevice> dropped; ///< left out by the last load
+    /// Saved choices the devices' descriptions no longer take, in words
+    /// ("Device #0 (\"name\"): slot 3: ..."); left out by the last load.
+    std::vector<std::string> notApplied;
 
-    /// The first problem `velmoran-cli check` reports: a dropped device, then
-    /// each device's name of station, IP address, update and answer time.
+    /// The first problem `velmoran-cli check` reports: a dropped device, a
+    /// saved choice not applied, then each device's name of station, IP
+    /// address, update and answer time and parameter values, then two
+    /// devices sharing an IP address or name of station.
     CheckResult validate() const;
 };
+
+/// Another device of the network with that IP address or name of station
+/// (an empty argument is not compared), in words; empty when none.
+std::string sameAddressOrName(const PROFINET_Network &network, const TPROFINET_Device &device,
+                              std::string_view ip, std::string_view nameOfStation);
+
+/// Makes a device's name of station one that no other device of the network
+/// has, by a number added at its end ("io-2", "io-3", ...).
+void makeNameOfStationUnique(const PROFINET_Network &network, TPROFINET_Device &device);
 
 /// "Device N (name): reason" for the editor's message about dropped devices.
 std::string describeDropped(const DroppedDevice &d);
@@ -61,11 +76,15 @@ void saveNetwork(const PROFINET_Network &network, const std::filesystem::path &f
 std::shared_ptr<TGSDML> decodeProjectGsdml(const std::filesystem::path &gsdmlFolder,
                                            const std::string &fileName, std::string &reason);
 
-/// A new device from a catalog selection over a decoded file: name of
-/// station from the access point, templates and slots built, timing at its
-/// defaults (update time 0, answer 0, send clock 32, ratio 2).
-std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml, std::string deviceNameID,
-                                            std::string deviceName, std::string categoryRef);
+/// A new device over a decoded file: the access point with ID accessPointID
+/// (empty: the first one with that name and category), its default name of
+/// station, templates and slots built, the first usable update time and every
+/// parameter at its default.
+std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml, std::string accessPointID,
+                                            std::string deviceNameID, std::string deviceName,
+                                            std::string categoryRef);
+/// A new device of one access point of the file, named as the catalog names it.
+std::unique_ptr<TPROFINET_Device> newDevice(std::shared_ptr<TGSDML> gsdml, const TDeviceAccessPointItem &dap);
 
 /// Copies the catalog's file into the project's GSDML folder (replacing a
 /// file of that name) and decodes the copy. Null with reason on failure.

@@ -129,6 +129,7 @@ void TFPROFINETCatalog::showEvent(QShowEvent *e) {
 void TFPROFINETCatalog::clearSelection() {
     Selected_GSDML = nullptr;
     Selected_Device_ID.clear();
+    Selected_AccessPoint_ID.clear();
     Selected_Device.clear();
     Selected_CategoryRef.clear();
 }
@@ -180,6 +181,7 @@ void TFPROFINETCatalog::TW_CatalogClick(QTreeWidgetItem *item) {
         return;
     Selected_GSDML = node->file->GSDML.get();
     Selected_Device_ID = node->device->FModuleNameID;
+    Selected_AccessPoint_ID = node->device->AccessPoint ? std::string(node->device->AccessPoint->FID) : "";
     Selected_Device = node->device->FModuleName;
     Selected_CategoryRef = node->device->FCategoryRef;
 }

@@ -73,6 +73,7 @@ public:
     // only after OK and when Selected_GSDML is set.
     const profinet::TGSDML *Selected_GSDML = nullptr;
     std::string Selected_Device_ID;
+    std::string Selected_AccessPoint_ID; ///< the access point's ID: names may repeat in a file
     std::string Selected_Device;
     std::string Selected_CategoryRef;
 

@@ -223,21 +223,23 @@ void TFPROFINET_Modules_Def::Compile_Def_Val_Table() {
         };
         text(ColSlot, QString::number(slot.FSlotNum));
         text(ColSubslot, sub ? QString::number(sub->FSubslotNum) + " - " + qs(sub->FSubSlotName) : QString());
-        text(ColModule, module ? qs(module->choiceName()) : QString(),
-             !slot.FFixed && !slot.ModNameList.empty());
+        text(ColModule, qs(slot.choiceText(module)), !slot.FFixed && !slot.ModulesList.empty());
         text(ColModuleDesc, module ? qs(module->FInfo) : QString());
-        text(ColSubmodule, submodule ? qs(submodule->FName) : QString(), sub && !sub->FFixed);
+        text(ColSubmodule, sub ? qs(sub->choiceText(submodule)) : QString(), sub && !sub->FFixed);
         text(ColSubmoduleDesc, submodule ? qs(submodule->FInfo) : QString());
         text(ColAddressIn, submodule ? QString::number(sub->FStartAddIn) : QString());
         text(ColQuantityIn, submodule ? QString::number(sub->FQuantityIn) : QString());
         text(ColAddressOut, submodule ? QString::number(sub->FStartAddOut) : QString());
         text(ColQuantityOut, submodule ? QString::number(sub->FQuantityOut) : QString());
-        ASG_SlotModule->setItem(r, ColMapOnlyData, checkCell(submodule && sub->FStatus, sub, ColMapOnlyData));
-        ASG_SlotModule->setItem(r, ColDifferentWord,
-                                checkCell(submodule && sub->FWord_Pos, sub, ColDifferentWord));
+        // Options and mnemonic belong to the submodule: without one there is nothing to keep them.
+        ASG_SlotModule->setItem(r, ColMapOnlyData,
+                                checkCell(submodule && sub->FStatus, submodule != nullptr, ColMapOnlyData));
+        ASG_SlotModule->setItem(
+            r, ColDifferentWord,
+            checkCell(submodule && sub->FWord_Pos, submodule != nullptr, ColDifferentWord));
         text(ColInput, submodule ? QString::number(submodule->FDataLenIn) : QString());
         text(ColOutput, submodule ? QString::number(submodule->FDataLenOut) : QString());
-        text(ColMnemonic, submodule ? qs(sub->FMnemonic) : QString(), sub != nullptr);
+        text(ColMnemonic, submodule ? qs(sub->FMnemonic) : QString(), submodule != nullptr);
     }
     fitColumns();
     m_filling = false;
@@ -264,18 +266,19 @@ QStringList TFPROFINET_Modules_Def::choicesOf(QTableWidget *table, int row, int 
         if (row < 0 || row >= static_cast<int>(m_rows.size()))
             return out;
         const auto &slot = SlotList[static_cast<std::size_t>(m_rows[row].slot)];
-        const std::vector<std::string> *names = nullptr;
-        if (column == ColModule && !slot.FFixed && !slot.ModNameList.empty())
-            names = &slot.ModNameList; // a slot without choice names offers no editor
+        // Entries are the allowed templates themselves, so each can be told apart and picked.
+        std::vector<std::string> names;
+        if (column == ColModule && !slot.FFixed)
+            names = slot.choiceTexts(); // a slot without allowed modules offers no editor
         else if (column == ColSubmodule && m_rows[row].subslot >= 0) {
             const auto &sub = slot.SubSlotList[static_cast<std::size_t>(m_rows[row].subslot)];
             if (!sub.FFixed)
-                names = &sub.SubModNameList;
+                names = sub.choiceTexts();
         }
-        if (!names)
+        if (names.empty())
             return out;
         out << QString();
-        for (const auto &n : *names)
+        for (const auto &n : names)
             out << qs(n);
         return out;
     }
@@ -283,8 +286,9 @@ QStringList TFPROFINET_Modules_Def::choicesOf(QTableWidget *table, int row, int 
         return out;
     const auto &ref = m_paramRows[static_cast<std::size_t>(row)];
     auto *self = const_cast<TFPROFINET_Modules_Def *>(this);
-    if (const TParam *p = self->paramOf(row); p && ref.param >= 0)
-        for (const auto &t : p->DiscreteSL)
+    // Only the entries the device accepts are offered.
+    if (const TParam *p = self->paramOf(row); p && ref.param >= 0 && p->FChangeable)
+        for (const auto &t : p->offeredTexts())
             out << qs(t);
     return out;
 }
@@ -338,6 +342,8 @@ void TFPROFINET_Modules_Def::Show_Submodule_Parameters(int row) {
         m_paramRows.push_back({g, -1});
         for (int p = 0; p < static_cast<int>(grp.Parameters_List.size()); ++p) {
             const TParam &param = grp.Parameters_List[static_cast<std::size_t>(p)];
+            if (!param.FVisible)
+                continue; // the description keeps it from the user; it goes out at its value
             r = ASG_ModProp->rowCount();
             ASG_ModProp->insertRow(r);
             auto put = [&](int column, const std::string &t, bool editable) {
@@ -349,9 +355,9 @@ void TFPROFINET_Modules_Def::Show_Submodule_Parameters(int row) {
                 ASG_ModProp->setItem(r, column, item);
             };
             put(PColName, param.FName, false);
-            put(PColValue, param.shownValue(), true);
+            put(PColValue, param.shownValue(), param.FChangeable);
             put(PColAllowed, param.FAllowedValues, false);
-            put(PColDefault, param.FDefaultValue, false);
+            put(PColDefault, param.shownDefault(), false);
             put(PColMnemonic, param.FMnemonic, true);
             m_paramRows.push_back({g, p});
         }
@@ -363,14 +369,21 @@ void TFPROFINET_Modules_Def::ASG_SlotModuleComboChange(int row, int column, cons
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return;
     auto &slot = SlotList[static_cast<std::size_t>(m_rows[row].slot)];
+    // The offered texts are distinct, so the entry picked is the template at that place.
+    auto indexOf = [&choice](const std::vector<std::string> &texts) {
+        auto at = std::find(texts.begin(), texts.end(), choice.toStdString());
+        return at == texts.end() ? -1 : static_cast<int>(at - texts.begin());
+    };
     if (column == ColModule) {
-        int i = slot.GetIndexModule(choice.toStdString());
+        if (slot.FFixed)
+            return;
+        int i = indexOf(slot.choiceTexts());
         slot.chooseModule(i >= 0 ? slot.ModulesList[static_cast<std::size_t>(i)] : nullptr);
     } else if (column == ColSubmodule) {
         TPROFINET_Subslot *sub = subslotOf(row);
-        if (!sub)
+        if (!sub || sub->FFixed)
             return;
-        int i = sub->GetIndexSubmodule(choice.toStdString());
+        int i = indexOf(sub->choiceTexts());
         sub->chooseSubmodule(i >= 0 ? sub->SubmodulesList[static_cast<std::size_t>(i)] : nullptr);
     } else {
         return;
@@ -383,9 +396,11 @@ void TFPROFINET_Modules_Def::ASG_SlotModuleComboChange(int row, int column, cons
 
 void TFPROFINET_Modules_Def::ASG_ModPropComboChange(int row, const QString &choice) {
     TParam *p = paramOf(row);
-    if (!p)
+    if (!p || !p->FChangeable)
         return;
-    p->FValue = std::to_string(p->GetValueByDiscrete(choice.toStdString()));
+    std::string value = std::to_string(p->GetValueByDiscrete(choice.toStdString()));
+    if (p->refusal(value).empty())
+        p->FValue = value;
     m_filling = true;
     if (auto *item = ASG_ModProp->item(row, PColValue))
         item->setText(qs(p->shownValue()));
@@ -415,9 +430,17 @@ void TFPROFINET_Modules_Def::paramCellChanged(int row, int column) {
     QTableWidgetItem *item = ASG_ModProp->item(row, column);
     if (!p || !item)
         return;
-    if (column == PColValue && p->DiscreteList.empty())
-        p->FValue = item->text().toStdString(); // free values are stored as typed
-    else if (column == PColMnemonic)
+    if (column == PColValue && p->DiscreteList.empty()) {
+        std::string value = item->text().toStdString();
+        if (std::string why = p->refusal(value); !why.empty()) {
+            m_ctx.prompts.error(p->FName + ": " + why);
+            m_filling = true;
+            item->setText(qs(p->shownValue())); // the value kept
+            m_filling = false;
+            return;
+        }
+        p->FValue = value; // stored as typed
+    } else if (column == PColMnemonic)
         p->FMnemonic = item->text().toStdString();
 }
 

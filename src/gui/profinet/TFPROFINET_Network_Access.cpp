@@ -228,14 +228,24 @@ bool TFPROFINET_Network_Access::FormShow() {
 
 void TFPROFINET_Network_Access::reportDropped() {
     const auto &dropped = network().dropped;
-    if (dropped.empty())
+    const auto &notApplied = network().notApplied;
+    if (dropped.empty() && notApplied.empty())
         return;
-    // Without this the devices would vanish from the file at the next save unnoticed.
-    std::string text =
-        "These PROFINET devices of the saved network could not be loaded and will be removed from "
-        "the network when it is saved:";
-    for (const auto &d : dropped)
-        text += "\n" + profinet::describeDropped(d);
+    // Without this the devices and choices would vanish from the file at the next save unnoticed.
+    std::string text;
+    if (!dropped.empty()) {
+        text = "These PROFINET devices of the saved network could not be loaded and will be removed from "
+               "the network when it is saved:";
+        for (const auto &d : dropped)
+            text += "\n" + profinet::describeDropped(d);
+    }
+    if (!notApplied.empty()) {
+        text += std::string(text.empty() ? "" : "\n\n") +
+                "These saved choices no longer fit the devices' descriptions and will be removed when the "
+                "network is saved:";
+        for (const auto &n : notApplied)
+            text += "\n" + n;
+    }
     m_ctx.prompts.message(Prompts::Icon::Warning, text);
 }
 
@@ -318,8 +328,18 @@ void TFPROFINET_Network_Access::textLeft(QLineEdit *box, CheckResult (*check)(st
         box->setFocus();
         return;
     }
-    if (auto *d = selectedDevice())
-        d->*field = text; // stored as typed, blanks included
+    auto *d = selectedDevice();
+    if (!d)
+        return;
+    // Two devices answering to one address or name cannot both be reached.
+    bool ip = field == &TPROFINET_Device::FIPAddress;
+    std::string same = profinet::sameAddressOrName(network(), *d, ip ? text : "", ip ? "" : text);
+    if (!same.empty()) {
+        m_ctx.prompts.error(same);
+        box->setFocus();
+        return;
+    }
+    d->*field = text; // stored as typed, blanks included
 }
 
 void TFPROFINET_Network_Access::updateTimeChosen(int index) {
@@ -378,8 +398,12 @@ void TFPROFINET_Network_Access::Add_Device() {
         m_ctx.prompts.error("The PROFINET device could not be added: " + reason);
         return;
     }
-    devices.push_back(profinet::newDevice(std::move(gsdml), m_catalog->Selected_Device_ID,
-                                          m_catalog->Selected_Device, m_catalog->Selected_CategoryRef));
+    auto device = profinet::newDevice(std::move(gsdml), m_catalog->Selected_AccessPoint_ID,
+                                      m_catalog->Selected_Device_ID, m_catalog->Selected_Device,
+                                      m_catalog->Selected_CategoryRef);
+    // The same device added twice must still be told apart on the network.
+    profinet::makeNameOfStationUnique(network(), *device);
+    devices.push_back(std::move(device));
     Show_Device_List();
     selectRow(static_cast<int>(devices.size()) - 1);
 }

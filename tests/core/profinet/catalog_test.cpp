@@ -59,7 +59,9 @@ TEST(Catalog, FilesOfOneFamilyShareItsNodeAndCategoriesNest) {
     // Written in an order different from the names' order.
     writeFile(dir.path / "GSDML-V2.4-Trevik-B-20240101.xml",
               device("Heads", dap("D1", "T_B", "C_IO", "C_AN") + dap("D2", "T_A", "C_IO")).str());
-    writeFile(dir.path / "GSDML-V2.4-Trevik-A-20240101.xml", device("Heads", dap("D1", "T_A")).str());
+    // Two access points of one name: told apart by their IDs.
+    writeFile(dir.path / "GSDML-V2.4-Trevik-A-20240101.xml",
+              device("Heads", dap("D1", "T_A") + dap("D 2", "T_A")).str());
     GsdmlDoc other = device("Other", dap("D1", "T_A"));
     other.mainFamily = "I/O";
     writeFile(dir.path / "gsdml-v2.4-trevik-c-20240101.xml", other.str());
@@ -69,7 +71,8 @@ TEST(Catalog, FilesOfOneFamilyShareItsNodeAndCategoriesNest) {
     EXPECT_EQ(dump(tree), "Gateway\n"
                           "  Trevik\n"
                           "    Heads\n"
-                          "      Head A (GSDML-V2.4-Trevik-A-20240101.xml)\n"
+                          "      Head A (GSDML-V2.4-Trevik-A-20240101.xml) [D1]\n"
+                          "      Head A (GSDML-V2.4-Trevik-A-20240101.xml) [D 2]\n"
                           "      I/O\n"
                           "        Analog\n"
                           "          Head B (GSDML-V2.4-Trevik-B-20240101.xml)\n"
@@ -84,7 +87,7 @@ TEST(Catalog, FilesOfOneFamilyShareItsNodeAndCategoriesNest) {
 
     // A device node leads to its file and the access point's identity.
     const CatalogTreeNode &headB =
-        *tree.roots[0]->children[0]->children[0]->children[1]->children[0]->children[0];
+        *tree.roots[0]->children[0]->children[0]->children[2]->children[0]->children[0];
     ASSERT_TRUE(headB.isDevice());
     EXPECT_EQ(headB.file->GSDML->FGSDML_FileName, "GSDML-V2.4-Trevik-B-20240101.xml");
     EXPECT_EQ(headB.device->FModuleNameID, "T_B");

@@ -287,7 +287,7 @@ GsdmlDoc moduleDoc() {
 </ModuleList>
 <ValueList>
   <ValueItem ID="V1"><Assignments><!-- --><Assign Content="1" TextId="T_One"/>
-    <Assign Content="2" TextId="T_Missing"/></Assignments></ValueItem>
+    <Assign Content="0x02" TextId="T_Missing"/><Assign Content="abc" TextId="T_One"/></Assignments></ValueItem>
 </ValueList>
 <CategoryList><CategoryItem ID="CAT1" TextId="T_Cat"/></CategoryList>)";
     d.texts += R"(<Text TextId="T_Mod" Value="Module one"/><Text TextId="T_Cat" Value="Analog modules"/>
@@ -326,8 +326,13 @@ TEST(GsdmlReader, ModuleDataRecordsAndTexts) {
 
     const TValueItem *v = g.Process().ValueList->Get_ValueItem(ref.FValueItemTarget);
     ASSERT_NE(v, nullptr);
-    ASSERT_EQ(v->AssignmentsList.size(), 2u);
+    ASSERT_EQ(v->AssignmentsList.size(), 3u);
     EXPECT_EQ(g.GetString_ExternalTextList(v->AssignmentsList[0].FTextId), "One");
+    // Contents are numbers; one that is none reads as 0 with a warning naming the value item.
+    EXPECT_EQ(v->AssignmentsList[1].FValue, 2);
+    EXPECT_EQ(v->AssignmentsList[2].FValue, 0);
+    ASSERT_EQ(g.Warnings().size(), 1u);
+    EXPECT_EQ(g.Warnings()[0], "ValueItem \"V1\": Assign Content=\"abc\" is not a number; 0 is used");
     EXPECT_EQ(g.GetString_ExternalTextList(v->AssignmentsList[1].FTextId), "T_Missing");
 }
 

@@ -40,15 +40,15 @@ std::string golden() {
 /// Two devices with the choices a user makes in the editor and the modules dialog.
 PROFINET_Network configured(const Project &p) {
     PROFINET_Network net;
-    auto a = newDevice(p.gsdml, "T_Dap", "Head P1", "Heads");
+    auto a = newDevice(p.gsdml, "DAP 1", "T_Dap", "Head P1", "Heads");
     a->FIPAddress = "10.1.2.3";
-    a->FNameOfStation = "head-<1>&\"a\"";
+    a->FNameOfStation = "head-1.a";
     a->FNewSessionSPI = true;
-    a->FUpdateTime = 3;
-    a->CheckUpdateTime(3);
+    a->FUpdateTime = 1;
+    a->CheckUpdateTime(1);
     a->FAnswerTime = 7;
     auto &s2 = a->SlotList[2];
-    s2.SubSlotList[1].FMnemonic = "axis";
+    s2.SubSlotList[1].FMnemonic = "axis <1>&\"a\""; // written escaped
     s2.SubSlotList[1].FStatus = true;
     s2.SubSlotList[1].ParametersList[0].Parameters_List[0].FValue = "2";
     s2.SubSlotList[1].ParametersList[0].Parameters_List[1].FValue = "250";
@@ -59,7 +59,7 @@ PROFINET_Network configured(const Project &p) {
     s3.SubSlotList[2].FWord_Pos = true;
     s3.SubSlotList[2].FMnemonic = "outputs";
     net.devices.push_back(std::move(a));
-    auto b = newDevice(p.gsdml, "", "Head P0", "");
+    auto b = newDevice(p.gsdml, "", "", "Head P0", "");
     b->FIPAddress = "10.1.2.4";
     b->FResetDataOnFail = true;
     net.devices.push_back(std::move(b));
@@ -76,7 +76,8 @@ TEST(ProfinetNetwork, TwoConfiguredDevicesRoundTripAgainstTheGoldenFile) {
     EXPECT_TRUE(net.dropped.empty());
     ASSERT_EQ(net.devices.size(), 2u);
     const auto &a = *net.devices[0];
-    EXPECT_EQ(a.FNameOfStation, "head-<1>&\"a\"");
+    EXPECT_EQ(a.FNameOfStation, "head-1.a");
+    EXPECT_EQ(a.FUpdateTime, 1);
     EXPECT_TRUE(a.FNewSessionSPI);
     EXPECT_EQ(a.FSendClock, 16);
     EXPECT_EQ(a.FReductionRadio, 2);
@@ -84,11 +85,47 @@ TEST(ProfinetNetwork, TwoConfiguredDevicesRoundTripAgainstTheGoldenFile) {
     EXPECT_EQ(a.SlotList[3].SubSlotList[2].Selected_SubModule->FID, "SM_3");
     EXPECT_EQ(a.SlotList[2].SubSlotList[1].ParametersList[0].Parameters_List[1].FMnemonic, "limit");
     EXPECT_EQ(a.SlotList[2].SubSlotList[1].ParametersList[0].Parameters_List[0].shownValue(), "Fast");
-    EXPECT_EQ(net.devices[1]->FNameOfStation, "trevik-small"); // the access point's ImplementationType
+    EXPECT_EQ(net.devices[1]->FNameOfStation, "head-p0"); // made from the device name
     EXPECT_FALSE(net.validate());
 
     saveNetwork(net, p.file(), kVersion);
     EXPECT_EQ(files::readFile(p.file()), golden());
+}
+
+TEST(ProfinetNetwork, AccessPointsSharingANameAreKeptApartByTheirId) {
+    test::TempDir dir;
+    test::GsdmlDoc doc;
+    // Two access points with the same name: one slot and three slots.
+    doc.daps = R"(<DeviceAccessPointItem ID="DAP 1" ModuleIdentNumber="1" PhysicalSlots="0" FixedInSlots="0">
+      <ModuleInfo><Name TextId="T_Dap"/><InfoText TextId="T_Info"/></ModuleInfo>
+      <IOConfigData/></DeviceAccessPointItem>
+    <DeviceAccessPointItem ID="DAP 2" ModuleIdentNumber="2" PhysicalSlots="0..2" FixedInSlots="0">
+      <ModuleInfo><Name TextId="T_Dap"/><InfoText TextId="T_Info"/></ModuleInfo>
+      <IOConfigData/></DeviceAccessPointItem>)";
+    const fs::path gsdmlFolder = dir.path / kProjectGsdmlFolder;
+    fs::create_directories(gsdmlFolder);
+    test::writeFile(gsdmlFolder / "GSDML-V2.4-Trevik-Twins-20240101.xml", doc.str());
+    std::string reason;
+    auto g = decodeProjectGsdml(gsdmlFolder, "GSDML-V2.4-Trevik-Twins-20240101.xml", reason);
+    ASSERT_TRUE(g) << reason;
+
+    PROFINET_Network net;
+    net.devices.push_back(newDevice(g, g->AccessPoints()[1]));
+    EXPECT_EQ(net.devices[0]->SlotList.size(), 3u);
+    const fs::path file = dir.path / "PROFINET_Master_Network.xml";
+    saveNetwork(net, file, kVersion);
+    std::string bytes = files::readFile(file);
+    EXPECT_NE(bytes.find("DeviceAccessPointID=\"DAP 2\""), std::string::npos);
+    PROFINET_Network loaded = loadNetwork(file, gsdmlFolder);
+    ASSERT_EQ(loaded.devices.size(), 1u);
+    EXPECT_EQ(loaded.devices[0]->accessPoint()->FID, "DAP 2");
+    EXPECT_EQ(loaded.devices[0]->SlotList.size(), 3u);
+
+    // A file written before the ID was kept finds the access point by its name.
+    files::writeFileAtomic(file, text::replaceAll(bytes, " DeviceAccessPointID=\"DAP 2\"", ""));
+    loaded = loadNetwork(file, gsdmlFolder);
+    ASSERT_EQ(loaded.devices.size(), 1u);
+    EXPECT_EQ(loaded.devices[0]->accessPoint()->FID, "DAP 1");
 }
 
 TEST(ProfinetNetwork, DamagedFilesNameTheDeviceAndTheAttribute) {
@@ -98,11 +135,11 @@ TEST(ProfinetNetwork, DamagedFilesNameTheDeviceAndTheAttribute) {
     const Case cases[] = {
         {"Network>\n    <Device", "Netz>\n    <Device", "element Network is missing"},
         {"PROFINET_Master_Network>", "Other>", "root element PROFINET_Master_Network is missing"},
-        {" UpdateTime=\"3\"", "", "Device #0 (\"Head P1\"): attribute UpdateTime is missing"},
+        {" UpdateTime=\"1\"", "", "Device #0 (\"Head P1\"): attribute UpdateTime is missing"},
         {"SendClock=\"16\"", "SendClock=\"fast\"",
          "Device #0 (\"Head P1\"): attribute SendClock is not a number"},
-        {"GSDML_FileName=\"GSDML-V2.4-Trevik-Placement-20240101.xml\" NameOfStation=\"trevik-small\"",
-         "NameOfStation=\"trevik-small\"", "Device #1 (\"Head P0\"): attribute GSDML_FileName is missing"},
+        {"GSDML_FileName=\"GSDML-V2.4-Trevik-Placement-20240101.xml\" NameOfStation=\"head-p0\"",
+         "NameOfStation=\"head-p0\"", "Device #1 (\"Head P0\"): attribute GSDML_FileName is missing"},
         {"Module_ID=\"M_FIX\"", "", "slot 1: attribute Module_ID is missing"},
         {"StartAddIn=\"0\" QuantityIn=\"0\" StartAddOut=\"0\" QuantityOut=\"0\" Status=\"Y\"",
          "StartAddIn=\"0\" QuantityIn=\"x\" StartAddOut=\"0\" QuantityOut=\"0\" Status=\"Y\"",
@@ -130,19 +167,47 @@ TEST(ProfinetNetwork, DamagedFilesNameTheDeviceAndTheAttribute) {
     }
 }
 
-TEST(ProfinetNetwork, SavedLevelsThatNoLongerFitKeepTheDefaults) {
+TEST(ProfinetNetwork, SavedSlotsAreMatchedByNumberAndWhatNoLongerFitsIsNamed) {
     Project p;
     std::string bytes = golden();
-    // One slot fewer than the device has: every slot keeps its default.
+    // Saved before the description gained slot 4: every other slot keeps its choices.
     auto slot = bytes.find("<Slot Module_ID=\"\" ModuleIdentNumber=\"0\" SlotNumber=\"4\"");
     ASSERT_NE(slot, std::string::npos);
     bytes.erase(slot, bytes.find('\n', slot) - slot + 1);
     p.write(bytes);
     PROFINET_Network net = p.load();
     ASSERT_EQ(net.devices.size(), 2u);
-    EXPECT_EQ(net.devices[0]->SlotList[3].Selected_Module, nullptr);
-    EXPECT_EQ(net.devices[0]->SlotList[2].SubSlotList[1].FMnemonic, "");
-    EXPECT_EQ(net.devices[0]->FIPAddress, "10.1.2.3");
+    const auto &a = *net.devices[0];
+    EXPECT_EQ(a.SlotList[3].Selected_Module->FID, "M_A");
+    EXPECT_EQ(a.SlotList[2].SubSlotList[1].FMnemonic, "axis <1>&\"a\"");
+    EXPECT_EQ(a.FIPAddress, "10.1.2.3");
+    EXPECT_TRUE(net.notApplied.empty());
+    EXPECT_FALSE(net.validate());
+
+    // Saved slots and subslots the description no longer has, and a fixed module saved as removed.
+    bytes = text::replaceAll(bytes, "SlotNumber=\"5\"", "SlotNumber=\"9\"");
+    bytes = text::replaceAll(bytes, "<Slot Module_ID=\"M_FIX\"", "<Slot Module_ID=\"\"");
+    std::string sub = "<Subslot SubslotNumber=\"3\" Submodule_ID=\"SM_3\"";
+    ASSERT_NE(bytes.find(sub), std::string::npos);
+    bytes = text::replaceAll(bytes, sub, "<Subslot SubslotNumber=\"7\" Submodule_ID=\"SM_3\"");
+    bytes = text::replaceAll(bytes, "Module_ID=\"\" ModuleIdentNumber=\"0\" SlotNumber=\"9\"",
+                             "Module_ID=\"M_B\" ModuleIdentNumber=\"0\" SlotNumber=\"9\"");
+    p.write(bytes);
+    net = p.load();
+    ASSERT_EQ(net.devices.size(), 2u);
+    EXPECT_EQ(net.devices[0]->SlotList[1].Selected_Module->FID, "M_FIX");
+    EXPECT_EQ(
+        net.notApplied,
+        (std::vector<std::string>{
+            "Device #0 (\"Head P1\"): slot 1: the description fixes the module \"M_FIX\" there (saved: none)",
+            "Device #0 (\"Head P1\"): slot 3 subslot 7 is no longer in the description; its submodule "
+            "\"SM_3\" was not applied",
+            "Device #0 (\"Head P1\"): slot 6: the description fixes the module \"M_FIX\" there (saved: none)",
+            "Device #0 (\"Head P1\"): slot 9 is no longer in the description; its module \"M_B\" was not "
+            "applied",
+        }));
+    ASSERT_TRUE(net.validate());
+    EXPECT_EQ(net.validate()->literal, net.notApplied.front());
 }
 
 TEST(ProfinetNetwork, DevicesWithoutTheirGsdmlAreLeftOutByName) {
@@ -172,22 +237,72 @@ TEST(ProfinetNetwork, ValidateReportsTheFirstDeviceProblem) {
     Project p;
     PROFINET_Network net = configured(p);
     auto render = [](const Message &m) { return m.render([](int i) { return "#" + std::to_string(i); }); };
-    net.devices[1]->FIPAddress = "10.1.2";
+    EXPECT_FALSE(net.validate());
+    auto &a = *net.devices[0];
+    auto &b = *net.devices[1];
+    b.FIPAddress = "10.1.2";
     ASSERT_TRUE(net.validate());
     EXPECT_EQ(render(*net.validate()), "Device #1 (\"Head P0\"): #2032");
-    net.devices[1]->FIPAddress = "10.1.2.4";
-    net.devices[0]->FUpdateTime = 0; // 0.25 ms is below the device's 0.5 ms
+    b.FIPAddress = "10.1.2.4";
+    a.FSendClock = 8; // 8 x 1 = 0.25 ms is below the device's 0.5 ms
+    a.FReductionRadio = 1;
     ASSERT_TRUE(net.validate());
     EXPECT_EQ(render(*net.validate()), "Device #0 (\"Head P1\"): #20330.5");
-    auto &a = *net.devices[0];
     a.Values_SendClock = {32};
     a.Values_ReductionRadio = {32};
-    a.UpdateTimeVal = {"32"};
+    a.buildUpdateTimes();
     a.FAnswerTime = 61 - 3; // 32 ms x 61
     ASSERT_TRUE(net.validate());
     EXPECT_EQ(render(*net.validate()), "Device #0 (\"Head P1\"): #2035");
     a.FAnswerTime = 60 - 3;
     EXPECT_FALSE(net.validate());
+
+    // Parameter values the device refuses, named by slot, subslot and parameter.
+    TParam &limit = a.SlotList[2].SubSlotList[1].ParametersList[0].Parameters_List[1];
+    const std::pair<const char *, const char *> values[] = {
+        {"5", "\"5\" is not among the allowed values 10..1000"},
+        {"70000", "\"70000\" is outside the range of Unsigned16 (0..65535)"},
+        {"ten", "\"ten\" is not a number"},
+        {"", nullptr}, // saved before values started at the default: the device keeps its own
+        {"0x20", nullptr},
+    };
+    for (const auto &[value, why] : values) {
+        SCOPED_TRACE(value);
+        limit.FValue = value;
+        if (!why) {
+            EXPECT_FALSE(net.validate());
+            continue;
+        }
+        ASSERT_TRUE(net.validate());
+        EXPECT_EQ(
+            render(*net.validate()),
+            std::string(
+                "Device #0 (\"Head P1\"): slot 2, subslot 2, parameter \"Limit\" (Channel settings): ") +
+                why);
+    }
+    limit.FValue = "250";
+    limit.FChangeable = false; // stays at its default of 100
+    ASSERT_TRUE(net.validate());
+    EXPECT_NE(
+        render(*net.validate()).find("\"Limit\" (Channel settings): cannot be changed from its default 100"),
+        std::string::npos);
+    limit.FValue = "100";
+    EXPECT_FALSE(net.validate());
+
+    // Two devices with one address or one name cannot both be reached.
+    b.FIPAddress = " 10.1.2.3";
+    ASSERT_TRUE(net.validate());
+    EXPECT_EQ(render(*net.validate()),
+              "Device #0 (\"Head P1\") and Device #1 (\"Head P0\") have the same IP Address 10.1.2.3");
+    EXPECT_NE(sameAddressOrName(net, b, b.FIPAddress, ""), "");
+    EXPECT_EQ(sameAddressOrName(net, a, "", "head-p0"),
+              "Device #1 (\"Head P0\") already has the Name of Station head-p0");
+    EXPECT_EQ(sameAddressOrName(net, b, "", "head-p0"), "");
+    b.FIPAddress = "10.1.2.4";
+    b.FNameOfStation = "head-1.a";
+    ASSERT_TRUE(net.validate());
+    EXPECT_EQ(render(*net.validate()),
+              "Device #0 (\"Head P1\") and Device #1 (\"Head P0\") have the same Name of Station head-1.a");
 }
 
 } // namespace
