@@ -25,6 +25,7 @@ struct Meter {
     bool silent = false;       ///< never answers
     int delayMs = 0;           ///< answers this late
     bool garbled = false;      ///< its frames arrive with a broken checksum
+    int garbledFrom = -1;      ///< frames from this index on arrive with a broken checksum
 };
 
 struct GatewayConfig {

@@ -205,10 +205,14 @@ private:
                                             int onFailure);
     io::Clock::time_point stepClosing(io::Clock::time_point now, int base, const char *command,
                                       const char *confirmation, uint16_t port, bool skip);
-    void readSlaveAnswer(const io::Bytes &answer, bool &finished, bool &valid);
+    /// What one REQ_UD2 brought: more frames to read, the last one, a bad answer, nothing, or the
+    /// first frame of a meter the search has already listed.
+    enum class Read { Pending, More, Last, Invalid, Silence, Known };
+    Read readSlaveAnswer(const io::Bytes &answer);
     io::Clock::time_point pauseThenSend(io::Clock::time_point now, std::chrono::milliseconds pause,
                                         const io::Bytes &request, int timeoutMs, int nextStep);
-    Wait awaitFrame(io::Clock::time_point now, io::Clock::time_point &next, bool &finished, bool &valid);
+    /// Waits for a meter's frame; with polled, long frames from other addresses are passed over.
+    Read awaitFrame(io::Clock::time_point now, io::Clock::time_point &next, std::optional<uint8_t> polled);
     void nextRequestForAddress();
     void buildModuleSetup();
     void buildKeyProgramming(const TSlave_wMBus &slave, const crypto::Key &key);
