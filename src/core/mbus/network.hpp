@@ -124,8 +124,10 @@ CheckResult Controllo_Dati_New_Var(const TVariabile &v);
 /// OK's budget check: 3860 with " (1438)" when the bytes used exceed the budget.
 CheckResult checkBudget(const NodeList &nodes);
 /// A whole network as the command line checks it: every node and variable as
-/// the editor checks them on entry (nodes numbered in list order), then the budget.
-CheckResult checkNetwork(const NodeList &nodes);
+/// the editor checks them on entry, values the file format does not allow,
+/// wireless nodes in a product without wireless M-Bus, then the budget. The
+/// message names the node (numbered in list order) and the variable.
+CheckResult checkNetwork(const NodeList &nodes, bool wireless = true);
 
 /// What the new-node-ID dialog (TFNewIDNode) asks for.
 enum class NewIdKind { Primary, Secondary, Wireless };

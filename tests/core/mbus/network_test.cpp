@@ -154,18 +154,20 @@ TEST(MbusNetworkFile, ReaderDefaultsAndTheLegacyIdAttribute) {
     TNodo bare;
     bare.Node_ID_Primary = 1;
     bare.Node_ID_Secondary = 1;
+    bare.Cut_After = kMaxCutAfterFrames - 1; // files older than the attribute read every frame
     TVariabile bareVar;
     bareVar.Enable = false;
     bare.Var_List = {bareVar};
     EXPECT_EQ(n[2], bare);
-    // Invalid or out-of-range values take the defaults; only "0" disables a
-    // node and only "1" enables a variable or sets its flags.
+    // Texts that are no number take the defaults, numbers are kept as written
+    // (even out of range, for the checks); only "0" disables a node and only
+    // "1" enables a variable or sets its flags.
     EXPECT_TRUE(n[3].Enable);
-    EXPECT_EQ(n[3].Cut_After, 0);
-    EXPECT_EQ(n[3].MSD_Length, 0);
+    EXPECT_EQ(n[3].Cut_After, 250);
+    EXPECT_EQ(n[3].MSD_Length, -1);
     EXPECT_EQ(n[3].Node_ID_Secondary, 1);
-    EXPECT_EQ(n[3].Node_ID_Primary, 300); // kept, so the check can report it
-    EXPECT_TRUE(n[3].wired());            // MBus_Type is not read without wireless nodes
+    EXPECT_EQ(n[3].Node_ID_Primary, 300);
+    EXPECT_FALSE(n[3].wired()) << "MBus_Type is kept whatever the product";
     ASSERT_EQ(n[3].Var_List.size(), 1u);
     EXPECT_FALSE(n[3].Var_List[0].Enable);
     EXPECT_FALSE(n[3].Var_List[0].Scale);
@@ -173,7 +175,48 @@ TEST(MbusNetworkFile, ReaderDefaultsAndTheLegacyIdAttribute) {
     EXPECT_EQ(n[3].Var_List[0].Dimension, 255);
     // A scan file's Group element holds nodes too.
     EXPECT_EQ(n[4].Description, "Grouped");
-    EXPECT_EQ(checkNetwork(n), Message::text(3846));
+    const auto e = checkNetwork(n);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->literal, "Cut_After 250 is not between 0 and 249");
+}
+
+TEST(MbusNetworkFile, OutOfRangeValuesReachTheChecksWithNodeAndVariable) {
+    struct Case {
+        const char *node;     // attributes of the second node
+        const char *variable; // attributes of its variable
+        int index;            // language text, or -1 for a literal
+        const char *text;     // the literal, or the start of the prefix
+        const char *prefix;
+    };
+    const Case cases[] = {
+        {R"(ID_Primary="2")", R"(StoNumber="4294967296")", 3842, "", "Node 2 (ID 2 - B), variable 1 (V): "},
+        {R"(ID_Primary="2")", R"(StoNumber="-1")", 3842, "", "Node 2 (ID 2 - B), variable 1 (V): "},
+        {R"(ID_Primary="2")", R"(Tariff="-5")", 3843, "", "Node 2 (ID 2 - B), variable 1 (V): "},
+        {R"(ID_Primary="2")", R"(Position="1000")", 3845, "", "Node 2 (ID 2 - B), variable 1 (V): "},
+        {R"(ID_Primary="-1")", "", -1, "ID_Primary -1 is not between 0 and 4294967295",
+         "Node 2 (ID -1 - B): "},
+        {R"(Node_ID_Type="1" ID_Primary="2" ID_Secondary="5000000000")", "", -1,
+         "ID_Secondary 5000000000 is not between 0 and 4294967295", "Node 2 (ID 5000000000 - B): "},
+        {R"(ID_Primary="2" Cut_After="299")", "", -1, "Cut_After 299 is not between 0 and 249",
+         "Node 2 (ID 2 - B): "},
+        {R"(ID_Primary="2" Var_List_Type="2")", "", -1, "Var_List_Type 2 is not between 0 and 1",
+         "Node 2 (ID 2 - B): "},
+        // Two nodes with one number: both are named.
+        {R"(ID_Primary="1")", "", 3909, "", "Node 1 (ID 1 - A): "},
+    };
+    for (const Case &c : cases) {
+        const std::string xml = std::string("<M-Bus_Network><Nodo ID_Primary=\"1\" Descrizione=\"A\"/>") +
+                                "<Nodo Descrizione=\"B\" " + c.node + "><Variabile Enable=\"1\" Desc=\"V\" " +
+                                c.variable + "/></Nodo></M-Bus_Network>";
+        const CheckResult e = checkNetwork(readNetworkXml(xml, "M_Bus.xml"));
+        ASSERT_TRUE(e) << xml;
+        EXPECT_EQ(e->index, c.index) << xml;
+        EXPECT_EQ(e->literal, c.text) << xml;
+        EXPECT_EQ(e->prefix, c.prefix) << xml;
+        if (c.index == 3909) {
+            EXPECT_EQ(e->suffix, " by Node 2 (ID 1 - B)");
+        }
+    }
 }
 
 TEST(MbusNetworkFile, WirelessNodesAreKeptWhereTheProfileHasThem) {
@@ -191,8 +234,13 @@ TEST(MbusNetworkFile, WirelessNodesAreKeptWhereTheProfileHasThem) {
     EXPECT_EQ(readNetwork(t.dir / "M_Bus.xml", true), nodes);
     // The keys are for the device only.
     EXPECT_EQ(fs::status(t.dir / "M_Bus.xml").permissions() & fs::perms::others_read, fs::perms::none);
-    // Without wireless nodes in the profile the same file reads as wired nodes.
-    EXPECT_TRUE(readNetwork(t.dir / "M_Bus.xml").back().wired());
+    // Without wireless M-Bus in the profile the radio meter is still one, and the checks refuse it.
+    const NodeList wiredOnly = readNetwork(t.dir / "M_Bus.xml");
+    EXPECT_FALSE(wiredOnly.back().wired());
+    EXPECT_EQ(checkNetwork(wiredOnly), std::nullopt);
+    const auto e = checkNetwork(wiredOnly, false);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->literal, "a wireless node, and this product has no wireless M-Bus");
 }
 
 TEST(MbusNetworkFile, ImportChecksTheFileFirstAndReplacesAtomically) {
@@ -283,6 +331,10 @@ TEST(MbusScanFiles, PerNodeStartAddressesAndAppend) {
     EXPECT_EQ(regs, (std::vector<std::string>{"103", "105", "106", "106", "108", "109"}));
     EXPECT_STREQ(nodes[2].attribute("Node_State").value(), "200");
     EXPECT_STREQ(nodes[2].child("Variabile").attribute("ModReg").value(), "203");
+    // The version comment after the root survives the append, once.
+    const std::string text = written(conf.File_Name);
+    EXPECT_EQ(text.substr(text.size() - 26), "<!--SW_VERSION = 1.000-->\n");
+    EXPECT_EQ(text.find("SW_VERSION"), text.rfind("SW_VERSION"));
 
     // Nothing is written for an empty scan.
     conf.File_Name = t.dir / "empty.xml";
