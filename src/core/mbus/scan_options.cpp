@@ -2,8 +2,10 @@
 
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
+#include "core/mbus/network.hpp"
 #include "core/mbus/scan.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -64,6 +66,15 @@ CheckResult checkResetByte(bool resetChecked, const std::string &byteText, int &
     if (v < 0 || v > 255)
         return Message::text(3643);
     byte = v;
+    return std::nullopt;
+}
+
+CheckResult checkCutAfter(const std::string &framesText, int &frames) {
+    const std::string t = text::trim(framesText);
+    const long long n = text::isInteger(t) ? text::toInt64Def(t, 3) : 3;
+    frames = int(std::clamp<long long>(n, -1, kMaxCutAfterFrames + 1000));
+    if (n < 1 || n > kMaxCutAfterFrames)
+        return Message::lit("Error!! Cut After must be between 1 and " + std::to_string(kMaxCutAfterFrames));
     return std::nullopt;
 }
 

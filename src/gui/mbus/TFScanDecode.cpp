@@ -376,6 +376,10 @@ void TFScanDecode::Start_Scan() {
             m_ctx.show(*error);
             return;
         }
+        if (auto error = mbus::checkCutAfter(E_CutAfter->text().toStdString(), s.Cut_After)) {
+            m_ctx.show(*error);
+            return;
+        }
         LB_Devices->clear();
         m_tree->removeRows(0, m_tree->rowCount());
         s.ScanType = CB_ScanBy->currentIndex() == 1 ? mbus::saSecondaryAddress : mbus::saPrimaryAddress;
@@ -386,7 +390,6 @@ void TFScanDecode::Start_Scan() {
         s.Parity = CB_Parity->currentIndex();
         s.App_Reset = CB_AppReset->isChecked();
         s.SND_NKE = CB_SNDNKE->isChecked();
-        s.Cut_After = text::toIntDef(text::trim(E_CutAfter->text().toStdString()), 3);
         s.Fix_C_Field = CB_FixCField->isChecked();
         s.Fix_C_Field_Value = CB_FixCFieldValue->currentIndex();
         s.RemoteTimeout = CB_RemoteScan->isChecked();
