@@ -55,6 +55,26 @@ check "listening reported" 'grep -qF "listening for 1 s" "$dir/err"'
 "$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 --seconds 1 \
     --key 11111111=000102030405060708090A0B0C0D0E0F >/dev/null 2>"$dir/err"
 check "key programmed" 'grep -qF "key programmed for 11111111" "$dir/err"'
+
+# SIGTERM or Ctrl-C ends a run as Abort does: the gateway leaves its mode, the status is 130.
+disabled() { grep -c "received Trevik_Disable_$1_Mode" "$dir/sim.out"; }
+before="$(disabled Analyzer)"
+"${scan[@]}" --addresses 0-250 --pause-ms 200 >/dev/null 2>"$dir/err" &
+pid=$!
+sleep 1
+kill -TERM "$pid"; wait "$pid"; rc=$?
+sleep 0.2
+check "SIGTERM during a scan exits 130" '[ $rc -eq 130 ]'
+check "analyzer mode left after SIGTERM" '[ "$(disabled Analyzer)" -eq $((before + 1)) ]'
+before="$(disabled Configuration)"
+"$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 --seconds 60 \
+    >/dev/null 2>"$dir/err" &
+pid=$!
+for _ in $(seq 100); do grep -q "listening for" "$dir/err" 2>/dev/null && break; sleep 0.05; done
+kill -INT "$pid"; wait "$pid"; rc=$?
+sleep 0.2
+check "Ctrl-C while listening exits 130" '[ $rc -eq 130 ]'
+check "configuration mode left after Ctrl-C" '[ "$(disabled Configuration)" -eq $((before + 1)) ]'
 stop_sim
 
 # A gateway that never answers.
