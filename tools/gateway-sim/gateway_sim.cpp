@@ -253,6 +253,7 @@ std::vector<Answer> GatewayModel::handleModule(std::span<const uint8_t> r) {
         switch (r[0]) {
         case '0': {
             Bytes table(256, 0x00);
+            table[0] = m_config.tableFirstByte;
             table.push_back('>');
             return {{table}};
         }

@@ -103,7 +103,9 @@ Bytes lineSetupCommand(int baud, int parity) {
 std::unique_ptr<io::Transport> defaultTransport(const LinkSpec &link) {
     if (link.hardware == shSerial)
         return std::make_unique<io::SerialTransport>(link.address, link.baud, link.parity);
-    return std::make_unique<io::UdpTransport>(link.address, link.localPort);
+    auto udp = std::make_unique<io::UdpTransport>(link.address, link.localPort);
+    udp->setPeerPort(link.peerPort);
+    return udp;
 }
 
 TMBusScanDecode::TMBusScanDecode(ScanTiming timing, TransportFactory factory)
@@ -145,6 +147,7 @@ bool TMBusScanDecode::openLink(const LinkSpec &link, bool wireless) {
     try {
         m_link = m_factory(link);
         Wireless_Receive_Message = false;
+        m_keying = false;
         m_radioModule = rmNone;
         m_link->open([this](std::span<const uint8_t> b) { onReceive(b); });
     } catch (const std::exception &e) {
@@ -188,8 +191,8 @@ bool TMBusScanDecode::Start_Scan(const WiredScanSettings &settings) {
     m_addTimeout = settings.RemoteTimeout ? m_timing.remoteMs : 0;
     m_wired.update([](auto &list) { list.clear(); });
     static const io::Parity parities[] = {io::Parity::None, io::Parity::Even, io::Parity::Odd};
-    LinkSpec link{settings.Select_Hardware, settings.IP_COM, settings.LocalPort, settings.Baudrate,
-                  parities[std::clamp(settings.Parity, 0, 2)]};
+    LinkSpec link{settings.Select_Hardware, settings.IP_COM,   settings.LocalPort,
+                  settings.CommandPort,     settings.Baudrate, parities[std::clamp(settings.Parity, 0, 2)]};
     return openLink(link, false);
 }
 
@@ -203,8 +206,8 @@ bool TMBusScanDecode::Start_Scan_Wireless(const WirelessScanSettings &settings) 
     m_addTimeout = settings.RemoteTimeout ? m_timing.remoteMs : 0;
     Index_RadioCrafts_Position_Used = 1;
     m_wireless.update([](auto &list) { list.clear(); });
-    LinkSpec link{shEthernet, settings.IP_COM, settings.LocalPort.value_or(settings.Port), 0,
-                  io::Parity::None};
+    LinkSpec link{shEthernet, settings.IP_COM, settings.LocalPort.value_or(settings.Port), settings.Port,
+                  0,          io::Parity::None};
     return openLink(link, true);
 }
 
@@ -220,9 +223,10 @@ void TMBusScanDecode::Abort_Scan() {
 
 void TMBusScanDecode::onReceive(std::span<const uint8_t> bytes) {
     const int module = m_radioModule;
-    // A whole telegram is the L field plus the module's trailing bytes. One still on its way when
-    // the module is put into command mode is kept for the next listening, never taken for an answer.
-    const bool telegram = module != rmNone && !bytes.empty() &&
+    // A whole telegram is the L field plus the module's trailing bytes; datagrams are telegrams only
+    // while listening (the set-up's answers may have that shape too). One still on its way when a key
+    // interrupts the listening is kept for when it goes on, never taken for an answer.
+    const bool telegram = (Wireless_Receive_Message || m_keying) && module != rmNone && !bytes.empty() &&
                           bytes.size() == std::size_t(bytes[0]) + 1 + moduleTrailingBytes(module);
     if (telegram) {
         {
@@ -292,6 +296,7 @@ void TMBusScanDecode::closeLink() {
         m_link.reset();
     }
     Wireless_Receive_Message = false;
+    m_keying = false;
 }
 
 Clock::time_point TMBusScanDecode::step(Clock::time_point now) {
@@ -733,6 +738,7 @@ void TMBusScanDecode::buildKeyProgramming(const TSlave_wMBus &slave, const crypt
 void TMBusScanDecode::startListening() {
     Step = m_radioModule == rmTelit ? 134 : 320;
     Wireless_Receive_Message = true;
+    m_keying = false;
 }
 
 bool TMBusScanDecode::Insert_Wireless_Key(int index, const crypto::Key &key) {
@@ -755,6 +761,7 @@ bool TMBusScanDecode::Insert_Wireless_Key(int index, const crypto::Key &key) {
     });
     if (!slave)
         return false;
+    m_keying = true;
     Wireless_Receive_Message = false;
     buildKeyProgramming(*slave, key);
     Step = m_script.front().state;
@@ -842,6 +849,7 @@ Clock::time_point TMBusScanDecode::stepWireless(Clock::time_point now) {
         m_script.clear();
         m_exchangeSent = false;
         Wireless_Receive_Message = false;
+        m_keying = false;
         Step = 500;
     }
     if (!m_script.empty())

@@ -123,6 +123,7 @@ struct LinkSpec {
     TSelectHardware hardware = shEthernet;
     std::string address;
     uint16_t localPort = 0;
+    uint16_t peerPort = 0; ///< UDP: answers are taken from this port of the gateway only (0: any)
     int baud = 2400;
     io::Parity parity = io::Parity::Even;
 };
@@ -259,6 +260,7 @@ private:
     std::atomic<int> m_stepScan{0};
     std::atomic<int> m_radioModule{rmNone};
     std::atomic<bool> Wireless_Receive_Message{false};
+    std::atomic<bool> m_keying{false}; ///< a key is being programmed between two spells of listening
     std::atomic<uint64_t> m_dropped{0};
 
     // Telegrams handed from the listener thread to the worker, which alone decodes into the list.

@@ -128,6 +128,24 @@ TEST(WiredScan, PrimaryScanFindsExactlyTheAnsweringMeters) {
     EXPECT_EQ(countSent(gw, io::textBytes(gateway::kDisableAnalyzer)), 1);
 }
 
+TEST(WiredScan, LateAnswerIsNotCreditedToTheNextAddress) {
+    sim::GatewayConfig c;
+    // Later than the read time-out (150 ms): it comes while address 2 is polled.
+    c.meters.push_back({.primary = 1,
+                        .secondary = 0x11111111,
+                        .frames = {meterFrame(1, 0x11111111, kVolume)},
+                        .delayMs = 230});
+    sim::GatewaySimulator gw(c);
+    TMBusScanDecode engine(fastTiming());
+    Recorder rec;
+    engine.setCallbacks(rec.fn(), nullptr);
+    ASSERT_TRUE(engine.Start_Scan(overGateway(gw, 1, 2)));
+    ASSERT_TRUE(waitIdle(engine));
+    EXPECT_TRUE(engine.wiredSlaves().empty());
+    const std::vector<Call> expected{{1, 0, 0, 1}, {2, 1, 0, 1}, {2, 2, 0, 1}, {3, 0, 0, 1}};
+    EXPECT_EQ(rec.get(), expected);
+}
+
 TEST(WiredScan, CutAfterLimitsTheFramesReadFromOneMeter) {
     for (const int cut : {1, 2}) {
         sim::GatewayConfig c;
