@@ -111,13 +111,19 @@ std::vector<std::string> wirelessRowTexts(int index, const TSlave_wMBus &s) {
     localtime_r(&t, &tm);
     char when[32];
     std::strftime(when, sizeof when, "%d/%m/%Y %H:%M:%S", &tm);
-    return {std::to_string(index + 1),       when,
-            "0x" + hex(s.Message_Type, 2),   s.LLA_Manu_str + "(" + hex(s.LLA_Manufacturer, 4) + ")",
-            hex(s.LLA_Address, 8),           decimalAndHex(s.LLA_Version),
-            decimalAndHex(s.LLA_DeviceType), s.ALA_Manu_str + "(" + hex(s.ALA_Manufacturer, 4) + ")",
-            hex(s.ALA_Address, 8),           decimalAndHex(s.ALA_Version),
-            decimalAndHex(s.ALA_DeviceType), std::to_string(int(s.RSSI)),
-            s.Cripted ? "Yes" : ""};
+    return {std::to_string(index + 1),
+            when,
+            "0x" + hex(s.Message_Type, 2),
+            s.LLA_Manu_str + "(" + hex(s.LLA_Manufacturer, 4) + ")",
+            hex(s.LLA_Address, 8),
+            decimalAndHex(s.LLA_Version),
+            decimalAndHex(s.LLA_DeviceType),
+            s.ALA_Manu_str + "(" + hex(s.ALA_Manufacturer, 4) + ")",
+            hex(s.ALA_Address, 8),
+            decimalAndHex(s.ALA_Version),
+            decimalAndHex(s.ALA_DeviceType),
+            std::to_string(int(s.RSSI)),
+            s.Cripted ? "Yes (" + decryptionText(s.Decryption, s.SecurityMode) + ")" : ""};
 }
 
 bool offersNodeStartAddresses(int deviceCode) {

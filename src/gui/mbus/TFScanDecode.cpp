@@ -479,6 +479,7 @@ void TFScanDecode::showWirelessTree(int row) {
         return;
     const mbus::TSlave_wMBus &s = m_wireless[std::size_t(row)];
     auto *top = new QTreeWidgetItem(VST_Wireless, {q(mbus::slaveRowText(s))});
+    new QTreeWidgetItem(top, {q(mbus::decryptionRowText(s))});
     for (const auto &v : s.List_Var) {
         if (!v.Real_Wireless_Var)
             continue;
@@ -541,6 +542,11 @@ void TFScanDecode::pollEngine() {
 void TFScanDecode::Insert_Key(int row) {
     if (row < 0 || std::size_t(row) >= m_wireless.size() || !m_wireless[std::size_t(row)].Cripted)
         return;
+    // Said before the key is typed: after the run the radio module cannot take it.
+    if (!m_engine->FInScan()) {
+        m_ctx.show(Message::lit("Error!! A key can be sent only while listening: start a new scan first"));
+        return;
+    }
     m_keyDialog->E_Key->clear();
     m_keyDialog->move(QCursor::pos());
     if (m_keyDialog->exec() != QDialog::Accepted)
