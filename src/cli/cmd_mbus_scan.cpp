@@ -10,6 +10,7 @@
 #include "core/mbus/network.hpp"
 #include "core/mbus/scan.hpp"
 #include "core/project/documents.hpp"
+#include "core/shell/capabilities.hpp"
 #include "core/shell/language.hpp"
 
 #include <algorithm>
@@ -358,6 +359,10 @@ int cmdWmbusListen(Context &ctx) {
         return usage(error);
     if (s.IP_COM.empty() || !portGiven || !modeGiven || !channelGiven)
         return usage("wmbus-listen needs --gateway HOST --port N --mode M --channel I");
+    // Radio meters saved into a product without wireless M-Bus would read back as wired meters.
+    if (save.project && !shell::capabilitiesOf(ctx.productType).wirelessMBus)
+        return usage("--save: product type " + std::to_string(ctx.productType) +
+                     " has no wireless M-Bus; its M_Bus.xml holds wired meters only");
 
     TMBusScanDecode engine;
     InterruptGuard guard;
@@ -365,23 +370,26 @@ int cmdWmbusListen(Context &ctx) {
         return dataError(ctx, engine.lastError());
     const auto listening = [&] { return engine.Step_Scan() == 134 || engine.Step_Scan() == 320; };
     bool aborted = false;
+    enum class KeyState { Waiting, Programmed, Refused };
+    std::vector<KeyState> keyState(keys.size(), KeyState::Waiting);
     while (engine.FInScan() && !listening() && !abortOnInterrupt(engine, aborted))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (engine.FInScan() && !aborted) {
         std::cerr << "listening for " << seconds << " s\n";
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        std::vector<bool> keyed(keys.size(), false);
         while (engine.FInScan() && std::chrono::steady_clock::now() < end &&
                !abortOnInterrupt(engine, aborted)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const auto slaves = engine.wirelessSlaves();
             for (std::size_t k = 0; k < keys.size(); ++k) {
-                if (keyed[k] || !listening())
+                if (keyState[k] != KeyState::Waiting || !listening())
                     continue;
                 for (std::size_t i = 0; i < slaves.size(); ++i)
                     if (slaves[i].ALA_Address == keys[k].first) {
-                        keyed[k] = engine.Insert_Wireless_Key(int(i), keys[k].second);
-                        if (keyed[k])
+                        // Refused while listening: the radio module has no free key slot.
+                        const bool sent = engine.Insert_Wireless_Key(int(i), keys[k].second);
+                        keyState[k] = sent ? KeyState::Programmed : KeyState::Refused;
+                        if (sent)
                             std::cerr << "key programmed for " << hex8(keys[k].first) << "\n";
                         break;
                     }
@@ -394,6 +402,13 @@ int cmdWmbusListen(Context &ctx) {
         return interruptedExit();
     if (result == 2)
         return dataError(ctx, shell::LanguageTable::builtin(3629));
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (keyState[k] == KeyState::Refused)
+            std::cerr << "key for " << hex8(keys[k].first)
+                      << " not programmed: the radio module has no free key slot\n";
+        else if (keyState[k] == KeyState::Waiting)
+            std::cerr << "key for " << hex8(keys[k].first) << " not programmed: the meter was never heard\n";
+    }
 
     const auto slaves = engine.wirelessSlaves();
     printSlaves(

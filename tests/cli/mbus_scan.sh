@@ -55,6 +55,17 @@ check "listening reported" 'grep -qF "listening for 1 s" "$dir/err"'
 "$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 --seconds 1 \
     --key 11111111=000102030405060708090A0B0C0D0E0F >/dev/null 2>"$dir/err"
 check "key programmed" 'grep -qF "key programmed for 11111111" "$dir/err"'
+"$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 --seconds 1 \
+    --key 99999999=000102030405060708090A0B0C0D0E0F >/dev/null 2>"$dir/err"
+check "a key for a meter never heard is reported" 'grep -qF "key for 99999999 not programmed: the meter was never heard" "$dir/err"'
+mkdir -p "$dir/wired"
+"$cli" --product-type 23 wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 \
+    --seconds 1 --save "$dir/wired" >/dev/null 2>"$dir/err"; rc=$?
+check "no radio meters saved into a product without wireless M-Bus" '[ $rc -eq 2 ] && [ ! -e "$dir/wired/M_Bus.xml" ]'
+"$cli" --product-type 1 wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 \
+    --seconds 1 --save "$dir/wired" >/dev/null 2>&1
+"$cli" --product-type 23 check "$dir/wired" >"$dir/out"; rc=$?
+check "check refuses radio meters in a product without wireless M-Bus" '[ $rc -eq 1 ] && grep -qF "wireless" "$dir/out"'
 
 # SIGTERM or Ctrl-C ends a run as Abort does: the gateway leaves its mode, the status is 130.
 disabled() { grep -c "received Trevik_Disable_$1_Mode" "$dir/sim.out"; }
