@@ -149,8 +149,7 @@ void printWirelessSlave(const TSlave_wMBus &s, const WalkResult &walk, bool reco
               << "  LLA = " << s.LLA_Manu_str << " " << secondaryAddressText(s.LLA_Address) << " Version "
               << unsigned(s.LLA_Version) << " Device Type " << unsigned(s.LLA_DeviceType) << "\n"
               << "  RSSI = " << (s.HasRssi ? std::to_string(s.RSSI) + " dBm" : std::string("-")) << "\n"
-              << "  Decryption = " << decryptionText(s.Decryption, s.SecurityMode)
-              << " - MAC = " << macText(s.Mac) << (s.Cripted ? " - Cripted" : "") << "\n";
+              << "  " << decryptionRowText(s) << (s.Cripted ? " - Cripted" : "") << "\n";
     if (recordsDecoded)
         printRecords(s.List_Var, walk);
 }

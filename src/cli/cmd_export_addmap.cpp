@@ -7,6 +7,7 @@
 #include "core/common/files.hpp"
 #include "core/mbus/network.hpp"
 #include "core/shell/capabilities.hpp"
+#include "core/shell/language.hpp"
 #include "core/shell/project.hpp"
 
 namespace velmoran::cli {
@@ -26,6 +27,9 @@ int cmdExportAddmap(Context &ctx) {
     try {
         mbus::NodeList nodes =
             mbus::readNetwork(network, shell::capabilitiesOf(ctx.productType).wirelessMBus);
+        // The editor saves no network over the budget; no map is written for one either.
+        if (auto warning = mbus::checkBudget(nodes))
+            return dataError(ctx, warning->render([](int i) { return shell::LanguageTable::builtin(i); }));
         mbus::Export_Add_Map(nodes, out);
         if (ctx.json)
             printJson(json::Value(json::Value::Object{{"file", files::toUtf8(out)},

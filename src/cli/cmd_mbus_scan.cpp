@@ -10,10 +10,14 @@
 #include "core/mbus/network.hpp"
 #include "core/mbus/scan.hpp"
 #include "core/project/documents.hpp"
+#include "core/shell/capabilities.hpp"
 #include "core/shell/language.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -86,11 +90,61 @@ bool commonOption(const std::string &name, const std::string &value, SaveTarget 
     return false;
 }
 
-int waitForEnd(const TMBusScanDecode &engine, bool showMask) {
+// The shell's status of a program ended by Ctrl-C.
+constexpr int kInterrupted = 130;
+
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onInterrupt(int) {
+    if (g_interrupted)
+        std::_Exit(kInterrupted); // a second Ctrl-C does not wait for the gateway
+    g_interrupted = true;
+}
+
+// While a run is going, Ctrl-C and SIGTERM end it as Abort does, so that the
+// gateway is taken out of its analyzer or configuration mode before the exit.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        g_interrupted = false;
+        m_int = std::signal(SIGINT, onInterrupt);
+        m_term = std::signal(SIGTERM, onInterrupt);
+    }
+    ~InterruptGuard() {
+        std::signal(SIGINT, m_int == SIG_ERR ? SIG_DFL : m_int);
+        std::signal(SIGTERM, m_term == SIG_ERR ? SIG_DFL : m_term);
+    }
+    InterruptGuard(const InterruptGuard &) = delete;
+    InterruptGuard &operator=(const InterruptGuard &) = delete;
+    static bool interrupted() { return g_interrupted; }
+
+private:
+    void (*m_int)(int);
+    void (*m_term)(int);
+};
+
+// Aborts the run once after an interrupt; true when one came.
+bool abortOnInterrupt(TMBusScanDecode &engine, bool &aborted) {
+    if (InterruptGuard::interrupted() && !aborted) {
+        engine.Abort_Scan();
+        aborted = true;
+    }
+    return aborted;
+}
+
+int interruptedExit() {
+    std::cerr << "interrupted: the run was aborted and the gateway left its mode\n";
+    return kInterrupted;
+}
+
+int waitForEnd(TMBusScanDecode &engine, bool showMask) {
     std::string lastMask;
     auto lastShown = std::chrono::steady_clock::now();
+    bool aborted = false;
     while (engine.FInScan()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        abortOnInterrupt(engine, aborted);
         if (showMask && std::chrono::steady_clock::now() - lastShown > std::chrono::seconds(1)) {
             lastShown = std::chrono::steady_clock::now();
             const std::string mask = engine.currentMask();
@@ -220,9 +274,13 @@ int cmdMbusScan(Context &ctx) {
                 std::cerr << shell::LanguageTable::builtin(3628) << "\n";
         },
         nullptr);
+    InterruptGuard guard;
     if (!engine.Start_Scan(s))
         return dataError(ctx, engine.lastError());
-    if (waitForEnd(engine, s.ScanType == saSecondaryAddress) == 2)
+    const int result = waitForEnd(engine, s.ScanType == saSecondaryAddress);
+    if (InterruptGuard::interrupted())
+        return interruptedExit();
+    if (result == 2)
         return dataError(ctx, shell::LanguageTable::builtin(3629));
 
     const auto slaves = engine.wiredSlaves();
@@ -301,27 +359,37 @@ int cmdWmbusListen(Context &ctx) {
         return usage(error);
     if (s.IP_COM.empty() || !portGiven || !modeGiven || !channelGiven)
         return usage("wmbus-listen needs --gateway HOST --port N --mode M --channel I");
+    // Radio meters saved into a product without wireless M-Bus would read back as wired meters.
+    if (save.project && !shell::capabilitiesOf(ctx.productType).wirelessMBus)
+        return usage("--save: product type " + std::to_string(ctx.productType) +
+                     " has no wireless M-Bus; its M_Bus.xml holds wired meters only");
 
     TMBusScanDecode engine;
+    InterruptGuard guard;
     if (!engine.Start_Scan_Wireless(s))
         return dataError(ctx, engine.lastError());
     const auto listening = [&] { return engine.Step_Scan() == 134 || engine.Step_Scan() == 320; };
-    while (engine.FInScan() && !listening())
+    bool aborted = false;
+    enum class KeyState { Waiting, Programmed, Refused };
+    std::vector<KeyState> keyState(keys.size(), KeyState::Waiting);
+    while (engine.FInScan() && !listening() && !abortOnInterrupt(engine, aborted))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (engine.FInScan()) {
+    if (engine.FInScan() && !aborted) {
         std::cerr << "listening for " << seconds << " s\n";
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        std::vector<bool> keyed(keys.size(), false);
-        while (engine.FInScan() && std::chrono::steady_clock::now() < end) {
+        while (engine.FInScan() && std::chrono::steady_clock::now() < end &&
+               !abortOnInterrupt(engine, aborted)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const auto slaves = engine.wirelessSlaves();
             for (std::size_t k = 0; k < keys.size(); ++k) {
-                if (keyed[k] || !listening())
+                if (keyState[k] != KeyState::Waiting || !listening())
                     continue;
                 for (std::size_t i = 0; i < slaves.size(); ++i)
                     if (slaves[i].ALA_Address == keys[k].first) {
-                        keyed[k] = engine.Insert_Wireless_Key(int(i), keys[k].second);
-                        if (keyed[k])
+                        // Refused while listening: the radio module has no free key slot.
+                        const bool sent = engine.Insert_Wireless_Key(int(i), keys[k].second);
+                        keyState[k] = sent ? KeyState::Programmed : KeyState::Refused;
+                        if (sent)
                             std::cerr << "key programmed for " << hex8(keys[k].first) << "\n";
                         break;
                     }
@@ -329,8 +397,18 @@ int cmdWmbusListen(Context &ctx) {
         }
         engine.Stop_Scan();
     }
-    if (waitForEnd(engine, false) == 2)
+    const int result = waitForEnd(engine, false);
+    if (InterruptGuard::interrupted())
+        return interruptedExit();
+    if (result == 2)
         return dataError(ctx, shell::LanguageTable::builtin(3629));
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (keyState[k] == KeyState::Refused)
+            std::cerr << "key for " << hex8(keys[k].first)
+                      << " not programmed: the radio module has no free key slot\n";
+        else if (keyState[k] == KeyState::Waiting)
+            std::cerr << "key for " << hex8(keys[k].first) << " not programmed: the meter was never heard\n";
+    }
 
     const auto slaves = engine.wirelessSlaves();
     printSlaves(

@@ -30,14 +30,14 @@ check "a valid network passes the check" '[ $rc -eq 0 ]'
 sed 's/ID_Primary="1" ID_Secondary="1234567"/ID_Primary="1" ID_Secondary="123456789"/' \
     "$fixtures/editor.xml" >"$dir/proj/M_Bus.xml"
 "$cli" check "$dir/proj" >"$dir/out"; rc=$?
-check "a secondary ID out of range is the first error" \
+check "a secondary ID out of range is the first error, with its node" \
     '[ $rc -eq 1 ] && [ "$(cat "$dir/out")" = "M-Bus Access: Node 2 (ID 123456789 - Heat): Error!! Secondary ID Node M-Bus must be between 0 and 99999999 " ]'
 
 sed 's/ID_Primary="1" ID_Secondary="1234567" Descrizione="Heat"/ID_Primary="5" ID_Secondary="1" Descrizione="Heat"/; s/Node_ID_Type="1"/Node_ID_Type="0"/' \
     "$fixtures/editor.xml" >"$dir/proj/M_Bus.xml"
 "$cli" check "$dir/proj" >"$dir/out"; rc=$?
-check "two nodes with one primary ID" \
-    '[ $rc -eq 1 ] && [ "$(cat "$dir/out")" = "M-Bus Access: Node 1 (ID 5 - Water <main> & \"cold\"): Error!! ID Node is already used" ]'
+check "two nodes with one primary ID: both named" \
+    '[ $rc -eq 1 ] && grep -qF "M-Bus Access: Node 1 (ID 5 - Water" "$dir/out" && grep -qF "): Error!! ID Node is already used by Node 2 (ID 5 - Heat)" "$dir/out"'
 
 cat "$fixtures/editor.xml" |
     awk '{ if ($0 ~ /<\/Nodo>/ && !done) { for (i = 0; i < 7; i++) print "<Variabile Enable=\"1\" Dim=\"7\" Length=\"191\" Position=\"1\" />"; done = 1 } print }' \
@@ -45,6 +45,9 @@ cat "$fixtures/editor.xml" |
 "$cli" check "$dir/proj" >"$dir/out"; rc=$?
 check "over the byte budget" \
     '[ $rc -eq 1 ] && [ "$(cat "$dir/out")" = "M-Bus Access: Warning!! Bytes Used for the configuration are major of the Bytes set in the Set Communication Section (1438)" ]'
+"$cli" export-addmap "$dir/proj" "$dir/over.csv" >"$dir/out"; rc=$?
+check "no map over the byte budget" \
+    '[ $rc -eq 1 ] && [ ! -e "$dir/over.csv" ] && [ "$(cat "$dir/out")" = "Warning!! Bytes Used for the configuration are major of the Bytes set in the Set Communication Section (1438)" ]'
 
 printf '<M-Bus_Network><Nodo>' >"$dir/proj/M_Bus.xml"
 "$cli" check "$dir/proj" >"$dir/out"; rc=$?

@@ -55,6 +55,37 @@ check "listening reported" 'grep -qF "listening for 1 s" "$dir/err"'
 "$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 --seconds 1 \
     --key 11111111=000102030405060708090A0B0C0D0E0F >/dev/null 2>"$dir/err"
 check "key programmed" 'grep -qF "key programmed for 11111111" "$dir/err"'
+"$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 --seconds 1 \
+    --key 99999999=000102030405060708090A0B0C0D0E0F >/dev/null 2>"$dir/err"
+check "a key for a meter never heard is reported" 'grep -qF "key for 99999999 not programmed: the meter was never heard" "$dir/err"'
+mkdir -p "$dir/wired"
+"$cli" --product-type 23 wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 \
+    --seconds 1 --save "$dir/wired" >/dev/null 2>"$dir/err"; rc=$?
+check "no radio meters saved into a product without wireless M-Bus" '[ $rc -eq 2 ] && [ ! -e "$dir/wired/M_Bus.xml" ]'
+"$cli" --product-type 1 wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 \
+    --seconds 1 --save "$dir/wired" >/dev/null 2>&1
+"$cli" --product-type 23 check "$dir/wired" >"$dir/out"; rc=$?
+check "check refuses radio meters in a product without wireless M-Bus" '[ $rc -eq 1 ] && grep -qF "wireless" "$dir/out"'
+
+# SIGTERM or Ctrl-C ends a run as Abort does: the gateway leaves its mode, the status is 130.
+disabled() { grep -c "received Trevik_Disable_$1_Mode" "$dir/sim.out"; }
+before="$(disabled Analyzer)"
+"${scan[@]}" --addresses 0-250 --pause-ms 200 >/dev/null 2>"$dir/err" &
+pid=$!
+sleep 1
+kill -TERM "$pid"; wait "$pid"; rc=$?
+sleep 0.2
+check "SIGTERM during a scan exits 130" '[ $rc -eq 130 ]'
+check "analyzer mode left after SIGTERM" '[ "$(disabled Analyzer)" -eq $((before + 1)) ]'
+before="$(disabled Configuration)"
+"$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 --seconds 60 \
+    >/dev/null 2>"$dir/err" &
+pid=$!
+for _ in $(seq 100); do grep -q "listening for" "$dir/err" 2>/dev/null && break; sleep 0.05; done
+kill -INT "$pid"; wait "$pid"; rc=$?
+sleep 0.2
+check "Ctrl-C while listening exits 130" '[ $rc -eq 130 ]'
+check "configuration mode left after Ctrl-C" '[ "$(disabled Configuration)" -eq $((before + 1)) ]'
 stop_sim
 
 # A gateway that never answers.

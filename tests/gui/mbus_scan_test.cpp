@@ -161,7 +161,8 @@ private slots:
         c.radioModule = 0;
         c.telegrams = {
             mbus::parseHex("1B442D2C1111111101077A2A00000004130A0000000265C8002F2F2F").value(),
-            mbus::parseHex("1E442D2C7856341201077A2A001005CEF139A8AB9B2D3F80C6920E6C54E94E").value()};
+            mbus::parseHex("1E442D2C7856341201077A2A001005CEF139A8AB9B2D3F80C6920E6C54E94E").value(),
+            mbus::parseHex("1E442D2C9999999901077A2A001005CEF139A8AB9B2D3F80C6920E6C54E94E").value()};
         sim::GatewaySimulator gw(c);
         Window win(app, gw, 1);
         TFScanDecode &w = win.w;
@@ -170,12 +171,16 @@ private slots:
         w.E_Port->setText(QString::number(gw.port()));
         w.Btn_StartScan->click();
         QCOMPARE(w.view(), TFScanDecode::View::WirelessListening);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ASG_Wireless->rowCount(), 2, 10000);
-        QTRY_VERIFY(w.ASG_Wireless->item(1, 12) != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ASG_Wireless->rowCount(), 3, 10000);
+        QTRY_VERIFY(w.ASG_Wireless->item(2, 12) != nullptr);
         QCOMPARE(w.ASG_Wireless->item(0, 4)->text(), QString("11111111"));
         QCOMPARE(w.ASG_Wireless->item(0, 2)->text(), QString("0x44"));
         QCOMPARE(w.ASG_Wireless->item(0, 7)->text(), QString("KAM(2C2D)"));
-        QCOMPARE(w.ASG_Wireless->item(1, 12)->text(), QString("Yes"));
+        // An encrypted row says why it stays encrypted, in the grid and in the tree.
+        QCOMPARE(w.ASG_Wireless->item(1, 12)->text(), QString("Yes (no key)"));
+        w.ASG_Wireless->setCurrentCell(1, 0);
+        QCOMPARE(w.VST_Wireless->topLevelItem(0)->child(0)->text(0),
+                 QString("Decryption = no key - MAC = none"));
         w.ASG_Wireless->setCurrentCell(0, 0);
         QVERIFY(w.VST_Wireless->topLevelItem(0)->text(0).contains("Secondary Address = 11111111"));
         test::screenshot(&w, "scan_decode_wireless_grid");
@@ -193,9 +198,14 @@ private slots:
 
         w.Btn_StopScan->click();
         QTRY_COMPARE_WITH_TIMEOUT(w.view(), TFScanDecode::View::WirelessResult, 10000);
+        // After the run a key cannot be sent: said at once, without asking for the key.
+        const std::size_t shown = app.prompts.texts().size();
+        w.Insert_Key(2);
+        QCOMPARE(app.prompts.texts().size(), shown + 1);
+        QVERIFY(app.prompts.texts().back().find("only while listening") != std::string::npos);
         w.Btn_SaveConf->click();
         const std::string xml = files::readFile(w.FileName_MBus);
-        QCOMPARE(count(xml, "<Nodo "), 2);
+        QCOMPARE(count(xml, "<Nodo "), 3);
         QVERIFY(xml.find("wMBus_Add") != std::string::npos);
     }
 

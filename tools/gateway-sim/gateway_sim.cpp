@@ -108,8 +108,9 @@ Answer GatewayModel::frameOf(int meter) {
         return {{0xE5}, m.delayMs};
     int &i = m_frameIndex[std::size_t(meter)];
     Bytes f = m.frames[std::size_t(std::min<int>(i, int(m.frames.size()) - 1))];
+    const bool broken = m.garbled || (m.garbledFrom >= 0 && i >= m.garbledFrom);
     ++i;
-    if (m.garbled && f.size() > 2)
+    if (broken && f.size() > 2)
         f[f.size() - 2] ^= 0x5A;
     return {f, m.delayMs};
 }
@@ -252,6 +253,7 @@ std::vector<Answer> GatewayModel::handleModule(std::span<const uint8_t> r) {
         switch (r[0]) {
         case '0': {
             Bytes table(256, 0x00);
+            table[0] = m_config.tableFirstByte;
             table.push_back('>');
             return {{table}};
         }

@@ -25,6 +25,7 @@ struct Meter {
     bool silent = false;       ///< never answers
     int delayMs = 0;           ///< answers this late
     bool garbled = false;      ///< its frames arrive with a broken checksum
+    int garbledFrom = -1;      ///< frames from this index on arrive with a broken checksum
 };
 
 struct GatewayConfig {
@@ -34,6 +35,7 @@ struct GatewayConfig {
     int radioModule = -1;         ///< -1 none, 0 or 1
     std::vector<Bytes> telegrams; ///< sent each time listening starts (without the module's trailing bytes)
     uint8_t rssi = 0x44;
+    uint8_t tableFirstByte = 0x00; ///< first byte of module type 1's 257-byte answer (0xFF: telegram-shaped)
     std::size_t oversizeFirst = 0; ///< a datagram of this length goes out before the first answer
 };
 

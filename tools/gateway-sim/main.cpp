@@ -9,6 +9,7 @@
 #include <csignal>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -63,8 +64,18 @@ int main(int argc, char **argv) {
                   << " meter(s), " << config.telegrams.size() << " telegram(s)" << std::endl;
         std::signal(SIGINT, [](int) { g_stop = 1; });
         std::signal(SIGTERM, [](int) { g_stop = 1; });
-        while (!g_stop)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The gateway's own text commands are logged, so that a test can see how a run ended.
+        std::size_t logged = 0;
+        while (!g_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto received = gateway.model().received();
+            for (; logged < received.size(); ++logged) {
+                const auto &r = received[logged];
+                if (r.size() > 7 &&
+                    std::string_view(reinterpret_cast<const char *>(r.data()), 7) == "Trevik_")
+                    std::cout << "received " << std::string(r.begin(), r.end()) << std::endl;
+            }
+        }
     } catch (const std::exception &e) {
         std::cerr << "velmoran-gateway-sim: " << e.what() << "\n";
         return 1;

@@ -17,6 +17,7 @@ struct UdpTransport::Impl {
     asio::io_context io;
     asio::ip::udp::socket socket{io};
     asio::ip::address peer;
+    uint16_t peerPort = 0;
     asio::ip::udp::endpoint from;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(kSocketBuffer + 1);
     Receiver receiver;
@@ -24,18 +25,18 @@ struct UdpTransport::Impl {
     std::atomic<uint64_t> *dropped = nullptr;
 
     void receiveNext() {
-        socket.async_receive_from(asio::buffer(buffer), from,
-                                  [this](const asio::error_code &ec, std::size_t n) {
-                                      if (ec == asio::error::operation_aborted)
-                                          return;
-                                      if (!ec && from.address() == peer) {
-                                          if (n > maxMessage)
-                                              dropped->fetch_add(1);
-                                          else
-                                              receiver(std::span<const uint8_t>(buffer.data(), n));
-                                      }
-                                      receiveNext();
-                                  });
+        socket.async_receive_from(
+            asio::buffer(buffer), from, [this](const asio::error_code &ec, std::size_t n) {
+                if (ec == asio::error::operation_aborted)
+                    return;
+                if (!ec && from.address() == peer && (peerPort == 0 || from.port() == peerPort)) {
+                    if (n > maxMessage)
+                        dropped->fetch_add(1);
+                    else
+                        receiver(std::span<const uint8_t>(buffer.data(), n));
+                }
+                receiveNext();
+            });
     }
 };
 
@@ -87,6 +88,10 @@ void UdpTransport::close() {
     }
     asio::error_code ec;
     d.socket.close(ec);
+}
+
+void UdpTransport::setPeerPort(uint16_t port) {
+    m_impl->peerPort = port;
 }
 
 uint16_t UdpTransport::localPort() const {

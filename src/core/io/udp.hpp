@@ -11,8 +11,9 @@
 namespace velmoran::io {
 
 /// A UDP socket bound to a local port (0: the system chooses) that talks to
-/// one host. Datagrams from other hosts are ignored; datagrams longer than
-/// maxMessage are dropped and counted.
+/// one host. Datagrams from other hosts, or from other ports than the peer
+/// port when one is set, are ignored; datagrams longer than maxMessage are
+/// dropped and counted.
 class UdpTransport : public Transport {
 public:
     UdpTransport(std::string host, uint16_t localPort, std::size_t maxMessage = kAnswerBufferSize);
@@ -23,6 +24,8 @@ public:
     uint64_t dropped() const override { return m_dropped.load(); }
     /// The bound local port (after open).
     uint16_t localPort() const;
+    /// Takes datagrams only from this port of the host (0: any port); set before open.
+    void setPeerPort(uint16_t port);
 
 private:
     struct Impl;

@@ -81,19 +81,21 @@ std::optional<uint32_t> hexAddress(std::string_view text) {
 
 // ---- reading -------------------------------------------------------------
 
-/// A number attribute: def when missing, not a number or outside lo..hi.
-int64_t num(pugi::xml_node n, const char *name, int64_t def, int64_t lo, int64_t hi) {
+/// A number attribute: def when missing or not a number. A number out of
+/// range is kept as written, so that the checks refuse it instead of the
+/// device receiving another value.
+int64_t num(pugi::xml_node n, const char *name, int64_t def) {
     pugi::xml_attribute a = n.attribute(name);
     if (!a)
         return def;
     constexpr long long bad = std::numeric_limits<long long>::min();
     long long v = text::toInt64Def(text::trim(a.value()), bad);
-    return v == bad || v < lo || v > hi ? def : v;
+    return v == bad ? def : v;
 }
 
 /// A 0/1 attribute of a node: any number other than 0 sets it.
 bool flag(pugi::xml_node n, const char *name) {
-    return num(n, name, 0, 0, kMax32) != 0;
+    return num(n, name, 0) != 0;
 }
 
 /// The "1"-means-set attributes of a variable.
@@ -105,22 +107,22 @@ TVariabile readVariable(pugi::xml_node x) {
     TVariabile v;
     v.Enable = one(x, "Enable");
     v.Description = xml::attr(x, "Desc");
-    v.Type_Of_Data = num(x, "Type", 0, 0, kMax32);
-    v.Function_Field = num(x, "Fun_Field", 0, 0, kMax32);
-    v.Dimension = num(x, "Dim", 0, 0, kMax32);
-    v.Unita = num(x, "Unit", 0, 0, kMax32);
+    v.Type_Of_Data = num(x, "Type", 0);
+    v.Function_Field = num(x, "Fun_Field", 0);
+    v.Dimension = num(x, "Dim", 0);
+    v.Unita = num(x, "Unit", 0);
     v.Scale = one(x, "Scale");
-    v.Storage_Number = num(x, "StoNumber", 0, 0, kMax32);
-    v.Tariff = num(x, "Tariff", 0, 0, kMax32);
-    v.VIFE = num(x, "VIFE", 0, 0, 255);
+    v.Storage_Number = num(x, "StoNumber", 0);
+    v.Tariff = num(x, "Tariff", 0);
+    v.VIFE = num(x, "VIFE", 0);
     v.BCDtoINT = one(x, "BCDtoINT");
-    v.SWAP = num(x, "SWAP", 0, 0, 255) != 0;
+    v.SWAP = num(x, "SWAP", 0) != 0;
     v.VIF_ASCII = xml::attr(x, "VIF_ASCII");
-    v.Length = num(x, "Length", 0, 0, kMax32);
+    v.Length = num(x, "Length", 0);
     v.TP_Mod_Regs = one(x, "TP_Mod_Regs");
-    v.Position = num(x, "Position", 1, 0, 255);
+    v.Position = num(x, "Position", 1);
     v.ForceInteger32 = one(x, "ForceInteger32");
-    v.Post_Operation = num(x, "Post_Operation", 0, 0, 255);
+    v.Post_Operation = num(x, "Post_Operation", 0);
     v.Conv_Float = one(x, "Conv_Float");
     return v;
 }
@@ -129,39 +131,41 @@ TNodo readNode(pugi::xml_node x, bool wireless) {
     TNodo n;
     n.Enable = xml::attr(x, "Enable_Node") != "0";
     n.Description = xml::attr(x, "Descrizione");
-    n.Node_ID_Type = num(x, "Node_ID_Type", 0, 0, 1);
+    n.Node_ID_Type = num(x, "Node_ID_Type", 0);
     if (x.attribute("ID")) {
         // Files of old versions hold one number; the other kind's number is 1.
-        int64_t id = num(x, "ID", 0, 0, kMax32);
+        int64_t id = num(x, "ID", 0);
         n.Node_ID_Primary = n.Node_ID_Type == 1 ? 1 : id;
         n.Node_ID_Secondary = n.Node_ID_Type == 1 ? id : 1;
     } else {
-        n.Node_ID_Primary = num(x, "ID_Primary", 1, 0, kMax32);
-        n.Node_ID_Secondary = num(x, "ID_Secondary", 1, 0, kMax32);
+        n.Node_ID_Primary = num(x, "ID_Primary", 1);
+        n.Node_ID_Secondary = num(x, "ID_Secondary", 1);
     }
     n.Send_SNK = flag(x, "Send_SND_NKE");
     n.Reset_App = flag(x, "Reset_App");
     n.Node_State = flag(x, "Node_State");
     n.Ident_Num = flag(x, "Ident_Num");
     n.BCDtoINT_IN = flag(x, "BCDtoINT_IN");
-    n.Swap_Ident = num(x, "Swap_IN", 0, 0, kMax32);
-    n.Var_List_Type = num(x, "Var_List_Type", 0, 0, 1);
-    n.Cut_After = num(x, "Cut_After", 0, 0, kMaxCutAfterFrames - 1);
+    n.Swap_Ident = num(x, "Swap_IN", 0);
+    n.Var_List_Type = num(x, "Var_List_Type", 0);
+    // Files from before the attribute existed read as many frames as the device allows.
+    n.Cut_After = num(x, "Cut_After", kMaxCutAfterFrames - 1);
     n.Enable_MS = flag(x, "Enable_Manufacturer_Specific_Data");
-    n.MSD_Length = num(x, "MSD_Length", 0, 0, 255);
-    n.MSD_Offset = num(x, "MSD_Offset", 0, 0, 255);
+    n.MSD_Length = num(x, "MSD_Length", 0);
+    n.MSD_Offset = num(x, "MSD_Offset", 0);
     n.Enable_AN = flag(x, "Enable_Access_Number");
     n.Reset_App_Code = xml::attr(x, "Reset_App_Code");
-    n.MBus_Type = 1;
-    if (wireless) {
-        n.MBus_Type = num(x, "MBus_Type", 1, 0, 1);
+    // Kept whatever the product, so that a radio meter in a wired-only
+    // product is refused by the checks instead of read as a wired one.
+    n.MBus_Type = num(x, "MBus_Type", 1);
+    if (wireless || !n.wired()) {
         n.wMBus_ManID = xml::attr(x, "wMBus_ManID");
         n.wMBus_Add = xml::attr(x, "wMBus_Add");
         n.wMBus_Ver = xml::attr(x, "wMBus_Ver");
         n.wMBus_DevType = xml::attr(x, "wMBus_DevType");
         n.wMBus_En_Key = flag(x, "wMBus_En_Key");
         for (std::size_t k = 0; k < n.wMBus_Key.size(); ++k)
-            n.wMBus_Key[k] = num(x, ("wMBus_Key_" + std::to_string(k + 1)).c_str(), 0, 0, 255);
+            n.wMBus_Key[k] = num(x, ("wMBus_Key_" + std::to_string(k + 1)).c_str(), 0);
         n.RSSI = flag(x, "RSSI");
     }
     for (pugi::xml_node v : x.children())
@@ -225,7 +229,7 @@ void writeNode(pugi::xml_node root, const TNodo &n, bool wireless) {
     put(x, "MSD_Offset", n.MSD_Offset);
     put(x, "Enable_Access_Number", n.Enable_AN);
     put(x, "Reset_App_Code", n.Reset_App_Code);
-    if (wireless) {
+    if (wireless || !n.wired()) {
         put(x, "MBus_Type", n.MBus_Type);
         if (!n.wired()) {
             put(x, "wMBus_ManID", n.wMBus_ManID);
@@ -440,11 +444,7 @@ CheckResult bytesFit(std::initializer_list<std::pair<const char *, int64_t>> fie
 CheckResult nodeFits(const TNodo &n) {
     if (!n.wired() && !hexAddress(n.wMBus_Add))
         return Message::text(3710); // the identification number is stored in four bytes
-    if (!inRange(n.Cut_After, 0, kMaxCutAfterFrames - 1))
-        return Message::lit("Cut_After " + std::to_string(n.Cut_After) + " must be between 0 and " +
-                            std::to_string(kMaxCutAfterFrames - 1));
-    return bytesFit(
-        {{"Node_ID_Type", n.Node_ID_Type}, {"Swap_Ident", n.Swap_Ident}, {"Var_List_Type", n.Var_List_Type}});
+    return bytesFit({{"Swap_Ident", n.Swap_Ident}});
 }
 
 CheckResult variableFits(const TVariabile &v) {
@@ -457,31 +457,93 @@ CheckResult variableFits(const TVariabile &v) {
                      {"Post_Operation", v.Post_Operation}});
 }
 
-/// The message led by the node (and variable) as the editor's tree shows it.
-Message placed(Message m, const std::string &where) {
-    m.prefix = where + ": " + m.prefix;
-    return m;
+struct Range {
+    const char *name;
+    int64_t value, lo, hi;
+};
+
+/// The first value outside the range the file format gives it (values the
+/// editor's panels cannot produce, so only a hand-edited or foreign file holds them).
+CheckResult outOfRange(std::initializer_list<Range> ranges) {
+    for (const Range &r : ranges)
+        if (!inRange(r.value, r.lo, r.hi))
+            return Message::lit(std::string(r.name) + " " + std::to_string(r.value) + " is not between " +
+                                std::to_string(r.lo) + " and " + std::to_string(r.hi));
+    return std::nullopt;
+}
+
+CheckResult nodeFileValues(const TNodo &n) {
+    return outOfRange({{"ID_Primary", n.Node_ID_Primary, 0, kMax32},
+                       {"ID_Secondary", n.Node_ID_Secondary, 0, kMax32},
+                       {"Node_ID_Type", n.Node_ID_Type, 0, 1},
+                       {"Swap_IN", n.Swap_Ident, 0, kMax32},
+                       {"Var_List_Type", n.Var_List_Type, 0, 1},
+                       {"Cut_After", n.Cut_After, 0, kMaxCutAfterFrames - 1},
+                       {"MSD_Length", n.MSD_Length, 0, 255},
+                       {"MSD_Offset", n.MSD_Offset, 0, 255},
+                       {"MBus_Type", n.MBus_Type, 0, 1}});
+}
+
+CheckResult variableFileValues(const TVariabile &v) {
+    return outOfRange({{"Type", v.Type_Of_Data, 0, kMax32},
+                       {"Fun_Field", v.Function_Field, 0, kMax32},
+                       {"Dim", v.Dimension, 0, kMax32},
+                       {"Unit", v.Unita, 0, kMax32},
+                       {"VIFE", v.VIFE, 0, 255},
+                       {"Length", v.Length, 0, kMax32},
+                       {"Post_Operation", v.Post_Operation, 0, 255}});
+}
+
+/// "Node 3 (ID 7 - Meter)": a node as the messages of a whole-network check name it.
+std::string nodeName(const NodeList &nodes, std::size_t i) {
+    return "Node " + std::to_string(i + 1) + " (" + nodeTreeText(nodes[i]) + ")";
+}
+
+/// The first other wired node of the same addressing kind with node's ID.
+std::optional<std::size_t> otherWithId(const NodeList &nodes, std::size_t self) {
+    const TNodo &n = nodes[self];
+    if (!n.wired())
+        return std::nullopt;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (i != self && nodes[i].wired() && nodes[i].Node_ID_Type == n.Node_ID_Type &&
+            idText(nodes[i]) == idText(n))
+            return i;
+    return std::nullopt;
 }
 
 } // namespace
 
-CheckResult checkNetwork(const NodeList &nodes) {
+CheckResult checkNetwork(const NodeList &nodes, bool wireless) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const TNodo &n = nodes[i];
-        std::string node = "Node " + std::to_string(i + 1) + " (" + nodeTreeText(n) + ")";
-        if (auto e = Controllo_Dati_New_Nodo(n, nodes, int(i)))
-            return placed(*e, node);
+        const std::string where = nodeName(nodes, i);
+        CheckResult e = nodeFileValues(n);
+        if (!e && !wireless && !n.wired())
+            e = Message::lit("a wireless node, and this product has no wireless M-Bus");
+        if (!e)
+            e = Controllo_Dati_New_Nodo(n, nodes, int(i));
         // Only enabled nodes and variables reach the device image.
-        if (auto e = n.Enable ? nodeFits(n) : CheckResult{})
-            return placed(*e, node);
+        if (!e && n.Enable)
+            e = nodeFits(n);
+        if (e) {
+            e->prefix = where + ": " + e->prefix;
+            if (e->index == 3909)
+                if (auto other = otherWithId(nodes, i))
+                    e->suffix += " by " + nodeName(nodes, *other);
+            return e;
+        }
         for (std::size_t k = 0; k < n.Var_List.size(); ++k) {
             const TVariabile &v = n.Var_List[k];
-            std::string where =
-                node + ", variable " + std::to_string(k + 1) + " (" + variableTreeText(v) + ")";
-            if (auto e = Controllo_Dati_New_Var(v))
-                return placed(*e, where);
-            if (auto e = n.Enable && v.Enable ? variableFits(v) : CheckResult{})
-                return placed(*e, where);
+            e = variableFileValues(v);
+            if (!e)
+                e = Controllo_Dati_New_Var(v);
+            if (!e && n.Enable && v.Enable)
+                e = variableFits(v);
+            if (e) {
+                e->prefix = where + ", variable " + std::to_string(k + 1) + " (" + variableTreeText(v) +
+                            "): " + e->prefix;
+                return e;
+            }
         }
     }
     return checkBudget(nodes);

@@ -124,10 +124,11 @@ CheckResult Controllo_Dati_New_Var(const TVariabile &v);
 /// OK's budget check: 3860 with " (1438)" when the bytes used exceed the budget.
 CheckResult checkBudget(const NodeList &nodes);
 /// A whole network as the command line checks it: every node and variable as
-/// the editor checks them on entry, and the numbers the device image keeps in
-/// one byte, each message led by the node and variable as the tree shows them
-/// ("Node 2 (ID 5 - Pump), variable 1 (VAR - Energy): "); then the budget.
-CheckResult checkNetwork(const NodeList &nodes);
+/// the editor checks them on entry, values the file format does not allow,
+/// wireless nodes in a product without wireless M-Bus, and the numbers the
+/// device image keeps in one byte, each message led by the node and variable as
+/// the tree shows them ("Node 2 (ID 5 - Pump), variable 1 (VAR - Energy): "); then the budget.
+CheckResult checkNetwork(const NodeList &nodes, bool wireless = true);
 
 /// What the new-node-ID dialog (TFNewIDNode) asks for.
 enum class NewIdKind { Primary, Secondary, Wireless };

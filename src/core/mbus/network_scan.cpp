@@ -80,6 +80,16 @@ int funField(uint16_t f) {
     return f == 1 ? 2 : f == 2 ? 1 : f;
 }
 
+/// The "SW_VERSION = ..." comment of a network file's text, or this version's.
+std::string versionComment(std::string_view text) {
+    constexpr std::string_view open = "<!--SW_VERSION", close = "-->";
+    const auto from = text.find(open);
+    const auto to = from == std::string_view::npos ? from : text.find(close, from);
+    if (to == std::string_view::npos)
+        return "SW_VERSION = " + std::string(kNetworkVersion);
+    return std::string(text.substr(from + 4, to - from - 4));
+}
+
 /// One scan save: the document (loaded when appending), the element the
 /// nodes go into, and the running register number.
 class ScanWriter {
@@ -88,8 +98,13 @@ public:
         : m_conf(conf)
         , m_reg(conf.Mod_Start) {
         std::error_code ec;
-        if (conf.Append && fs::exists(conf.File_Name, ec))
-            m_doc = xml::loadFile(conf.File_Name);
+        if (conf.Append && fs::exists(conf.File_Name, ec)) {
+            const std::string text = files::readFile(conf.File_Name);
+            m_doc = xml::loadString(text, conf.File_Name);
+            // The reader drops comments; the file's version comment is written back as it was.
+            if (xml::root(m_doc).type() == pugi::node_element)
+                m_doc.append_child(pugi::node_comment).set_value(versionComment(text).c_str());
+        }
         pugi::xml_node root = xml::root(m_doc);
         if (root.type() != pugi::node_element)
             root = xml::beginDocument(m_doc, kNetworkRoot, kNetworkVersion);

@@ -42,6 +42,18 @@ bool isAck(const Bytes &answer) {
     return answer.size() == 1 && answer[0] == 0xE5;
 }
 
+// A long frame with the fixed header and nothing after it: the meter has no data to give.
+bool isHeaderOnlyFrame(const Bytes &f) {
+    constexpr std::size_t kHeaderOnly = 21;
+    if (f.size() != kHeaderOnly || f[0] != 0x68 || f[1] != kHeaderOnly - 6 || f[2] != f[1] || f[3] != 0x68 ||
+        f.back() != 0x16)
+        return false;
+    uint8_t sum = 0;
+    for (std::size_t i = 4; i < kHeaderOnly - 2; ++i)
+        sum = uint8_t(sum + f[i]);
+    return f[kHeaderOnly - 2] == sum;
+}
+
 Bytes numberText(std::string_view prefix, int value) {
     return io::textBytes(std::string(prefix) + std::to_string(value) + "\r");
 }
@@ -91,7 +103,9 @@ Bytes lineSetupCommand(int baud, int parity) {
 std::unique_ptr<io::Transport> defaultTransport(const LinkSpec &link) {
     if (link.hardware == shSerial)
         return std::make_unique<io::SerialTransport>(link.address, link.baud, link.parity);
-    return std::make_unique<io::UdpTransport>(link.address, link.localPort);
+    auto udp = std::make_unique<io::UdpTransport>(link.address, link.localPort);
+    udp->setPeerPort(link.peerPort);
+    return udp;
 }
 
 TMBusScanDecode::TMBusScanDecode(ScanTiming timing, TransportFactory factory)
@@ -133,6 +147,7 @@ bool TMBusScanDecode::openLink(const LinkSpec &link, bool wireless) {
     try {
         m_link = m_factory(link);
         Wireless_Receive_Message = false;
+        m_keying = false;
         m_radioModule = rmNone;
         m_link->open([this](std::span<const uint8_t> b) { onReceive(b); });
     } catch (const std::exception &e) {
@@ -170,14 +185,14 @@ bool TMBusScanDecode::Start_Scan(const WiredScanSettings &settings) {
         return false;
     }
     m_wiredSettings = settings;
-    m_wiredSettings.Cut_After = std::max(1, settings.Cut_After);
+    m_wiredSettings.Cut_After = std::clamp(settings.Cut_After, 1, 250);
     m_wiredSettings.FirstAddress = std::clamp(settings.FirstAddress, 0, 250);
     m_wiredSettings.LastAddress = std::clamp(settings.LastAddress, 0, 250);
     m_addTimeout = settings.RemoteTimeout ? m_timing.remoteMs : 0;
     m_wired.update([](auto &list) { list.clear(); });
     static const io::Parity parities[] = {io::Parity::None, io::Parity::Even, io::Parity::Odd};
-    LinkSpec link{settings.Select_Hardware, settings.IP_COM, settings.LocalPort, settings.Baudrate,
-                  parities[std::clamp(settings.Parity, 0, 2)]};
+    LinkSpec link{settings.Select_Hardware, settings.IP_COM,   settings.LocalPort,
+                  settings.CommandPort,     settings.Baudrate, parities[std::clamp(settings.Parity, 0, 2)]};
     return openLink(link, false);
 }
 
@@ -191,8 +206,8 @@ bool TMBusScanDecode::Start_Scan_Wireless(const WirelessScanSettings &settings) 
     m_addTimeout = settings.RemoteTimeout ? m_timing.remoteMs : 0;
     Index_RadioCrafts_Position_Used = 1;
     m_wireless.update([](auto &list) { list.clear(); });
-    LinkSpec link{shEthernet, settings.IP_COM, settings.LocalPort.value_or(settings.Port), 0,
-                  io::Parity::None};
+    LinkSpec link{shEthernet, settings.IP_COM, settings.LocalPort.value_or(settings.Port), settings.Port,
+                  0,          io::Parity::None};
     return openLink(link, true);
 }
 
@@ -208,9 +223,10 @@ void TMBusScanDecode::Abort_Scan() {
 
 void TMBusScanDecode::onReceive(std::span<const uint8_t> bytes) {
     const int module = m_radioModule;
-    // A whole telegram is the L field plus the module's trailing bytes. One still on its way when
-    // the module is put into command mode is kept for the next listening, never taken for an answer.
-    const bool telegram = module != rmNone && !bytes.empty() &&
+    // A whole telegram is the L field plus the module's trailing bytes; datagrams are telegrams only
+    // while listening (the set-up's answers may have that shape too). One still on its way when a key
+    // interrupts the listening is kept for when it goes on, never taken for an answer.
+    const bool telegram = (Wireless_Receive_Message || m_keying) && module != rmNone && !bytes.empty() &&
                           bytes.size() == std::size_t(bytes[0]) + 1 + moduleTrailingBytes(module);
     if (telegram) {
         {
@@ -280,6 +296,7 @@ void TMBusScanDecode::closeLink() {
         m_link.reset();
     }
     Wireless_Receive_Message = false;
+    m_keying = false;
 }
 
 Clock::time_point TMBusScanDecode::step(Clock::time_point now) {
@@ -317,25 +334,50 @@ Clock::time_point TMBusScanDecode::pauseThenSend(Clock::time_point now, std::chr
     return now;
 }
 
-TMBusScanDecode::Wait TMBusScanDecode::awaitFrame(Clock::time_point now, Clock::time_point &next,
-                                                  bool &finished, bool &valid) {
-    Bytes answer;
-    const Wait w = waitAnswer(now, answer, next);
-    if (w == Wait::Arrived)
-        readSlaveAnswer(answer, finished, valid);
-    return w;
+TMBusScanDecode::Read TMBusScanDecode::awaitFrame(Clock::time_point now, Clock::time_point &next,
+                                                  std::optional<uint8_t> polled) {
+    for (;;) {
+        Bytes answer;
+        switch (waitAnswer(now, answer, next)) {
+        case Wait::Pending:
+            return Read::Pending;
+        case Wait::TimedOut:
+            return Read::Silence;
+        case Wait::Arrived:
+            break;
+        }
+        // A long frame from another address is a late answer to an earlier request: wait on.
+        if (polled && answer.size() > 5 && answer[0] == 0x68 && answer[5] != *polled)
+            continue;
+        return readSlaveAnswer(answer);
+    }
 }
 
-void TMBusScanDecode::readSlaveAnswer(const Bytes &answer, bool &finished, bool &valid) {
-    const AddResult r = m_wired.update(
-        [&](auto &list) { return Add_Wired_Slave(list, Index_Device, answer, DecodeOptions::host()); });
-    valid = r.index >= 0;
-    finished = false;
-    if (!valid)
-        return;
+TMBusScanDecode::Read TMBusScanDecode::readSlaveAnswer(const Bytes &answer) {
+    if (isHeaderOnlyFrame(answer))
+        return Read::Silence;
+    const bool secondary = m_wiredSettings.ScanType == saSecondaryAddress;
+    bool known = false;
+    const AddResult r = m_wired.update([&](auto &list) {
+        const bool first = Index_Device < 0;
+        AddResult added = Add_Wired_Slave(list, Index_Device, answer, DecodeOptions::host());
+        // A search may select a meter again through another mask; it is listed once.
+        if (first && secondary && added.index >= 0) {
+            const std::string &id = list.back().Secondary_Addresss;
+            known = std::any_of(list.begin(), list.end() - 1,
+                                [&](const TSlave_MBus &s) { return s.Secondary_Addresss == id; });
+            if (known)
+                list.pop_back();
+        }
+        return added;
+    });
+    if (known)
+        return Read::Known;
+    if (r.index < 0)
+        return Read::Invalid;
     Index_Device = r.index;
     ++Num_Frame_Read;
-    finished = r.endFlag == 1 || Num_Frame_Read >= m_wiredSettings.Cut_After;
+    return r.endFlag == 1 || Num_Frame_Read >= m_wiredSettings.Cut_After ? Read::Last : Read::More;
 }
 
 Clock::time_point TMBusScanDecode::expectGatewayText(Clock::time_point now, const char *text, int onSuccess,
@@ -458,11 +500,10 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
                              reqUd2Request(uint8_t(ID_Dev_Primary), Num_Frame_Read, fixC),
                              mbusTimeout(kReadFrameBits), 10);
     case 10: {
-        bool finished = false, valid = false;
-        const Wait w = awaitFrame(now, next, finished, valid);
-        if (w == Wait::Pending)
+        const Read r = awaitFrame(now, next, uint8_t(ID_Dev_Primary));
+        if (r == Read::Pending)
             return next;
-        if (valid && !finished) {
+        if (r == Read::More) {
             Step = 9;
             break;
         }
@@ -501,23 +542,23 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
         return pauseThenSend(now, m_timing.pauseSecondary, reqUd2Request(253, Num_Frame_Read, fixC),
                              mbusTimeout(kReadFrameBits), 125);
     case 125: {
-        bool finished = false, valid = false;
-        const Wait w = awaitFrame(now, next, finished, valid);
-        if (w == Wait::Pending)
+        const Read r = awaitFrame(now, next, std::nullopt);
+        if (r == Read::Pending)
             return next;
-        if (valid && !finished) {
+        if (r == Read::More) {
             Step = 124;
             break;
         }
-        if (Index_Device >= 0) {
+        if (Index_Device >= 0 && r != Read::Known) {
             const auto list = m_wired.snapshot();
             notify(
                 2,
                 uint32_t(std::stoul("0" + list[std::size_t(Index_Device)].Secondary_Addresss, nullptr, 16)),
                 1, 2);
         }
-        // A garbled answer means more than one slave is still selected: search one level lower.
-        if (w == Wait::Arrived && !valid)
+        // A garbled first answer means more than one slave is still selected: search one level
+        // lower. Once the selected meter has answered, a bad frame only ends its reading.
+        if (r == Read::Invalid && Index_Device < 0)
             Sec_Add_Next_Step = std::min(Sec_Add_Next_Step + 1, 7);
         Step = 108 + 2 * Sec_Add_Next_Step;
         break;
@@ -697,6 +738,7 @@ void TMBusScanDecode::buildKeyProgramming(const TSlave_wMBus &slave, const crypt
 void TMBusScanDecode::startListening() {
     Step = m_radioModule == rmTelit ? 134 : 320;
     Wireless_Receive_Message = true;
+    m_keying = false;
 }
 
 bool TMBusScanDecode::Insert_Wireless_Key(int index, const crypto::Key &key) {
@@ -719,6 +761,7 @@ bool TMBusScanDecode::Insert_Wireless_Key(int index, const crypto::Key &key) {
     });
     if (!slave)
         return false;
+    m_keying = true;
     Wireless_Receive_Message = false;
     buildKeyProgramming(*slave, key);
     Step = m_script.front().state;
@@ -806,6 +849,7 @@ Clock::time_point TMBusScanDecode::stepWireless(Clock::time_point now) {
         m_script.clear();
         m_exchangeSent = false;
         Wireless_Receive_Message = false;
+        m_keying = false;
         Step = 500;
     }
     if (!m_script.empty())

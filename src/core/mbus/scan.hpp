@@ -123,6 +123,7 @@ struct LinkSpec {
     TSelectHardware hardware = shEthernet;
     std::string address;
     uint16_t localPort = 0;
+    uint16_t peerPort = 0; ///< UDP: answers are taken from this port of the gateway only (0: any)
     int baud = 2400;
     io::Parity parity = io::Parity::Even;
 };
@@ -205,10 +206,14 @@ private:
                                             int onFailure);
     io::Clock::time_point stepClosing(io::Clock::time_point now, int base, const char *command,
                                       const char *confirmation, uint16_t port, bool skip);
-    void readSlaveAnswer(const io::Bytes &answer, bool &finished, bool &valid);
+    /// What one REQ_UD2 brought: more frames to read, the last one, a bad answer, nothing, or the
+    /// first frame of a meter the search has already listed.
+    enum class Read { Pending, More, Last, Invalid, Silence, Known };
+    Read readSlaveAnswer(const io::Bytes &answer);
     io::Clock::time_point pauseThenSend(io::Clock::time_point now, std::chrono::milliseconds pause,
                                         const io::Bytes &request, int timeoutMs, int nextStep);
-    Wait awaitFrame(io::Clock::time_point now, io::Clock::time_point &next, bool &finished, bool &valid);
+    /// Waits for a meter's frame; with polled, long frames from other addresses are passed over.
+    Read awaitFrame(io::Clock::time_point now, io::Clock::time_point &next, std::optional<uint8_t> polled);
     void nextRequestForAddress();
     void buildModuleSetup();
     void buildKeyProgramming(const TSlave_wMBus &slave, const crypto::Key &key);
@@ -255,6 +260,7 @@ private:
     std::atomic<int> m_stepScan{0};
     std::atomic<int> m_radioModule{rmNone};
     std::atomic<bool> Wireless_Receive_Message{false};
+    std::atomic<bool> m_keying{false}; ///< a key is being programmed between two spells of listening
     std::atomic<uint64_t> m_dropped{0};
 
     // Telegrams handed from the listener thread to the worker, which alone decodes into the list.

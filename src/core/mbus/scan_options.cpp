@@ -2,8 +2,10 @@
 
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
+#include "core/mbus/network.hpp"
 #include "core/mbus/scan.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -67,6 +69,15 @@ CheckResult checkResetByte(bool resetChecked, const std::string &byteText, int &
     return std::nullopt;
 }
 
+CheckResult checkCutAfter(const std::string &framesText, int &frames) {
+    const std::string t = text::trim(framesText);
+    const long long n = text::isInteger(t) ? text::toInt64Def(t, 3) : 3;
+    frames = int(std::clamp<long long>(n, -1, kMaxCutAfterFrames + 1000));
+    if (n < 1 || n > kMaxCutAfterFrames)
+        return Message::lit("Error!! Cut After must be between 1 and " + std::to_string(kMaxCutAfterFrames));
+    return std::nullopt;
+}
+
 CheckResult checkWirelessKey(const std::string &textIn, crypto::Key &key) {
     const std::string t = text::upper(text::trim(textIn));
     if (t.size() != 32)
@@ -100,13 +111,19 @@ std::vector<std::string> wirelessRowTexts(int index, const TSlave_wMBus &s) {
     localtime_r(&t, &tm);
     char when[32];
     std::strftime(when, sizeof when, "%d/%m/%Y %H:%M:%S", &tm);
-    return {std::to_string(index + 1),       when,
-            "0x" + hex(s.Message_Type, 2),   s.LLA_Manu_str + "(" + hex(s.LLA_Manufacturer, 4) + ")",
-            hex(s.LLA_Address, 8),           decimalAndHex(s.LLA_Version),
-            decimalAndHex(s.LLA_DeviceType), s.ALA_Manu_str + "(" + hex(s.ALA_Manufacturer, 4) + ")",
-            hex(s.ALA_Address, 8),           decimalAndHex(s.ALA_Version),
-            decimalAndHex(s.ALA_DeviceType), std::to_string(int(s.RSSI)),
-            s.Cripted ? "Yes" : ""};
+    return {std::to_string(index + 1),
+            when,
+            "0x" + hex(s.Message_Type, 2),
+            s.LLA_Manu_str + "(" + hex(s.LLA_Manufacturer, 4) + ")",
+            hex(s.LLA_Address, 8),
+            decimalAndHex(s.LLA_Version),
+            decimalAndHex(s.LLA_DeviceType),
+            s.ALA_Manu_str + "(" + hex(s.ALA_Manufacturer, 4) + ")",
+            hex(s.ALA_Address, 8),
+            decimalAndHex(s.ALA_Version),
+            decimalAndHex(s.ALA_DeviceType),
+            std::to_string(int(s.RSSI)),
+            s.Cripted ? "Yes (" + decryptionText(s.Decryption, s.SecurityMode) + ")" : ""};
 }
 
 bool offersNodeStartAddresses(int deviceCode) {

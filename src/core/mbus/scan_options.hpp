@@ -24,6 +24,10 @@ std::optional<std::array<std::string, 4>> gatewayAddressFromParGen(const std::fi
 /// The application-reset byte: blank (no byte) or 0-255; error 3643 otherwise.
 CheckResult checkResetByte(bool resetChecked, const std::string &byteText, int &byte);
 
+/// "Cut After": the most frames read from one meter, 1-250 (3 when blank or no
+/// number, the window's default); refused outside that range.
+CheckResult checkCutAfter(const std::string &framesText, int &frames);
+
 /// A wireless key typed as 32 hexadecimal characters; error 3304 for a wrong
 /// length, 3303 for a character that is not 0-9 or A-F.
 CheckResult checkWirelessKey(const std::string &text, crypto::Key &key);

@@ -30,6 +30,10 @@ std::string slaveRowText(const TSlave_wMBus &s) {
                     s.ALA_Version, Medium_Text(s.ALA_DeviceType));
 }
 
+std::string decryptionRowText(const TSlave_wMBus &s) {
+    return "Decryption = " + decryptionText(s.Decryption, s.SecurityMode) + " - MAC = " + macText(s.Mac);
+}
+
 std::string recordRowText(const TVariable_MBus &v) {
     std::string row = "Value = " + v.ValueStr + " - Type = " + v.Desc_Type_Data + " (U" +
                       std::to_string(v.device) + "S" + std::to_string(v.storage_number) + "T" +

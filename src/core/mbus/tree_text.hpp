@@ -15,6 +15,8 @@ namespace velmoran::mbus {
 std::string slaveRowText(const TSlave_MBus &slave);
 /// The same row for a wireless slave (application-layer address, no primary address).
 std::string slaveRowText(const TSlave_wMBus &slave);
+/// "Decryption = no key - MAC = none": why a wireless slave's payload could or could not be read.
+std::string decryptionRowText(const TSlave_wMBus &slave);
 /// "Value = 10 - Type = Volume m3 (U0S0T0)"; an errored record adds its reason.
 std::string recordRowText(const TVariable_MBus &v);
 /// Detail lines under a record row: storage, tariff, unit, data and function

@@ -357,14 +357,15 @@ WirelessDecode decodeWirelessTelegram(std::span<const uint8_t> telegram, int mod
     slave.SecurityMode = layers.mode;
     slave.Mac = layers.mac;
     slave.MoreRecordsFollow = false;
+    // The radio module's bytes belong to this reception, whatever becomes of the payload.
+    slave.RSSI = rssi;
+    slave.HasRssi = trailing > 0;
     if (layers.keepPrevious) {
         slave.Cripted = true;
         return result;
     }
     slave.List_Var.clear();
     slave.DateTime = std::chrono::system_clock::now();
-    slave.RSSI = rssi;
-    slave.HasRssi = trailing > 0;
     if (layers.records == npos) {
         slave.Cripted = true;
         return result;

@@ -57,7 +57,7 @@ struct BridgesModel : TypedModel<mqtt::BridgeList> {
 struct MBusModel : TypedModel<mbus::NodeList> {
     explicit MBusModel(int productType)
         : m_wireless(shell::capabilitiesOf(productType).wirelessMBus) {}
-    CheckResult validate() const override { return mbus::checkNetwork(value); }
+    CheckResult validate() const override { return mbus::checkNetwork(value, m_wireless); }
     void write(const fs::path &file) const override { mbus::writeNetwork(value, file, m_wireless); }
     bool m_wireless;
 };

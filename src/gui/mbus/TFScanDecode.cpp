@@ -376,6 +376,10 @@ void TFScanDecode::Start_Scan() {
             m_ctx.show(*error);
             return;
         }
+        if (auto error = mbus::checkCutAfter(E_CutAfter->text().toStdString(), s.Cut_After)) {
+            m_ctx.show(*error);
+            return;
+        }
         LB_Devices->clear();
         m_tree->removeRows(0, m_tree->rowCount());
         s.ScanType = CB_ScanBy->currentIndex() == 1 ? mbus::saSecondaryAddress : mbus::saPrimaryAddress;
@@ -386,7 +390,6 @@ void TFScanDecode::Start_Scan() {
         s.Parity = CB_Parity->currentIndex();
         s.App_Reset = CB_AppReset->isChecked();
         s.SND_NKE = CB_SNDNKE->isChecked();
-        s.Cut_After = text::toIntDef(text::trim(E_CutAfter->text().toStdString()), 3);
         s.Fix_C_Field = CB_FixCField->isChecked();
         s.Fix_C_Field_Value = CB_FixCFieldValue->currentIndex();
         s.RemoteTimeout = CB_RemoteScan->isChecked();
@@ -476,6 +479,7 @@ void TFScanDecode::showWirelessTree(int row) {
         return;
     const mbus::TSlave_wMBus &s = m_wireless[std::size_t(row)];
     auto *top = new QTreeWidgetItem(VST_Wireless, {q(mbus::slaveRowText(s))});
+    new QTreeWidgetItem(top, {q(mbus::decryptionRowText(s))});
     for (const auto &v : s.List_Var) {
         if (!v.Real_Wireless_Var)
             continue;
@@ -538,6 +542,11 @@ void TFScanDecode::pollEngine() {
 void TFScanDecode::Insert_Key(int row) {
     if (row < 0 || std::size_t(row) >= m_wireless.size() || !m_wireless[std::size_t(row)].Cripted)
         return;
+    // Said before the key is typed: after the run the radio module cannot take it.
+    if (!m_engine->FInScan()) {
+        m_ctx.show(Message::lit("Error!! A key can be sent only while listening: start a new scan first"));
+        return;
+    }
     m_keyDialog->E_Key->clear();
     m_keyDialog->move(QCursor::pos());
     if (m_keyDialog->exec() != QDialog::Accepted)

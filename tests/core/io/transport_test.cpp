@@ -80,6 +80,24 @@ TEST(UdpTransport, TakesOnlyTheGatewaysDatagramsThatFitTheBuffer) {
     udp.close();
 }
 
+TEST(UdpTransport, TakesOnlyThePeerPortsDatagrams) {
+    asio::io_context io;
+    const auto loopback = asio::ip::make_address_v4("127.0.0.1");
+    asio::ip::udp::socket commandPort(io, asio::ip::udp::endpoint(loopback, 0));
+    asio::ip::udp::socket otherPort(io, asio::ip::udp::endpoint(loopback, 0));
+    io::UdpTransport udp("127.0.0.1", 0);
+    udp.setPeerPort(commandPort.local_endpoint().port());
+    Inbox inbox;
+    udp.open(inbox.receiver());
+    const asio::ip::udp::endpoint to(loopback, udp.localPort());
+    otherPort.send_to(asio::buffer(io::Bytes{0x01}), to);
+    commandPort.send_to(asio::buffer(io::Bytes{0xE5}), to);
+    ASSERT_TRUE(waitFor([&] { return !inbox.get().empty(); }, 5s));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(inbox.get(), std::vector<io::Bytes>{io::Bytes{0xE5}});
+    udp.close();
+}
+
 TEST(SerialTransport, AnswerEndsAtItsLengthOrAfterTheGap) {
     EXPECT_EQ(io::expectedAnswerLength(io::Bytes{0xE5}), 1u);
     EXPECT_EQ(io::expectedAnswerLength(io::Bytes{0x10}), 5u);

@@ -154,18 +154,20 @@ TEST(MbusNetworkFile, ReaderDefaultsAndTheLegacyIdAttribute) {
     TNodo bare;
     bare.Node_ID_Primary = 1;
     bare.Node_ID_Secondary = 1;
+    bare.Cut_After = kMaxCutAfterFrames - 1; // files older than the attribute read every frame
     TVariabile bareVar;
     bareVar.Enable = false;
     bare.Var_List = {bareVar};
     EXPECT_EQ(n[2], bare);
-    // Invalid or out-of-range values take the defaults; only "0" disables a
-    // node and only "1" enables a variable or sets its flags.
+    // Texts that are no number take the defaults, numbers are kept as written
+    // (even out of range, for the checks); only "0" disables a node and only
+    // "1" enables a variable or sets its flags.
     EXPECT_TRUE(n[3].Enable);
-    EXPECT_EQ(n[3].Cut_After, 0);
-    EXPECT_EQ(n[3].MSD_Length, 0);
+    EXPECT_EQ(n[3].Cut_After, 250);
+    EXPECT_EQ(n[3].MSD_Length, -1);
     EXPECT_EQ(n[3].Node_ID_Secondary, 1);
-    EXPECT_EQ(n[3].Node_ID_Primary, 300); // kept, so the check can report it
-    EXPECT_TRUE(n[3].wired());            // MBus_Type is not read without wireless nodes
+    EXPECT_EQ(n[3].Node_ID_Primary, 300);
+    EXPECT_FALSE(n[3].wired()) << "MBus_Type is kept whatever the product";
     ASSERT_EQ(n[3].Var_List.size(), 1u);
     EXPECT_FALSE(n[3].Var_List[0].Enable);
     EXPECT_FALSE(n[3].Var_List[0].Scale);
@@ -173,10 +175,48 @@ TEST(MbusNetworkFile, ReaderDefaultsAndTheLegacyIdAttribute) {
     EXPECT_EQ(n[3].Var_List[0].Dimension, 255);
     // A scan file's Group element holds nodes too.
     EXPECT_EQ(n[4].Description, "Grouped");
-    CheckResult e = checkNetwork(n);
+    const auto e = checkNetwork(n);
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->index, 3846);
-    EXPECT_EQ(e->prefix, "Node 4 (" + nodeTreeText(n[3]) + "): ") << "the node as the tree shows it";
+    EXPECT_EQ(e->literal, "Cut_After 250 is not between 0 and 249");
+}
+
+TEST(MbusNetworkFile, OutOfRangeValuesReachTheChecksWithNodeAndVariable) {
+    struct Case {
+        const char *node;     // attributes of the second node
+        const char *variable; // attributes of its variable
+        int index;            // language text, or -1 for a literal
+        const char *text;     // the literal, or the start of the prefix
+        const char *prefix;
+    };
+    const Case cases[] = {
+        {R"(ID_Primary="2")", R"(StoNumber="4294967296")", 3842, "", "Node 2 (ID 2 - B), variable 1 (VAR - V): "},
+        {R"(ID_Primary="2")", R"(StoNumber="-1")", 3842, "", "Node 2 (ID 2 - B), variable 1 (VAR - V): "},
+        {R"(ID_Primary="2")", R"(Tariff="-5")", 3843, "", "Node 2 (ID 2 - B), variable 1 (VAR - V): "},
+        {R"(ID_Primary="2")", R"(Position="1000")", 3845, "", "Node 2 (ID 2 - B), variable 1 (VAR - V): "},
+        {R"(ID_Primary="-1")", "", -1, "ID_Primary -1 is not between 0 and 4294967295",
+         "Node 2 (ID -1 - B): "},
+        {R"(Node_ID_Type="1" ID_Primary="2" ID_Secondary="5000000000")", "", -1,
+         "ID_Secondary 5000000000 is not between 0 and 4294967295", "Node 2 (ID 5000000000 - B): "},
+        {R"(ID_Primary="2" Cut_After="299")", "", -1, "Cut_After 299 is not between 0 and 249",
+         "Node 2 (ID 2 - B): "},
+        {R"(ID_Primary="2" Var_List_Type="2")", "", -1, "Var_List_Type 2 is not between 0 and 1",
+         "Node 2 (ID 2 - B): "},
+        // Two nodes with one number: both are named.
+        {R"(ID_Primary="1")", "", 3909, "", "Node 1 (ID 1 - A): "},
+    };
+    for (const Case &c : cases) {
+        const std::string xml = std::string("<M-Bus_Network><Nodo ID_Primary=\"1\" Descrizione=\"A\"/>") +
+                                "<Nodo Descrizione=\"B\" " + c.node + "><Variabile Enable=\"1\" Desc=\"V\" " +
+                                c.variable + "/></Nodo></M-Bus_Network>";
+        const CheckResult e = checkNetwork(readNetworkXml(xml, "M_Bus.xml"));
+        ASSERT_TRUE(e) << xml;
+        EXPECT_EQ(e->index, c.index) << xml;
+        EXPECT_EQ(e->literal, c.text) << xml;
+        EXPECT_EQ(e->prefix, c.prefix) << xml;
+        if (c.index == 3909) {
+            EXPECT_EQ(e->suffix, " by Node 2 (ID 1 - B)");
+        }
+    }
 }
 
 TEST(MbusNetworkFile, WirelessNodesAreKeptWhereTheProfileHasThem) {
@@ -194,8 +234,13 @@ TEST(MbusNetworkFile, WirelessNodesAreKeptWhereTheProfileHasThem) {
     EXPECT_EQ(readNetwork(t.dir / "M_Bus.xml", true), nodes);
     // The keys are for the device only.
     EXPECT_EQ(fs::status(t.dir / "M_Bus.xml").permissions() & fs::perms::others_read, fs::perms::none);
-    // Without wireless nodes in the profile the same file reads as wired nodes.
-    EXPECT_TRUE(readNetwork(t.dir / "M_Bus.xml").back().wired());
+    // Without wireless M-Bus in the profile the radio meter is still one, and the checks refuse it.
+    const NodeList wiredOnly = readNetwork(t.dir / "M_Bus.xml");
+    EXPECT_FALSE(wiredOnly.back().wired());
+    EXPECT_EQ(checkNetwork(wiredOnly), std::nullopt);
+    const auto e = checkNetwork(wiredOnly, false);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->literal, "a wireless node, and this product has no wireless M-Bus");
 }
 
 TEST(MbusNetworkFile, ImportChecksTheFileFirstAndReplacesAtomically) {
@@ -286,6 +331,10 @@ TEST(MbusScanFiles, PerNodeStartAddressesAndAppend) {
     EXPECT_EQ(regs, (std::vector<std::string>{"103", "105", "106", "106", "108", "109"}));
     EXPECT_STREQ(nodes[2].attribute("Node_State").value(), "200");
     EXPECT_STREQ(nodes[2].child("Variabile").attribute("ModReg").value(), "203");
+    // The version comment after the root survives the append, once.
+    const std::string text = written(conf.File_Name);
+    EXPECT_EQ(text.substr(text.size() - 26), "<!--SW_VERSION = 1.000-->\n");
+    EXPECT_EQ(text.find("SW_VERSION"), text.rfind("SW_VERSION"));
 
     // Nothing is written for an empty scan.
     conf.File_Name = t.dir / "empty.xml";
@@ -445,55 +494,6 @@ TEST(MbusNetworkChecks, NodeAndVariableEntry) {
     EXPECT_EQ(panelNumber(" 12 "), 12);
     EXPECT_EQ(panelNumber("12a"), -1);
     EXPECT_EQ(panelNumber(""), -1);
-}
-
-// Every number the node table keeps in one byte is refused when a byte cannot hold it (never cut to
-// fit), naming the node and variable as the tree shows them; what is not sent is not refused.
-TEST(MbusNetworkChecks, TheWholeNetworkNamesNodeAndVariable) {
-    NodeList nodes(2);
-    nodes[0].Node_ID_Primary = 1;
-    nodes[0].Description = "Heat";
-    nodes[1].Node_ID_Primary = 2;
-    nodes[1].Description = "Water";
-    nodes[1].Var_List.resize(2);
-    nodes[1].Var_List[1].Description = "Flow";
-    ASSERT_EQ(checkNetwork(nodes), std::nullopt);
-    struct Case {
-        const char *name;
-        void (*edit)(NodeList &);
-        const char *expected; ///< nullptr: passes
-    };
-    const Case cases[] = {
-        {"function field 300", [](NodeList &n) { n[1].Var_List[1].Function_Field = 300; },
-         "Node 2 (ID 2 - Water), variable 2 (VAR - Flow): Function_Field 300 does not fit the device image "
-         "(0 to "
-         "255)"},
-        {"a disabled variable",
-         [](NodeList &n) { n[1].Var_List[1].Function_Field = 300, n[1].Var_List[1].Enable = false; },
-         nullptr},
-        {"a disabled node", [](NodeList &n) { n[1].Var_List[1].VIFE = 256, n[1].Enable = false; }, nullptr},
-        {"negative swap", [](NodeList &n) { n[0].Swap_Ident = -1; },
-         "Node 1 (ID 1 - Heat): Swap_Ident -1 does not fit the device image (0 to 255)"},
-        {"cut after 250 frames", [](NodeList &n) { n[0].Cut_After = 250; },
-         "Node 1 (ID 1 - Heat): Cut_After 250 must be between 0 and 249"},
-        {"cut after 249 frames", [](NodeList &n) { n[0].Cut_After = 249; }, nullptr},
-        {"a radio address of nine digits",
-         [](NodeList &n) { n[0].MBus_Type = 0, n[0].wMBus_Add = "123456789"; },
-         "Node 1 (ID 123456789 - Heat): "},
-        {"an entry check", [](NodeList &n) { n[1].Var_List[0].Position = 0; },
-         "Node 2 (ID 2 - Water), variable 1 (VAR - ): "},
-    };
-    for (const Case &c : cases) {
-        NodeList n = nodes;
-        c.edit(n);
-        CheckResult r = checkNetwork(n);
-        if (!c.expected) {
-            EXPECT_EQ(r, std::nullopt) << c.name;
-            continue;
-        }
-        ASSERT_TRUE(r) << c.name;
-        EXPECT_EQ(r->prefix + r->literal, c.expected) << c.name;
-    }
 }
 
 TEST(MbusNetworkChecks, NewNodeIdDialog) {

@@ -5,6 +5,7 @@
 #include "core/mbus/scan_options.hpp"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace velmoran;
 using namespace velmoran::mbus;
@@ -32,6 +33,15 @@ TEST(ScanOptions, ResetByteAndKeyChecks) {
     EXPECT_EQ(checkResetByte(true, "256", byte), Message::text(3643));
     EXPECT_EQ(checkResetByte(true, "x", byte), Message::text(3643));
     EXPECT_EQ(checkResetByte(false, "256", byte), std::nullopt) << "ignored without the reset";
+
+    // Cut After: 1-250 frames, the default 3 for a blank or no number.
+    for (const auto &[text, frames, ok] :
+         {std::tuple{"250", 250, true}, std::tuple{" 1 ", 1, true}, std::tuple{"", 3, true},
+          std::tuple{"x", 3, true}, std::tuple{"300", 300, false}, std::tuple{"0", 0, false}}) {
+        int n = -1;
+        EXPECT_EQ(checkCutAfter(text, n).has_value(), !ok) << text;
+        EXPECT_EQ(n, frames) << text;
+    }
 
     crypto::Key key{};
     EXPECT_EQ(checkWirelessKey(std::string(31, 'A'), key), Message::text(3304));

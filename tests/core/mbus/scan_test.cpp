@@ -128,6 +128,24 @@ TEST(WiredScan, PrimaryScanFindsExactlyTheAnsweringMeters) {
     EXPECT_EQ(countSent(gw, io::textBytes(gateway::kDisableAnalyzer)), 1);
 }
 
+TEST(WiredScan, LateAnswerIsNotCreditedToTheNextAddress) {
+    sim::GatewayConfig c;
+    // Later than the read time-out (150 ms): it comes while address 2 is polled.
+    c.meters.push_back({.primary = 1,
+                        .secondary = 0x11111111,
+                        .frames = {meterFrame(1, 0x11111111, kVolume)},
+                        .delayMs = 230});
+    sim::GatewaySimulator gw(c);
+    TMBusScanDecode engine(fastTiming());
+    Recorder rec;
+    engine.setCallbacks(rec.fn(), nullptr);
+    ASSERT_TRUE(engine.Start_Scan(overGateway(gw, 1, 2)));
+    ASSERT_TRUE(waitIdle(engine));
+    EXPECT_TRUE(engine.wiredSlaves().empty());
+    const std::vector<Call> expected{{1, 0, 0, 1}, {2, 1, 0, 1}, {2, 2, 0, 1}, {3, 0, 0, 1}};
+    EXPECT_EQ(rec.get(), expected);
+}
+
 TEST(WiredScan, CutAfterLimitsTheFramesReadFromOneMeter) {
     for (const int cut : {1, 2}) {
         sim::GatewayConfig c;
@@ -185,6 +203,35 @@ TEST(WiredScan, SecondarySearchSeparatesMetersSharingLeadingDigits) {
     ASSERT_NE(it, received.end());
     ASSERT_NE(it + 1, received.end());
     EXPECT_EQ(*(it + 1), selectionRequest({5, 5, 5, 5, 5, 5, 5, 6}, false));
+}
+
+TEST(WiredScan, SecondarySearchListsEachMeterOnce) {
+    sim::GatewayConfig c;
+    // The second frame of this meter arrives broken after a good first one.
+    c.meters.push_back(
+        {.secondary = 0x12345678,
+         .frames = {meterFrame(0, 0x12345678, kMoreFollow), meterFrame(0, 0x12345678, kEnergy)},
+         .garbledFrom = 1});
+    // This one answers with the fixed header only: no records, as good as no answer.
+    c.meters.push_back({.secondary = 0x87654321, .frames = {meterFrame(0, 0x87654321, "")}});
+    sim::GatewaySimulator gw(c);
+    TMBusScanDecode engine(fastTiming());
+    Recorder rec;
+    engine.setCallbacks(rec.fn(), nullptr);
+    WiredScanSettings s = overGateway(gw);
+    s.ScanType = saSecondaryAddress;
+    ASSERT_TRUE(engine.Start_Scan(s));
+    ASSERT_TRUE(waitIdle(engine, 60s));
+
+    const auto slaves = engine.wiredSlaves();
+    ASSERT_EQ(slaves.size(), 1u);
+    EXPECT_EQ(slaves[0].Secondary_Addresss, "12345678");
+    EXPECT_EQ(slaves[0].List_Var.size(), 1u) << "the good first frame is kept";
+    const auto calls = rec.get();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Call(2, 0x12345678, 1, 2)), 1);
+    // Neither meter sends the search further down once it was selected alone.
+    EXPECT_EQ(countSent(gw, selectionRequest({1, 2, 3, 4, 5, 6, 7, 8}, false)), 0);
+    EXPECT_EQ(countSent(gw, selectionRequest({8, 7, 6, 5, 4, 3, 2, 1}, false)), 0);
 }
 
 TEST(WiredScan, StopEndsAfterTheCurrentAddressAbortEndsAtOnce) {

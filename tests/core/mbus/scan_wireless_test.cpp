@@ -135,6 +135,21 @@ TEST(WirelessScan, ModesN1AndN2SkipThreeRegistersOfModuleTypeZero) {
     EXPECT_NE(std::find(received.begin(), received.end(), io::textBytes("ATS400=15\r")), received.end());
 }
 
+TEST(WirelessScan, SetUpAnswerShapedLikeATelegramIsAnAnswer) {
+    sim::GatewayConfig c;
+    c.radioModule = 1;
+    c.tableFirstByte = 0xFF; // 255 + L field + RSSI byte = the answer's 257 bytes
+    sim::GatewaySimulator gw(c);
+    TMBusScanDecode engine(fastTiming());
+    ASSERT_TRUE(engine.Start_Scan_Wireless(overGateway(gw)));
+    ASSERT_TRUE(waitFor([&] { return listening(engine) || !engine.FInScan(); }));
+    EXPECT_TRUE(listening(engine));
+    EXPECT_TRUE(engine.wirelessSlaves().empty());
+    engine.Abort_Scan();
+    ASSERT_TRUE(waitIdle(engine));
+    EXPECT_EQ(engine.FResult(), 1);
+}
+
 TEST(WirelessScan, ModuleTypeOneRefusesThe65thKey) {
     sim::GatewayConfig c;
     c.radioModule = 1;

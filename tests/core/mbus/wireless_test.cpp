@@ -248,6 +248,17 @@ TEST(MbusWireless, ModuleBytesGiveTheRssiAndAreNotPayload) {
         EXPECT_EQ(d.records[0]->ValueStr, "1");
         EXPECT_EQ(d.slave.List_Var.size(), 14u); // the fillers are placeholders
     }
+    // The module's bytes are read whatever becomes of the payload: here a mode 7
+    // payload that a wrong key does not decrypt.
+    const crypto::Key wrong = key("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
+    const Decoded undecrypted =
+        decode(hex("2B 44 2D2C 78563412 01 07 8C 20 27 90 07 0028 00 01000000 7A 2A 00 1007 "
+                   "00 112233445566778899AABBCCDDEEFF00 00 3C"),
+               &wrong, 0);
+    EXPECT_EQ(undecrypted.slave.Decryption, DecryptionStatus::No2F2F);
+    EXPECT_TRUE(undecrypted.slave.HasRssi);
+    EXPECT_EQ(undecrypted.slave.RSSI, -62);
+
     const Decoded tooShort = decode(hex("0A 44 2D2C 78563412 01 07 00"), nullptr, 0);
     EXPECT_FALSE(tooShort.result.ok);
     EXPECT_EQ(tooShort.slave.Decryption, DecryptionStatus::TooShort);
@@ -269,6 +280,19 @@ TEST(MbusWireless, ReadablePayloadRules) {
         {"8C then 78", "44 2D2C 78563412 01 07 8C 20 27 78 04 13 01000000", false, 1},
         {"8C then 7A", "44 2D2C 78563412 01 07 8C 20 27 7A 2A 00 0000 04 13 01000000", false, 1},
         {"8E then 7A", "44 2D2C 78563412 01 07 8E 20 27 3A63 665544330A31 7A 2A 00 0000 04 13 01000000",
+         false, 1},
+        // A gateway that decrypted the payload already leaves mode 5 in the header: read as behind 7A alone.
+        {"8C then 72 mode 5 already plain",
+         "44 2D2C 78563412 01 07 8C 20 27 72 78563412 2D2C 01 07 2A 00 1005 2F2F 04 13 01000000 "
+         "2F2F2F2F2F2F2F2F",
+         false, 1},
+        {"8D then 7A mode 5 already plain",
+         "44 2D2C 78563412 01 07 8D 20 27 00000000 0000 7A 2A 00 1005 2F2F 04 13 01000000 2F2F2F2F2F2F2F2F",
+         false, 1},
+        {"8D then AFL then 7A mode 5 already plain",
+         "44 2D2C 78563412 01 07 8D 20 27 00000000 0000 90 07 0028 00 01000000 7A 2A 00 1005 2F2F 04 13 "
+         "01000000 "
+         "2F2F2F2F2F2F2F2F",
          false, 1},
         {"8C then an unknown CI", "44 2D2C 78563412 01 07 8C 20 27 A0 04 13 01000000", true, 0},
         {"compact frame", "44 2D2C 78563412 01 07 79 1122 3344 01000000", true, 0},
