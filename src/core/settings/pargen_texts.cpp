@@ -22,6 +22,13 @@ std::string ParGenTexts::text(std::string_view name, std::string_view def) const
     return v ? *v : std::string(def);
 }
 
+std::string ParGenTexts::editorText(std::string_view name) const {
+    if (auto v = get(name))
+        return *v;
+    const ElementDef &def = *findElement(name);
+    return std::string(!exists && def.noFileDefault ? *def.noFileDefault : def.missingDefault);
+}
+
 long long ParGenTexts::number(std::string_view name, long long def) const {
     auto v = get(name);
     return v ? text::toInt64Def(*v, def) : def;
