@@ -277,7 +277,7 @@ Bank2Table mbusNodeTable(const mbus::NodeList &nodes) {
     Bank2Table t;
     t.bytes = std::move(nodeBytes);
     t.bytes.insert(t.bytes.end(), varBytes.begin(), varBytes.end());
-    t.counts.push_back({kMBusNodeCountOffset, nodeCount});
+    t.counts.push_back({kMBusNodeCountOffset, nodeCount, 2});
     return t;
 }
 

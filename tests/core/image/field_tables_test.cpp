@@ -30,9 +30,9 @@ std::uint32_t le32(const Bytes &b, std::size_t at) {
 }
 
 std::uint32_t valueAt(const Bank2Table &t, std::size_t offset) {
-    for (const auto &[o, v] : t.counts)
-        if (o == offset)
-            return v;
+    for (const RecordCount &c : t.counts)
+        if (c.offset == offset)
+            return c.value;
     return 0xFFFFFFFF;
 }
 
@@ -293,13 +293,45 @@ TEST(FieldCompile, FtpFamilyWritesItsDocumentAndNodeTable) {
     EXPECT_EQ(p.bin("ftpClientConverter.json"), "{\"clients\":[]}\r\n");
     Bytes bank1 = bytesOf(p.bin("bank1.bin"));
     expectChecksumValid(bank1);
-    EXPECT_EQ(le32(bank1, 1772), 1u);
+    EXPECT_EQ(bank1[1772], 1u);
     EXPECT_EQ(le32(bank1, 1548), 0x80000u);
     EXPECT_EQ(bytesOf(p.bin("bank2.bin")), mbusNodeTable(mbus::readNetwork(p.dir / "M_Bus.xml")).bytes);
 
     fs::remove(p.dir / "M_Bus.xml");
     ASSERT_TRUE(compileDeviceImage(p.dir, 400).ok);
     EXPECT_EQ(p.bin("bank2.bin"), "") << "no network: an empty table";
+}
+
+TEST(FieldCompile, MBusNodeCountTakesTwoBytesAndLeavesTheRestOfTheRecord) {
+    test::Project p("field_400_count");
+    const std::string parGen = "<Par_Gen><Meter_Extention_TimeOut>700</Meter_Extention_TimeOut></Par_Gen>";
+    p.write("ParGen.xml", parGen);
+    mbus::NodeList nodes(258); // 0x0102: both bytes of the count are used
+    mbus::writeNetwork(nodes, p.dir / "M_Bus.xml");
+    CompileResult r = compileDeviceImage(p.dir, 400);
+    ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
+
+    // The record as the settings alone fill it, with only the count added.
+    ParameterRecord expected;
+    fillRecord(expected, settings::parseParGenTexts(parGen), 400);
+    ASSERT_EQ(expected.bytes()[1774], 1u) << "the meter setting beside the count";
+    expected.put16(1772, 258);
+    expected.storeChecksum();
+    const Bytes bank1 = bytesOf(p.bin("bank1.bin"));
+    ASSERT_EQ(bank1.size(), expected.bytes().size());
+    for (std::size_t i = 0; i < bank1.size(); ++i)
+        EXPECT_EQ(bank1[i], expected.bytes()[i]) << "record byte " << i;
+}
+
+TEST(FieldCompile, AnMBusNetworkBeyondBankTwoIsRefused) {
+    test::Project p("field_400_full");
+    p.write("ParGen.xml", "<Par_Gen></Par_Gen>");
+    mbus::writeNetwork(mbus::NodeList(0x80000 / 32 + 1), p.dir / "M_Bus.xml");
+    CompileResult r = compileDeviceImage(p.dir, 400);
+    EXPECT_FALSE(r.ok);
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->literal.find("M-Bus"), std::string::npos) << r.error->literal;
+    EXPECT_FALSE(fs::exists(p.dir / "bin" / "bank1.bin"));
 }
 
 TEST(BacnetObjectTable, AHandEditedFileBeyondTheLayoutIsCutNotOverrun) {
