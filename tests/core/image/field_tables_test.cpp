@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+
 using namespace velmoran;
 using namespace velmoran::image;
 namespace fs = std::filesystem;
@@ -99,6 +100,57 @@ TEST(ModbusAccessTable, SerialMasterHasNoAddressAndCoilWritesByCount) {
         EXPECT_EQ(table.bytes[32 * i + 9], cases[i].function);
         EXPECT_EQ(slice(table.bytes, 32 * i + 14, 6), Bytes(6, 0)) << "no port or address";
         EXPECT_EQ(table.bytes[32 * i + 30], 0) << "byte count only for reads";
+    }
+}
+
+TEST(ModbusAccessTable, StoredTopicAndConversionReachTheirBytes) {
+    // Per row: topic index, float conversion, endian, signed, scaling; then the
+    // expected bytes 20-21, 28 and 29 of the serial and of the TCP master.
+    struct Case {
+        const char *topic, *floatConv, *endian, *isSigned, *scaling;
+        std::uint16_t topicBytes;
+        std::uint8_t flags, scalingByte;
+    };
+    const Case cases[] = {
+        {"3", "Y", "LITTLE", "Y", "X 100", 3, 7, 6},
+        {"", "Y", "little", "N", ": 0.008", 0, 3, 13},
+        {"65535", "N", "BIG", "Y", ": 10", 65535, 4, 0}, // scaling only with float conversion
+        {"", "", "", "", "", 0, 0, 0},
+    };
+    for (modbus::Master m : {modbus::Master::Serial, modbus::Master::Tcp}) {
+        SCOPED_TRACE(m == modbus::Master::Tcp ? "tcp" : "serial");
+        modbus::AccessTables t(m);
+        const modbus::AccessColumns r = modbus::readColumns(m);
+        int row = 0;
+        for (const Case &c : cases) {
+            ++row;
+            for (auto [column, value] : {std::pair{r.slaveId, "1"},
+                                         {r.type, "Holding Register"},
+                                         {r.indexTopic, c.topic},
+                                         {r.floatConv, c.floatConv},
+                                         {r.endian, c.endian},
+                                         {r.signedValue, c.isSigned},
+                                         {r.scaling, c.scaling}})
+                t.read.setCell(row, column, value);
+        }
+        const modbus::AccessColumns w = modbus::writeColumns(m);
+        t.write.setCell(1, w.slaveId, "1");
+        t.write.setCell(1, w.type, "Holding Register");
+        t.write.setCell(1, w.floatConv, "Y");
+        t.write.setCell(1, w.scaling, "x 10000");
+        Bank2Table table = modbusAccessTable(t);
+        const bool serial = m == modbus::Master::Serial;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(i);
+            const std::uint8_t *e = table.bytes.data() + 32 * i;
+            EXPECT_EQ(e[20] | e[21] << 8, cases[i].topicBytes);
+            EXPECT_EQ(e[28], serial ? cases[i].flags : 0) << "conversion of the serial master only";
+            EXPECT_EQ(e[29], serial ? cases[i].scalingByte : 0);
+        }
+        const std::uint8_t *e = table.bytes.data() + 32 * std::size(cases);
+        EXPECT_EQ(e[20] | e[21] << 8, 0) << "writes have no topic";
+        EXPECT_EQ(e[28], serial ? 2 : 0);
+        EXPECT_EQ(e[29], serial ? 8 : 0);
     }
 }
 
