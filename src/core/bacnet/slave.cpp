@@ -170,6 +170,10 @@ bool longObjectNames(const fs::path &parGenFile) {
     return settings::readParGenTextsLenient(parGenFile).text("BACnet_Desc_Chars_Limit") == "1";
 }
 
+int objectInstance(bool write, int row, int readRows) {
+    return write ? readRows + row : row;
+}
+
 void setLongNames(SlaveTables &t, bool longNames) {
     t.longNames = longNames;
     t.read.setRows(t.rows());

@@ -59,6 +59,14 @@ struct SlaveTables {
     int rows() const { return longNames ? kLongNameRows : kShortNameRows; }
 };
 
+/// The instance number the device announces for the object in row (1..) of
+/// the read or the write table: read objects are numbered 1.. in row order,
+/// write objects follow all read rows (the first write object is readRows + 1),
+/// whatever their object types. The image carries it in each object entry and
+/// the EDE export writes the same number. readRows: rows before the first
+/// empty Data Type of the read table.
+int objectInstance(bool write, int row, int readRows);
+
 /// Switches the name length: both tables take the matching row count (rows
 /// beyond it are dropped).
 void setLongNames(SlaveTables &t, bool longNames);

@@ -185,7 +185,8 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
         std::uint32_t count = 0;
         auto walk = [&](const grid::Grid &g, int rows, bool write) {
             for (int r = 1; r <= rows; ++r) {
-                if (text::upper(g.cell(r, bacnet::kDataType)) != type.name)
+                // Trimmed, as the editor's check and the EDE export read it.
+                if (text::upper(text::trim(g.cell(r, bacnet::kDataType))) != type.name)
                     continue;
                 if (filled >= entries)
                     continue; // the editor's check keeps within the layout; never count what is not stored
@@ -204,7 +205,7 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
                     nameEnd += name.size() + 1;
                 }
                 put32(e + 8, namesAt + nameOffset);
-                put16(e + 12, std::uint32_t(write ? readRows + r : r));
+                put16(e + 12, std::uint32_t(bacnet::objectInstance(write, r, readRows)));
                 e[14] = std::uint8_t(numberOf(g, r, bacnet::kStartBit));
             }
         };

@@ -1,3 +1,4 @@
+#include "core/bacnet/ede.hpp"
 #include "core/common/files.hpp"
 #include "core/image/compiler.hpp"
 #include "core/image/field_tables.hpp"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 
 using namespace velmoran;
 using namespace velmoran::image;
@@ -384,6 +386,39 @@ TEST(FieldCompile, AnMBusNetworkBeyondBankTwoIsRefused) {
     ASSERT_TRUE(r.error);
     EXPECT_NE(r.error->literal.find("M-Bus"), std::string::npos) << r.error->literal;
     EXPECT_FALSE(fs::exists(p.dir / "bin" / "bank1.bin"));
+}
+
+TEST(FieldCompile, EdeFileAnnouncesTheInstancesTheImageHolds) {
+    test::Project p("field_9_ede");
+    p.write("ParGen.xml", "<Par_Gen><BACnet_DEV_IDE>7</BACnet_DEV_IDE></Par_Gen>");
+    p.write("BACnet_Slave.xml",
+            "<BACnet_to_Modbus><BACnet_in_Read>"
+            "<row Data_Type='Analog Input' Eng_Unit='62' Position='0' Bit='' Length='4' Mnemonic='T1'/>"
+            "<row Data_Type='Binary Value' Eng_Unit='95' Position='4' Bit='0' Length='1' Mnemonic='Pump'/>"
+            "<row Data_Type=' analog input ' Eng_Unit='62' Position='8' Bit='' Length='4' Mnemonic='T2'/>"
+            "</BACnet_in_Read><BACnet_in_Write>"
+            "<row Data_Type='Analog Out' Eng_Unit='98' Position='0' Bit='' Length='4' Mnemonic='Set'/>"
+            "<row Data_Type='Analog Value' Eng_Unit='98' Position='4' Bit='' Length='4' Mnemonic='Mode'/>"
+            "</BACnet_in_Write></BACnet_to_Modbus>");
+    CompileResult r = compileDeviceImage(p.dir, 9);
+    ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
+
+    // Each entry's name (bank-2 address 0x80000 is offset 0 of the file) and instance.
+    const Bytes bank2 = bytesOf(p.bin("bank2.bin"));
+    std::map<std::string, std::uint32_t> image;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::uint8_t *e = bank2.data() + 16 * i;
+        std::string name(reinterpret_cast<const char *>(bank2.data() + (le32(bank2, 16 * i + 8) - 0x80000)));
+        image[name] = e[12] | e[13] << 8;
+    }
+    const std::map<std::string, std::uint32_t> expected = {
+        {"T1", 1}, {"Pump", 2}, {"T2", 3}, {"Set", 4}, {"Mode", 5}};
+    EXPECT_EQ(image, expected) << "read rows in order, then write rows after all read rows";
+
+    std::map<std::string, std::uint32_t> ede;
+    for (const bacnet::TBACnet_EDE_Obj &o : bacnet::edeContent(p.dir, 9, {}).objects)
+        ede[o.ObjectName] = std::uint32_t(std::stoul(o.ObjectInstance));
+    EXPECT_EQ(ede, image);
 }
 
 TEST(BacnetObjectTable, AHandEditedFileBeyondTheLayoutIsCutNotOverrun) {
