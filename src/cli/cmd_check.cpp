@@ -18,12 +18,21 @@ CheckResult unreadable(const files::FileError &e) {
     return Message::lit("The file " + files::toUtf8(e.file()) + " cannot be read (" + e.reason() + ")");
 }
 
-CheckResult checkDocument(const project::DocumentType &type, const std::filesystem::path &file,
-                          int productType) {
+/// The check's failure, and a warning that does not stop it.
+struct DocumentCheck {
+    CheckResult error;
+    CheckResult warning;
+};
+
+DocumentCheck checkDocument(const project::DocumentType &type, const std::filesystem::path &file,
+                            int productType) {
     try {
-        return type.load(file, productType)->validate();
+        auto model = type.load(file, productType);
+        if (CheckResult e = model->validate())
+            return {e, std::nullopt};
+        return {std::nullopt, model->warning()};
     } catch (const files::FileError &e) {
-        return unreadable(e);
+        return {unreadable(e), std::nullopt};
     }
 }
 
@@ -38,9 +47,19 @@ int cmdCheck(Context &ctx) {
         return usage("no project folder " + ctx.args[0]);
     shell::LanguageTable lang;
     json::Value results = json::Value::array();
+    json::Value warnings = json::Value::array();
     for (const auto &type : project::documentTypes()) {
         auto file = shell::ProjectFiles::of(project, type.id);
-        CheckResult r = checkDocument(type, file, ctx.productType);
+        auto [r, warning] = checkDocument(type, file, ctx.productType);
+        if (warning) {
+            // Shown as the editor shows it on OK; the check still passes.
+            std::string text = warning->render([&](int i) { return lang.text(i); });
+            if (ctx.json)
+                warnings.push(json::Value(json::Value::Object{
+                    {"editor", std::string(type.editor)}, {"file", files::toUtf8(file)}, {"warning", text}}));
+            else
+                std::cout << type.editor << ": " << text << "\n";
+        }
         if (r) {
             std::string text = r->render([&](int i) { return lang.text(i); });
             if (ctx.json) {
@@ -64,7 +83,8 @@ int cmdCheck(Context &ctx) {
             std::cout << project::byNameWarning(name) << "\n";
     }
     if (ctx.json)
-        printJson(json::Value(json::Value::Object{{"ok", true}, {"checked", results}, {"by_name", byName}}));
+        printJson(json::Value(json::Value::Object{
+            {"ok", true}, {"checked", results}, {"by_name", byName}, {"warnings", warnings}}));
     else
         std::cout << "No errors found.\n";
     return kOk;

@@ -33,7 +33,9 @@ const std::vector<Command> &commandHelp() {
          "configuration steps. The first error is printed exactly as the editor would show it, with "
          "the editor's name. Files the model does not use, and missing files, are checked as the editor "
          "would fill them (with their defaults). Certificates or keys the project names but does not "
-         "hold are listed as a warning; they do not make the check fail.",
+         "hold are listed as a warning; they do not make the check fail. So are the notes an editor "
+         "shows on OK without refusing it (a BACnet object name the device cannot store as typed), "
+         "each after the editor's name; with --json under \"warnings\".",
          {},
          {{"check PROJECTS/Plant1", "checks the project Plant1 of the application folder"},
           {"check PROJECTS/Plant1 --json",

@@ -55,4 +55,11 @@ printf '%s' "<R><BACnet_in_Read><row Data_Type='Access Door' Eng_Unit='0' Positi
 out="$("$cli" check "$dir/Plant" --product-type 9)"; rc=$?
 check "BACnet object table checked" \
     '[ $rc -eq 1 ] && [ "$out" = "Set BACnet Access: Error row 1!! [BACnet in Read] Length with variable \"Access Door\" must be equal to 1" ]'
+printf '%s' "<R><BACnet_in_Read><row Data_Type='Analog Input' Eng_Unit='0' Position='0' Bit='' Length='4' Mnemonic='Pump Ā'/>" \
+    "</BACnet_in_Read><BACnet_in_Write/></R>" > "$dir/Plant/BACnet_Slave.xml"
+out="$("$cli" check "$dir/Plant" --product-type 9)"; rc=$?
+check "a name the device cannot store is warned about, not refused" \
+    '[ $rc -eq 0 ] && grep -q "^Set BACnet Access: Warning! The Mnemonic in row 1 of BACnet in Read holds \"Ā\"" <<<"$out" && [ "$(tail -1 <<<"$out")" = "No errors found." ]'
+out="$("$cli" --json check "$dir/Plant" --product-type 9)"; rc=$?
+check "the warning in JSON" '[ $rc -eq 0 ] && grep -q "\"warnings\":\[{\"editor\":\"Set BACnet Access\"" <<<"$out"'
 exit $fail

@@ -86,8 +86,10 @@ void saveSlaveTables(const std::filesystem::path &file, const SlaveTables &t);
 /// Type ("Error row " + row + the first failure), then the number of objects.
 CheckResult Controllo_dati(const SlaveTables &t);
 
-/// A warning (not an error) for the first object name holding ";" or a line
-/// break, which the EDE file writes as a blank; nullopt when there is none.
+/// A warning (not an error) for the first object name, in row order, that the
+/// device cannot show as typed (a character without a one-byte form within
+/// the name length) or that holds ";" or a line break, which the EDE file
+/// writes as a blank; nullopt when there is none.
 CheckResult objectNameWarning(const SlaveTables &t);
 
 /// Question before Delete Row (the row number follows it).

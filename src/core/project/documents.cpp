@@ -123,6 +123,7 @@ template <modbus::Master M> DocumentType modbusAccessDocument(Document id, std::
 struct BacnetSlaveModel : TypedModel<bacnet::SlaveTables> {
     using TypedModel::TypedModel;
     CheckResult validate() const override { return bacnet::Controllo_dati(value); }
+    CheckResult warning() const override { return bacnet::objectNameWarning(value); }
     void write(const fs::path &file) const override { bacnet::saveSlaveTables(file, value); }
 };
 

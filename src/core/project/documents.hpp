@@ -25,6 +25,8 @@ public:
     virtual ~DocumentModel() = default;
     /// The editor's check on OK; the first failure.
     virtual CheckResult validate() const = 0;
+    /// What the editor warns about on OK without refusing it (icon Warning); the first such note.
+    virtual CheckResult warning() const { return std::nullopt; }
     /// Writes the whole file atomically; throws files::FileError.
     virtual void write(const std::filesystem::path &file) const = 0;
 };
