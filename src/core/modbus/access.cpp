@@ -126,7 +126,7 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
     // Hidden cells only a file fills; the image has a 16-bit field for the
     // index and a code for the scaling, so other texts are refused, not cut.
     std::string table = isWriteTable(c) ? "!! [Modbus Write] " : "!! [Modbus Read] ";
-    if (!kTopicColumnShown && c.indexTopic >= 0)
+    if (!(kTopicColumnShown && c.topic >= 0))
         rules.push_back([c, table](const grid::Grid &g, int row) -> CheckResult {
             const std::string &index = g.cell(row, c.indexTopic);
             long long v = json::wholeNumber(index);
@@ -175,9 +175,9 @@ std::vector<RowAttribute> attributesOf(const AccessColumns &c) {
                        {"Endian", c.endian, "", true},
                        {"Signed", c.signedValue, "", true},
                        {"Scaling", c.scaling, "", true}});
-    // The topic is stored as its index in the topic list, not as the cell text.
-    if (!isWriteTable(c))
-        a.push_back({"Index_Topic", c.indexTopic, ""});
+    // The topic is stored as its index in the topic list, not as the cell text;
+    // the editor writes it for read rows only, a write row keeps what its file held.
+    a.push_back({"Index_Topic", c.indexTopic, "", isWriteTable(c)});
     a.push_back({"Mnemonic", c.mnemonic, nullptr});
     return a;
 }
@@ -290,6 +290,8 @@ AccessColumns writeColumns(Master m) {
     c.swap = next++;
     c.swapWord = next++;
     c.mnemonic = next++;
+    // Also keeps the two tables' shapes apart: a row copied in one is never pasted into the other.
+    c.indexTopic = next++;
     storedConversion(c, next);
     c.count = next;
     return c;

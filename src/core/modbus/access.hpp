@@ -26,8 +26,9 @@ enum class Master { Serial, Tcp };
 
 /// Where each part of a request lies in a table; -1 when the table has no such column.
 /// The stored topic index and the value conversion have no column the editor
-/// shows: they sit in hidden columns after Mnemonic, so that a file holding
-/// them keeps them through the editor and reaches the device image.
+/// shows: they sit in hidden columns after Mnemonic (in both tables), so that
+/// a file holding them keeps them through the editor and reaches the device
+/// image.
 struct AccessColumns {
     int enable = 1, ip = -1, port = -1, slaveId, type, address, nPoint, pollTime, onChange = -1, onCmd = -1,
         maxError, position, bit, swap, swapWord, topic = -1, mnemonic, indexTopic = -1, floatConv, endian,

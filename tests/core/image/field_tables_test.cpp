@@ -140,6 +140,7 @@ TEST(ModbusAccessTable, StoredTopicAndConversionReachTheirBytes) {
         t.write.setCell(1, w.type, "Holding Register");
         t.write.setCell(1, w.floatConv, "Y");
         t.write.setCell(1, w.scaling, "x 10000");
+        t.write.setCell(1, w.indexTopic, "9");
         Bank2Table table = modbusAccessTable(t);
         const bool serial = m == modbus::Master::Serial;
         for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -150,7 +151,7 @@ TEST(ModbusAccessTable, StoredTopicAndConversionReachTheirBytes) {
             EXPECT_EQ(e[29], serial ? cases[i].scalingByte : 0);
         }
         const std::uint8_t *e = table.bytes.data() + 32 * std::size(cases);
-        EXPECT_EQ(e[20] | e[21] << 8, 0) << "writes have no topic";
+        EXPECT_EQ(e[20] | e[21] << 8, 9);
         EXPECT_EQ(e[28], serial ? 2 : 0);
         EXPECT_EQ(e[29], serial ? 8 : 0);
     }

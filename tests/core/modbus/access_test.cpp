@@ -409,7 +409,7 @@ TEST_F(ModbusFiles, StoredTopicAndConversionAreKeptOnSave) {
     const std::string write = "<row Enable=\"Y\" Slave_ID=\"2\" Type=\"Holding Register\" Address=\"0\" "
                               "NPoint=\"1\" PollTime=\"0\" OnChange=\"Y\" OnCMD=\"N\" MaxError=\"0\" "
                               "Position=\"10\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Float_Conv=\"Y\" "
-                              "Scaling=\": 0.08\" Mnemonic=\"b\" />";
+                              "Scaling=\": 0.08\" Index_Topic=\"4\" Mnemonic=\"b\" />";
     std::ofstream(dir / "f.xml") << "<EtherNetIP_to_Modbus><Modbus_Read>" << read
                                  << "</Modbus_Read><Modbus_Write>" << write
                                  << "</Modbus_Write></EtherNetIP_to_Modbus>";
@@ -420,9 +420,19 @@ TEST_F(ModbusFiles, StoredTopicAndConversionAreKeptOnSave) {
     EXPECT_NE(saved.find(read), std::string::npos) << saved;
     EXPECT_NE(saved.find(write), std::string::npos) << saved;
 
-    // Row operations move them with their row.
+    // Row operations move them with their row; a row of one table never lands in the other.
     ASSERT_TRUE(t.read.insertRow(1, true));
     EXPECT_EQ(t.read.cell(2, readColumns(Master::Serial).scaling), "X 100");
+    for (Master m : {Master::Serial, Master::Tcp}) {
+        AccessTables both(m);
+        grid::RowClipboard clip;
+        ASSERT_TRUE(both.read.copyRow(1, clip));
+        EXPECT_EQ(both.write.pasteRow(1, clip, true, [] { return true; }),
+                  grid::Grid::PasteResult::WrongColumns);
+        ASSERT_TRUE(both.write.copyRow(1, clip));
+        EXPECT_EQ(both.read.pasteRow(1, clip, true, [] { return true; }),
+                  grid::Grid::PasteResult::WrongColumns);
+    }
 }
 
 TEST_F(ModbusFiles, MissingOptionalAttributesTakeTheirDefaults) {
