@@ -25,8 +25,14 @@ std::string ParGenTexts::text(std::string_view name, std::string_view def) const
 std::string ParGenTexts::editorText(std::string_view name) const {
     if (auto v = get(name))
         return *v;
-    const ElementDef &def = *findElement(name);
-    return std::string(!exists && def.noFileDefault ? *def.noFileDefault : def.missingDefault);
+    return editorDefault(name);
+}
+
+std::string ParGenTexts::editorDefault(std::string_view name) const {
+    const ElementDef *def = findElement(name);
+    if (!def)
+        throw std::logic_error("ParGen.xml has no element " + std::string(name));
+    return std::string(!exists && def->noFileDefault ? *def->noFileDefault : def->missingDefault);
 }
 
 long long ParGenTexts::number(std::string_view name, long long def) const {
