@@ -199,7 +199,9 @@ const std::vector<Command> &commandHelp() {
          "PROJECT OUT.csv [--now TIME]",
          "write the project's BACnet objects as an EDE file",
          "Writes the BACnet objects of the project's BACnet_Slave.xml as the BACnet EDE File step does: "
-         "the header lines, then one line per object with its type, instance and name. \".csv\" is "
+         "the header lines, then one line per object with its type, instance and name. The instance is "
+         "the number the device announces: read objects 1, 2, ... in row order, write objects after "
+         "all read rows (docs/bacnet-object-instances.md). \".csv\" is "
          "appended to a name without it; every line ends with CR LF.",
          {{"--now", "\"YYYY-MM-DD hh:mm:ss\"", "the time stamp written into the header (default: now)"}},
          {{"export-ede PROJECTS/Bac1 objects.csv --product-type 9", "the EDE file of project Bac1"},
