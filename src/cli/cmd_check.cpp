@@ -20,7 +20,19 @@ int cmdCheck(Context &ctx) {
         return usage("no project folder " + ctx.args[0]);
     shell::LanguageTable lang;
     json::Value results = json::Value::array();
-    if (auto failed = project::checkDocuments(project, ctx.productType)) {
+    json::Value warnings = json::Value::array();
+    std::vector<project::DocumentFailure> found;
+    auto failed = project::checkDocuments(project, ctx.productType, &found);
+    for (const auto &w : found) {
+        // Shown as the editor shows it on OK; the check still passes.
+        std::string text = w.message.render([&](int i) { return lang.text(i); });
+        if (ctx.json)
+            warnings.push(json::Value(json::Value::Object{
+                {"editor", std::string(w.type->editor)}, {"file", files::toUtf8(w.file)}, {"warning", text}}));
+        else
+            std::cout << w.type->editor << ": " << text << "\n";
+    }
+    if (failed) {
         std::string editor(failed->type->editor);
         std::string text = failed->message.render([&](int i) { return lang.text(i); });
         if (ctx.json)
@@ -41,7 +53,8 @@ int cmdCheck(Context &ctx) {
             std::cout << project::byNameWarning(name) << "\n";
     }
     if (ctx.json)
-        printJson(json::Value(json::Value::Object{{"ok", true}, {"checked", results}, {"by_name", byName}}));
+        printJson(json::Value(json::Value::Object{
+            {"ok", true}, {"checked", results}, {"by_name", byName}, {"warnings", warnings}}));
     else
         std::cout << "No errors found.\n";
     return kOk;

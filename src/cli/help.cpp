@@ -33,7 +33,9 @@ const std::vector<Command> &commandHelp() {
          "configuration steps. The first error is printed exactly as the editor would show it, with "
          "the editor's name. Files the model does not use, and missing files, are checked as the editor "
          "would fill them (with their defaults). Certificates or keys the project names but does not "
-         "hold are listed as a warning; they do not make the check fail.",
+         "hold are listed as a warning; they do not make the check fail. So are the notes an editor "
+         "shows on OK without refusing it (a BACnet object name the device cannot store as typed), "
+         "each after the editor's name; with --json under \"warnings\".",
          {},
          {{"check PROJECTS/Plant1", "checks the project Plant1 of the application folder"},
           {"check PROJECTS/Plant1 --json",
@@ -206,7 +208,9 @@ const std::vector<Command> &commandHelp() {
          "PROJECT OUT.csv [--now TIME]",
          "write the project's BACnet objects as an EDE file",
          "Writes the BACnet objects of the project's BACnet_Slave.xml as the BACnet EDE File step does: "
-         "the header lines, then one line per object with its type, instance and name. \".csv\" is "
+         "the header lines, then one line per object with its type, instance and name. The instance is "
+         "the number the device announces: read objects 1, 2, ... in row order, write objects after "
+         "all read rows (docs/bacnet-object-instances.md). \".csv\" is "
          "appended to a name without it; every line ends with CR LF.",
          {{"--now", "\"YYYY-MM-DD hh:mm:ss\"", "the time stamp written into the header (default: now)"}},
          {{"export-ede PROJECTS/Bac1 objects.csv --product-type 9", "the EDE file of project Bac1"},

@@ -16,9 +16,9 @@ check "export succeeds and prints the file" '[ $rc -eq 0 ] && [ "$out" = "$dir/p
 check "time stamp from --now" 'grep -q "^TIMESTAMP_OF_LAST_CHANGE;09:05:04 07/03/2026;;;;;;" "$dir/plant.csv"'
 check "hardware code of type 9" 'head -1 "$dir/plant.csv" | grep -q "^PROJECT_NAME; www.trevik.example-ZR48C09-Plant;;;;;;"'
 check "every line ends in CR LF" '[ "$(grep -c $'"'"'\r$'"'"' "$dir/plant.csv")" = 10 ] && [ "$(wc -l < "$dir/plant.csv")" = 10 ]'
-check "objects with shared counters" 'tail -3 "$dir/plant.csv" | tr -d "\r" | diff - <(printf "%s\n" \
-    "1234_Boiler temperatu_0;1234;Boiler temperatu;0;0;Boiler temperatu;62;" \
-    "1234_Pump on_0;1234;Pump on;5;0;Pump on;95;" "1234_Set_1;1234;Set;0;1;Set;98;")'
+check "objects with the instances the device announces" 'tail -3 "$dir/plant.csv" | tr -d "\r" | diff - <(printf "%s\n" \
+    "1234_Boiler temperatu_1;1234;Boiler temperatu;0;1;Boiler temperatu;62;" \
+    "1234_Pump on_2;1234;Pump on;5;2;Pump on;95;" "1234_Set_3;1234;Set;0;3;Set;98;")'
 first="$(cat "$dir/plant.csv")"
 "$cli" export-ede "$dir/Plant" "$dir/plant.csv" --now "2026-03-07 09:05:04" --product-type 106 >/dev/null
 check "same input, same file (but type 106's code)" '[ "$(sed 1d "$dir/plant.csv")" = "$(sed 1d <<<"$first")" ]'
@@ -55,4 +55,11 @@ printf '%s' "<R><BACnet_in_Read><row Data_Type='Access Door' Eng_Unit='0' Positi
 out="$("$cli" check "$dir/Plant" --product-type 9)"; rc=$?
 check "BACnet object table checked" \
     '[ $rc -eq 1 ] && [ "$out" = "Set BACnet Access: Error row 1!! [BACnet in Read] Length with variable \"Access Door\" must be equal to 1" ]'
+printf '%s' "<R><BACnet_in_Read><row Data_Type='Analog Input' Eng_Unit='0' Position='0' Bit='' Length='4' Mnemonic='Pump Ā'/>" \
+    "</BACnet_in_Read><BACnet_in_Write/></R>" > "$dir/Plant/BACnet_Slave.xml"
+out="$("$cli" check "$dir/Plant" --product-type 9)"; rc=$?
+check "a name the device cannot store is warned about, not refused" \
+    '[ $rc -eq 0 ] && grep -q "^Set BACnet Access: Warning! The Mnemonic in row 1 of BACnet in Read holds \"Ā\"" <<<"$out" && [ "$(tail -1 <<<"$out")" = "No errors found." ]'
+out="$("$cli" --json check "$dir/Plant" --product-type 9)"; rc=$?
+check "the warning in JSON" '[ $rc -eq 0 ] && grep -q "\"warnings\":\[{\"editor\":\"Set BACnet Access\"" <<<"$out"'
 exit $fail

@@ -176,7 +176,7 @@ private slots:
         BACnet_EDE_File(*p.ctx);
         fs::path file = p.ctx->projectFolder / "plant.csv";
         std::string first = files::readFile(file);
-        QVERIFY(first.find("\r\n_Boiler_0;;Boiler;0;0;Boiler;;\r\n") != std::string::npos);
+        QVERIFY(first.find("\r\n_Boiler_1;;Boiler;0;1;Boiler;;\r\n") != std::string::npos);
 
         files::writeFileAtomic(file, "kept");
         p.prompts.paths = {chosen.string()};

@@ -93,8 +93,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("readColumns");
         QTest::addColumn<int>("writeColumns");
-        QTest::newRow("serial") << 4 << int(Master::Serial) << "Set Modbus Access" << 14 << 15;
-        QTest::newRow("tcp") << 103 << int(Master::Tcp) << "Set Modbus TCP Master Access" << 16 << 17;
+        QTest::newRow("serial") << 4 << int(Master::Serial) << "Set Modbus Access" << 19 << 20;
+        QTest::newRow("tcp") << 103 << int(Master::Tcp) << "Set Modbus TCP Master Access" << 21 << 22;
     }
     void emptyTablesAsTheFormOpens() {
         QFETCH(int, productType);

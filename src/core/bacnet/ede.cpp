@@ -1,6 +1,8 @@
 #include "core/bacnet/ede.hpp"
 
+#include "core/bacnet/slave.hpp"
 #include "core/common/files.hpp"
+#include "core/common/grid_binding.hpp"
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
 #include "core/settings/product_codes.hpp"
@@ -10,7 +12,6 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
-#include <map>
 
 namespace velmoran::bacnet {
 
@@ -30,7 +31,7 @@ constexpr std::pair<std::string_view, int> kObjectTypes[] = {
     {"LARGE ANALOG VALUE", 46}, {"POSITIVE INTEGER VALUE", 48},
 };
 
-/// The object type of a known name; nullopt for others (they get type 0 and instance 0).
+/// The object type of a known name; nullopt for others (they get type 0).
 std::optional<int> knownType(std::string_view dataType) {
     std::string name = text::upper(text::trim(dataType));
     for (const auto &[n, type] : kObjectTypes)
@@ -132,29 +133,23 @@ std::string edeFileName(std::string chosen) {
 EdeContent edeContent(const fs::path &projectFolder, int productType, const LocalTime &now) {
     Device device = readDevice(projectFolder / "ParGen.xml");
     EdeContent c;
-    fs::path objects = projectFolder / "BACnet_Slave.xml";
-    std::error_code ec;
-    if (fs::exists(objects, ec)) {
-        pugi::xml_document doc = xml::loadFile(objects);
-        pugi::xml_node root = xml::root(doc);
-        // One counter per object type, shared by read and write objects.
-        std::map<int, int> next;
-        for (const char *table : {"BACnet_in_Read", "BACnet_in_Write"}) {
-            for (pugi::xml_node n : root.child(table).children()) {
-                if (n.type() != pugi::node_element)
-                    continue;
-                std::optional<int> type = knownType(n.attribute("Data_Type").value());
-                int instance = type ? next[*type]++ : 0;
-                TBACnet_EDE_Obj o;
-                o.DevObjInstance = device.instance;
-                o.ObjectName = text::left(field(n.attribute("Mnemonic").value()), device.nameLength);
-                o.ObjectType = std::to_string(type.value_or(0));
-                o.ObjectInstance = std::to_string(instance);
-                o.Keyname = device.instance + "_" + o.ObjectName + "_" + o.ObjectInstance;
-                o.Description = o.ObjectName;
-                o.UnitCode = field(n.attribute("Eng_Unit").value());
-                c.objects.push_back(std::move(o));
-            }
+    // The objects as the editor and the image read them, with the instance
+    // numbers the device announces (the image's, not a count per type).
+    SlaveTables tables(device.nameLength == 32);
+    loadSlaveTables(projectFolder / "BACnet_Slave.xml", tables);
+    const int readRows = grid::rowsBeforeBlank(tables.read, kDataType);
+    for (bool write : {false, true}) {
+        const grid::Grid &g = write ? tables.write : tables.read;
+        for (int r = 1, rows = grid::rowsBeforeBlank(g, kDataType); r <= rows; ++r) {
+            TBACnet_EDE_Obj o;
+            o.DevObjInstance = device.instance;
+            o.ObjectName = text::left(field(g.cell(r, kMnemonic)), device.nameLength);
+            o.ObjectType = std::to_string(objectTypeOf(g.cell(r, kDataType)));
+            o.ObjectInstance = std::to_string(objectInstance(write, r, readRows));
+            o.Keyname = device.instance + "_" + o.ObjectName + "_" + o.ObjectInstance;
+            o.Description = o.ObjectName;
+            o.UnitCode = field(g.cell(r, kEngUnit));
+            c.objects.push_back(std::move(o));
         }
     }
 

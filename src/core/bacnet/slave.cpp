@@ -131,6 +131,16 @@ bool breaksEdeColumns(const std::string &name) {
     return name.find_first_of(";\r\n") != std::string::npos;
 }
 
+/// The first character, among those the device keeps, that has no one-byte
+/// form: the image stores the low byte of each (U+0100 would end the name).
+std::optional<std::string> withoutOneByteForm(const std::string &name, std::size_t kept) {
+    std::u32string cps = text::toCodePoints(name);
+    for (std::size_t i = 0; i < cps.size() && i < kept; ++i)
+        if (cps[i] > 0xFF)
+            return text::fromCodePoints(std::u32string(1, cps[i]));
+    return std::nullopt;
+}
+
 } // namespace
 
 const std::vector<std::string> &readDataTypes() {
@@ -177,6 +187,10 @@ grid::Grid slaveGrid(bool write, int rows) {
 
 bool longObjectNames(const fs::path &parGenFile) {
     return settings::readParGenTextsLenient(parGenFile).text("BACnet_Desc_Chars_Limit") == "1";
+}
+
+int objectInstance(bool write, int row, int readRows) {
+    return write ? readRows + row : row;
 }
 
 void setLongNames(SlaveTables &t, bool longNames) {
@@ -227,14 +241,24 @@ CheckResult Controllo_dati(const SlaveTables &t) {
 }
 
 CheckResult objectNameWarning(const SlaveTables &t) {
+    const std::size_t nameChars = t.longNames ? 32 : 16;
     for (bool write : {false, true}) {
         const grid::Grid &g = write ? t.write : t.read;
-        for (int r = 1, n = grid::rowsBeforeBlank(g, kDataType); r <= n; ++r)
-            if (breaksEdeColumns(g.cell(r, kMnemonic))) {
-                Message m = Message::text(2662, {std::to_string(r), textsOf(write).name});
-                m.icon = Message::Icon::Warning;
+        for (int r = 1, n = grid::rowsBeforeBlank(g, kDataType); r <= n; ++r) {
+            const std::string &name = g.cell(r, kMnemonic);
+            std::optional<Message> m;
+            if (std::optional<std::string> c = withoutOneByteForm(name, nameChars))
+                m = Message::lit("Warning! The Mnemonic in row " + std::to_string(r) + " of " +
+                                 textsOf(write).name + " holds \"" + *c +
+                                 "\", which the device cannot store as one byte: the device shows the name "
+                                 "cut or changed there");
+            else if (breaksEdeColumns(name))
+                m = Message::text(2662, {std::to_string(r), textsOf(write).name});
+            if (m) {
+                m->icon = Message::Icon::Warning;
                 return m;
             }
+        }
     }
     return std::nullopt;
 }

@@ -59,6 +59,14 @@ struct SlaveTables {
     int rows() const { return longNames ? kLongNameRows : kShortNameRows; }
 };
 
+/// The instance number the device announces for the object in row (1..) of
+/// the read or the write table: read objects are numbered 1.. in row order,
+/// write objects follow all read rows (the first write object is readRows + 1),
+/// whatever their object types. The image carries it in each object entry and
+/// the EDE export writes the same number. readRows: rows before the first
+/// empty Data Type of the read table.
+int objectInstance(bool write, int row, int readRows);
+
 /// Switches the name length: both tables take the matching row count (rows
 /// beyond it are dropped).
 void setLongNames(SlaveTables &t, bool longNames);
@@ -78,8 +86,10 @@ void saveSlaveTables(const std::filesystem::path &file, const SlaveTables &t);
 /// Type ("Error row " + row + the first failure), then the number of objects.
 CheckResult Controllo_dati(const SlaveTables &t);
 
-/// A warning (not an error) for the first object name holding ";" or a line
-/// break, which the EDE file writes as a blank; nullopt when there is none.
+/// A warning (not an error) for the first object name, in row order, that the
+/// device cannot show as typed (a character without a one-byte form within
+/// the name length) or that holds ";" or a line break, which the EDE file
+/// writes as a blank; nullopt when there is none.
 CheckResult objectNameWarning(const SlaveTables &t);
 
 /// Question before Delete Row (the row number follows it).

@@ -169,6 +169,8 @@ struct RowAttribute {
     const char *name;
     int column;          ///< -1: not kept in the table (written empty)
     const char *missing; ///< the cell's text when the file lacks it; nullptr: required
+    bool omitWhenEmpty =
+        false; ///< left out of a row whose cell is empty (files without it stay as they were)
 };
 
 /// Appends element name under parent with one row per table row 1..rows,
@@ -178,8 +180,11 @@ inline pugi::xml_node appendRows(pugi::xml_node parent, const char *name, const 
     pugi::xml_node table = parent.append_child(name);
     for (int r = 1; r <= rows; ++r) {
         pugi::xml_node row = table.append_child("row");
-        for (const RowAttribute &a : attributes)
-            row.append_attribute(a.name).set_value(a.column < 0 ? "" : g.cell(r, a.column).c_str());
+        for (const RowAttribute &a : attributes) {
+            const std::string &cell = a.column < 0 ? std::string() : g.cell(r, a.column);
+            if (!(a.omitWhenEmpty && cell.empty()))
+                row.append_attribute(a.name).set_value(cell.c_str());
+        }
     }
     return table;
 }

@@ -53,8 +53,12 @@ SectionResult networkSection(CompileContext &ctx) {
 SectionResult recordSection(CompileContext &ctx) {
     ctx.record.reset();
     fillRecord(ctx.record, ctx.parGen, ctx.productType);
-    for (const auto &[offset, value] : ctx.recordCounts)
-        ctx.record.put32(offset, value);
+    for (const RecordCount &c : ctx.recordCounts) {
+        if (c.width == 2)
+            ctx.record.put16(c.offset, std::uint16_t(c.value));
+        else
+            ctx.record.put32(c.offset, c.value);
+    }
     ctx.record.storeChecksum();
     const auto &bytes = ctx.record.bytes();
     if (auto r = writeBankFile(ctx, "bank1.bin", bytes.data(), bytes.size()))
@@ -142,7 +146,14 @@ SectionResult mbusTableSection(CompileContext &ctx) {
     mbus::NodeList nodes;
     if (auto failed = readEditorFile([&] { nodes = mbus::readNetwork(ctx.files.mBus); }))
         return failed;
-    takeTable(ctx, mbusNodeTable(nodes));
+    Bank2Table table = mbusNodeTable(nodes);
+    // Bank 2 bounds the table (and so keeps the node count within its 16 bits).
+    if (table.bytes.size() > ParameterRecord::kBank2Capacity)
+        return Message::lit("The device image was not compiled: the M-Bus network needs " +
+                            std::to_string(table.bytes.size()) +
+                            " bytes of node and variable entries; the device holds " +
+                            std::to_string(ParameterRecord::kBank2Capacity) + ".");
+    takeTable(ctx, std::move(table));
     return std::nullopt;
 }
 

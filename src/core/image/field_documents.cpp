@@ -68,7 +68,7 @@ Value httpServerJson(const settings::ParGenTexts &parGen, const grid::Grid &endp
     if (parGen.text("HTTP_REST_En_User_Pass") == "1")
         doc.add("basic_auth", Value(Value::Object{{"username", parGen.text("HTTP_REST_Username")},
                                                   {"password", parGen.text("HTTP_REST_Password")}}));
-    doc.add("https_only", parGen.text("HTTP_REST_Protocol") == "HTTPS");
+    doc.add("https_only", parGen.editorText("HTTP_REST_Protocol") == "HTTPS");
     Value rules = Value::array();
     // The rows, the enable mark, the endpoint and the method are read as the check reads them.
     int rows = grid::rowsBeforeBlank(endpoints, http::kSrvEndpoint);

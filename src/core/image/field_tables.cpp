@@ -61,7 +61,26 @@ std::uint8_t functionCode(const std::string &type, bool write, std::uint32_t poi
     return 0;
 }
 
-void modbusEntry(std::uint8_t *e, const grid::Grid &g, int row, const modbus::AccessColumns &c, bool write) {
+/// Conversion flags of a serial master's entry (byte 28).
+std::uint8_t conversionFlags(const grid::Grid &g, int row, const modbus::AccessColumns &c) {
+    std::uint8_t f = 0;
+    if (text::upper(g.cell(row, c.endian)) == "LITTLE")
+        f |= 1;
+    if (flag(g, row, c.floatConv))
+        f |= 2;
+    if (flag(g, row, c.signedValue))
+        f |= 4;
+    return f;
+}
+
+/// Scaling code of a serial master's entry (byte 29): 1.. in the order of the
+/// operations, 0 for none; only a converted value is scaled.
+std::uint8_t scalingCode(const grid::Grid &g, int row, const modbus::AccessColumns &c) {
+    return flag(g, row, c.floatConv) ? std::uint8_t(modbus::scalingCode(g.cell(row, c.scaling))) : 0;
+}
+
+void modbusEntry(std::uint8_t *e, const grid::Grid &g, int row, const modbus::AccessColumns &c, bool write,
+                 modbus::Master master) {
     std::uint32_t points = numberOf(g, row, c.nPoint);
     std::uint8_t fc = functionCode(text::upper(text::trim(g.cell(row, c.type))), write, points);
     put16(e + 0, numberOf(g, row, c.position));
@@ -77,9 +96,12 @@ void modbusEntry(std::uint8_t *e, const grid::Grid &g, int row, const modbus::Ac
         auto ip = ipOctets(g.cell(row, c.ip));
         std::copy(ip.begin(), ip.end(), e + 16);
     }
-    // The topic column is not stored by the editor, so every entry keeps topic 0
-    // (offset 20); the conversion and scaling bytes (28, 29) have no column either.
+    put16(e + 20, numberOf(g, row, c.indexTopic)); // empty: topic 0
     put32(e + 24, numberOf(g, row, c.maxError));
+    if (master == modbus::Master::Serial) {
+        e[28] = conversionFlags(g, row, c);
+        e[29] = scalingCode(g, row, c);
+    }
     if (!write)
         e[30] = std::uint8_t(fc == 1 || fc == 2 ? (points + 7) / 8 : points * 2);
     std::uint8_t last = 0;
@@ -104,7 +126,7 @@ Bank2Table modbusAccessTable(const modbus::AccessTables &t) {
         int rows = grid::rowsBeforeBlank(g, c.slaveId);
         for (int r = 1; r <= rows && filled < kModbusEntries; ++r)
             if (g.cell(r, c.enable) == "Y")
-                modbusEntry(out.bytes.data() + kModbusEntrySize * filled++, g, r, c, write);
+                modbusEntry(out.bytes.data() + kModbusEntrySize * filled++, g, r, c, write, t.master);
     };
     walk(t.read, modbus::readColumns(t.master), false);
     walk(t.write, modbus::writeColumns(t.master), true);
@@ -163,8 +185,8 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
         std::uint32_t count = 0;
         auto walk = [&](const grid::Grid &g, int rows, bool write) {
             for (int r = 1; r <= rows; ++r) {
-                if (text::upper(text::trim(g.cell(r, bacnet::kDataType))) !=
-                    type.name) // as the check reads it
+                // Trimmed, as the editor's check and the EDE export read it.
+                if (text::upper(text::trim(g.cell(r, bacnet::kDataType))) != type.name)
                     continue;
                 if (filled >= entries)
                     continue; // the editor's check keeps within the layout; never count what is not stored
@@ -183,7 +205,7 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
                     nameEnd += name.size() + 1;
                 }
                 put32(e + 8, namesAt + nameOffset);
-                put16(e + 12, std::uint32_t(write ? readRows + r : r));
+                put16(e + 12, std::uint32_t(bacnet::objectInstance(write, r, readRows)));
                 e[14] = std::uint8_t(numberOf(g, r, bacnet::kStartBit));
             }
         };
@@ -278,7 +300,7 @@ Bank2Table mbusNodeTable(const mbus::NodeList &nodes) {
     Bank2Table t;
     t.bytes = std::move(nodeBytes);
     t.bytes.insert(t.bytes.end(), varBytes.begin(), varBytes.end());
-    t.counts.push_back({kMBusNodeCountOffset, nodeCount});
+    t.counts.push_back({kMBusNodeCountOffset, nodeCount, 2});
     return t;
 }
 

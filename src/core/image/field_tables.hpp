@@ -15,8 +15,13 @@
 
 namespace velmoran::image {
 
-/// A 32-bit number the parameter record takes from a table: (offset, value).
-using RecordCount = std::pair<std::size_t, std::uint32_t>;
+/// A number the parameter record takes from a table, little-endian in a
+/// field of `width` bytes (2 or 4); the bytes beside it are left alone.
+struct RecordCount {
+    std::size_t offset = 0;
+    std::uint32_t value = 0;
+    std::size_t width = 4;
+};
 
 /// Bank-2 bytes of a table and the record numbers that describe it.
 struct Bank2Table {
@@ -42,6 +47,7 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t);
 
 inline constexpr std::size_t kMBusNodeEntrySize = 32;
 inline constexpr std::size_t kMBusVariableEntrySize = 32;
+/// 16-bit: byte 1774 beside it is a meter setting of the record.
 inline constexpr std::size_t kMBusNodeCountOffset = 1772;
 
 /// The M-Bus node table (layout in docs/mbus-node-table.md): the enabled

@@ -139,10 +139,10 @@ TNetwork readNetwork(const settings::ParGenTexts &p) {
         n.Ntp_Server = "pool.ntp.org";
         return n;
     }
-    n.Interface_Conf =
-        text::upper(text::trim(p.text("Ethernet_Interfaces_Configuration"))) == "SEPARATE ETHERNET INTERFACES"
-            ? 0
-            : 1;
+    n.Interface_Conf = text::upper(text::trim(p.editorText("Ethernet_Interfaces_Configuration"))) ==
+                               "SEPARATE ETHERNET INTERFACES"
+                           ? 0
+                           : 1;
     n.Eth0 = readEthernet(p, 0);
     n.Eth1 = readEthernet(p, 1);
     n.Ntp_Server = p.text("NTP_Server_URL", "pool.ntp.org");

@@ -145,7 +145,9 @@ void fillBacnet(ParameterRecord &r, const settings::ParGenTexts &p, bool ip) {
 }
 
 void fillMeter(ParameterRecord &r, const settings::ParGenTexts &p) {
-    r.put32(kMeterBaud, fromList(kMeterBauds, p.number("Meter_Baud", 3), 2400));
+    r.put32(kMeterBaud,
+            fromList(kMeterBauds, p.number("Meter_Baud", text::toInt64Def(p.editorDefault("Meter_Baud"), 0)),
+                     2400));
     r.put8(kMeterParity, static_cast<std::uint8_t>(p.number("Meter_Par", 2)));
     r.put8(kMeterFlag, 1);
     r.put8(kMeterDataBits, 8);
@@ -266,7 +268,7 @@ void fillRecord(ParameterRecord &r, const settings::ParGenTexts &p, int type) {
     if (fills(RecordPart::ModbusSerialSlave)) {
         fillModbusSerial(r, p, "MODBUS_SLAVE_", serialFlags);
         r.put32(kSlaveId, static_cast<std::uint32_t>(p.number("MODBUS_SLAVE_IDDEVICE", 10)));
-        if (p.flag("MODBUS_SLAVE_READ_INPUT_REGISTER"))
+        if (p.editorFlag("MODBUS_SLAVE_READ_INPUT_REGISTER"))
             serialFlags |= 0x40;
     }
     if (fills(RecordPart::ModbusTcpMaster)) {

@@ -123,6 +123,25 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
     if (kTopicColumnShown && c.topic >= 0)
         rules.push_back(messageIf(
             [c](const grid::Grid &g, int row) { return text::trim(g.cell(row, c.topic)).empty(); }, t.topic));
+    // Hidden cells only a file fills; the image has a 16-bit field for the
+    // index and a code for the scaling, so other texts are refused, not cut.
+    std::string table = isWriteTable(c) ? "!! [Modbus Write] " : "!! [Modbus Read] ";
+    if (!(kTopicColumnShown && c.topic >= 0))
+        rules.push_back([c, table](const grid::Grid &g, int row) -> CheckResult {
+            const std::string &index = g.cell(row, c.indexTopic);
+            long long v = json::wholeNumber(index);
+            if (index.empty() || (v >= 0 && v <= 65535))
+                return std::nullopt;
+            return Message::lit(table + "Index_Topic must be between 0 and 65535");
+        });
+    rules.push_back([c, table](const grid::Grid &g, int row) -> CheckResult {
+        if (g.cell(row, c.scaling).empty() || scalingCode(g.cell(row, c.scaling)) > 0)
+            return std::nullopt;
+        std::string list;
+        for (const std::string &op : scalingOperations())
+            list += (list.empty() ? "\"" : ", \"") + op + "\"";
+        return Message::lit(table + "Scaling must be empty or one of " + list);
+    });
     return rules;
 }
 
@@ -151,10 +170,14 @@ std::vector<RowAttribute> attributesOf(const AccessColumns &c) {
                        {"Position", c.position, nullptr},
                        {"Bit", c.bit, nullptr},
                        {"Swap", c.swap, "N"},
-                       {"SwapWord", c.swapWord, "N"}});
-    // The topic is stored as its index in the topic list, not as the cell text.
-    if (!isWriteTable(c))
-        a.push_back({"Index_Topic", -1, ""});
+                       {"SwapWord", c.swapWord, "N"},
+                       {"Float_Conv", c.floatConv, "", true},
+                       {"Endian", c.endian, "", true},
+                       {"Signed", c.signedValue, "", true},
+                       {"Scaling", c.scaling, "", true}});
+    // The topic is stored as its index in the topic list, not as the cell text;
+    // the editor writes it for read rows only, a write row keeps what its file held.
+    a.push_back({"Index_Topic", c.indexTopic, "", isWriteTable(c)});
     a.push_back({"Mnemonic", c.mnemonic, nullptr});
     return a;
 }
@@ -196,6 +219,8 @@ grid::Grid makeGrid(const AccessColumns &c) {
     Column topic(Kind::List, 150);
     set(c.topic, kTopicColumnShown ? topic : topic.asHidden());
     set(c.mnemonic, Column(Kind::Text, 120).withCellHints());
+    for (int stored : {c.indexTopic, c.floatConv, c.endian, c.signedValue, c.scaling})
+        set(stored, Column(Kind::Text, 60).asHidden());
     grid::Grid g(std::move(cols), kAccessRows);
     for (int r = 1; r <= g.rows(); ++r)
         g.setCell(r, c.enable, "Y");
@@ -229,6 +254,13 @@ AccessColumns leadingColumns(Master m, int &next) {
     return c;
 }
 
+void storedConversion(AccessColumns &c, int &next) {
+    c.floatConv = next++;
+    c.endian = next++;
+    c.signedValue = next++;
+    c.scaling = next++;
+}
+
 } // namespace
 
 AccessColumns readColumns(Master m) {
@@ -241,6 +273,8 @@ AccessColumns readColumns(Master m) {
     c.swapWord = next++;
     c.topic = next++;
     c.mnemonic = next++;
+    c.indexTopic = next++;
+    storedConversion(c, next);
     c.count = next;
     return c;
 }
@@ -256,8 +290,26 @@ AccessColumns writeColumns(Master m) {
     c.swap = next++;
     c.swapWord = next++;
     c.mnemonic = next++;
+    // Also keeps the two tables' shapes apart: a row copied in one is never pasted into the other.
+    c.indexTopic = next++;
+    storedConversion(c, next);
     c.count = next;
     return c;
+}
+
+const std::vector<std::string> &scalingOperations() {
+    static const std::vector<std::string> ops = {": 10",   ": 100",  ": 1000",  ": 10000", "X 10",
+                                                 "X 100",  "X 1000", "X 10000", ": 256",   "X 256",
+                                                 ": 0.08", "X 0.08", ": 0.008", "X 0.008"};
+    return ops;
+}
+
+int scalingCode(const std::string &cell) {
+    const auto &ops = scalingOperations();
+    for (std::size_t i = 0; i < ops.size(); ++i)
+        if (text::upper(cell) == text::upper(ops[i]))
+            return int(i) + 1;
+    return 0;
 }
 
 const std::vector<std::string> &readTypes() {
@@ -314,10 +366,12 @@ std::string accessXml(const AccessTables &t, int productType, const std::vector<
                                            grid::rowsBeforeBlank(t.read, rc.slaveId), attributesOf(rc));
     if (kTopicColumnShown) {
         int row = 0;
-        for (pugi::xml_node n : read.children())
-            n.attribute("Index_Topic")
-                .set_value(
-                    std::to_string(Get_Index_From_Topic(topics, t.read.cell(++row, rc.topic))).c_str());
+        for (pugi::xml_node n : read.children()) {
+            ++row;
+            int stored = text::toIntDef(t.read.cell(row, rc.indexTopic), -1);
+            int index = Get_Index_From_Topic(topics, t.read.cell(row, rc.topic), stored);
+            n.attribute("Index_Topic").set_value(std::to_string(index).c_str());
+        }
     }
     grid::appendRows(root, "Modbus_Write", t.write, grid::rowsBeforeBlank(t.write, wc.slaveId),
                      attributesOf(wc));

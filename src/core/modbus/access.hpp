@@ -25,12 +25,22 @@ inline constexpr bool kTopicColumnShown = false;
 enum class Master { Serial, Tcp };
 
 /// Where each part of a request lies in a table; -1 when the table has no such column.
+/// The stored topic index and the value conversion have no column the editor
+/// shows: they sit in hidden columns after Mnemonic (in both tables), so that
+/// a file holding them keeps them through the editor and reaches the device
+/// image.
 struct AccessColumns {
     int enable = 1, ip = -1, port = -1, slaveId, type, address, nPoint, pollTime, onChange = -1, onCmd = -1,
-        maxError, position, bit, swap, swapWord, topic = -1, mnemonic, count;
+        maxError, position, bit, swap, swapWord, topic = -1, mnemonic, indexTopic = -1, floatConv, endian,
+        signedValue, scaling, count;
 };
 AccessColumns readColumns(Master m);
 AccessColumns writeColumns(Master m);
+
+/// Scaling operations of a converted value, numbered from 1 in this order (0: none).
+const std::vector<std::string> &scalingOperations();
+/// Number of a scaling operation (compared upper-cased), 0 for any other text.
+int scalingCode(const std::string &cell);
 
 /// Type names of each table, as the drop-downs offer them.
 const std::vector<std::string> &readTypes();

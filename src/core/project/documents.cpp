@@ -124,6 +124,7 @@ template <modbus::Master M> DocumentType modbusAccessDocument(Document id, std::
 struct BacnetSlaveModel : TypedModel<bacnet::SlaveTables> {
     using TypedModel::TypedModel;
     CheckResult validate() const override { return bacnet::Controllo_dati(value); }
+    CheckResult warning() const override { return bacnet::objectNameWarning(value); }
     void write(const fs::path &file) const override { bacnet::saveSlaveTables(file, value); }
 };
 
@@ -260,12 +261,17 @@ bool presentFor(Document id, int productType, std::string_view protocol) {
     return std::find(docs.begin(), docs.end(), id) != docs.end();
 }
 
-std::optional<DocumentFailure> checkDocuments(const fs::path &projectFolder, int productType) {
+std::optional<DocumentFailure> checkDocuments(const fs::path &projectFolder, int productType,
+                                              std::vector<DocumentFailure> *warnings) {
     for (const auto &type : table()) {
         fs::path file = shell::ProjectFiles::of(projectFolder, type.id);
         CheckResult r;
         try {
-            r = type.load(file, productType)->validate();
+            auto model = type.load(file, productType);
+            r = model->validate();
+            if (!r && warnings)
+                if (CheckResult w = model->warning())
+                    warnings->push_back(DocumentFailure{&type, file, std::move(*w)});
         } catch (const files::FileError &e) {
             r = Message::lit("The file " + files::toUtf8(e.file()) + " cannot be read (" + e.reason() + ")");
         }

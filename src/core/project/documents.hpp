@@ -26,6 +26,8 @@ public:
     virtual ~DocumentModel() = default;
     /// The editor's check on OK; the first failure.
     virtual CheckResult validate() const = 0;
+    /// What the editor warns about on OK without refusing it (icon Warning); the first such note.
+    virtual CheckResult warning() const { return std::nullopt; }
     /// Writes the whole file atomically; throws files::FileError.
     virtual void write(const std::filesystem::path &file) const = 0;
 };
@@ -68,8 +70,10 @@ struct DocumentFailure {
 /// Every registered document's check over its file in the project folder, in
 /// the registry's order: what `velmoran-cli check` reports and what the
 /// compile refuses. A missing file is checked as the editor's defaults; a
-/// file that cannot be read fails with its reason.
-std::optional<DocumentFailure> checkDocuments(const std::filesystem::path &projectFolder, int productType);
+/// file that cannot be read fails with its reason. The warnings of the documents
+/// that passed (messages that do not stop the check) go to `warnings` when given.
+std::optional<DocumentFailure> checkDocuments(const std::filesystem::path &projectFolder, int productType,
+                                              std::vector<DocumentFailure> *warnings = nullptr);
 
 /// Loads with the damaged-file rule: on a file that cannot be parsed, the
 /// error is returned beside the defaults so the caller can ask the user.

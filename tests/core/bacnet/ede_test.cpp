@@ -1,4 +1,4 @@
-// The EDE export (golden file, instance counters, name cut, settings) and the
+// The EDE export (golden file, instance numbers, name cut, settings) and the
 // engineering-unit table behind the unit dialog.
 
 #include "bacnet_test_support.hpp"
@@ -36,7 +36,7 @@ TEST_F(Ede, FileMatchesTheGoldenFile) {
     EXPECT_EQ(text, golden("Plant.csv", text));
 }
 
-TEST_F(Ede, InstancesCountPerTypeAcrossReadAndWrite) {
+TEST_F(Ede, InstancesAreTheRowNumbersTheDeviceAnnounces) {
     write("BACnet_Slave.xml", kObjects);
     EdeContent c = edeContent(dir, 106, kNow);
     ASSERT_EQ(c.objects.size(), 5u);
@@ -44,15 +44,15 @@ TEST_F(Ede, InstancesCountPerTypeAcrossReadAndWrite) {
     for (const auto &o : c.objects)
         typeAndInstance.emplace_back(o.ObjectType, o.ObjectInstance);
     EXPECT_EQ(typeAndInstance, (std::vector<std::pair<std::string, std::string>>{
-                                   {"0", "0"}, {"5", "0"}, {"0", "1"}, {"0", "2"}, {"0", "0"}}));
+                                   {"0", "1"}, {"5", "2"}, {"0", "3"}, {"0", "4"}, {"0", "5"}}));
     // 20 characters cut to 16; no ParGen.xml: empty device instance.
     EXPECT_EQ(c.objects[0].ObjectName, "Boiler temperatu");
-    EXPECT_EQ(c.objects[0].Keyname, "_Boiler temperatu_0");
+    EXPECT_EQ(c.objects[0].Keyname, "_Boiler temperatu_1");
     EXPECT_EQ(c.objects[0].Description, c.objects[0].ObjectName);
     EXPECT_EQ(c.objects[0].UnitCode, "62");
     // ";" and line breaks would shift the columns: blanks instead.
     EXPECT_EQ(c.objects[1].ObjectName, "Pump on");
-    EXPECT_EQ(c.objects[3].Keyname, "_Set point_2");
+    EXPECT_EQ(c.objects[3].Keyname, "_Set point_4");
     EXPECT_EQ(c.text.rfind("PROJECT_NAME; www.trevik.example-ZR48G16-Plant;;;;;;\r\n", 0), 0u);
 }
 
@@ -64,17 +64,17 @@ TEST_F(Ede, SettingsChooseInstanceAndNameLength) {
     } cases[] = {
         {"<BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>6</BACnet_Ser_DEV_IDE>"
          "<BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit>",
-         "5_Boiler temperature 1_0"},
+         "5_Boiler temperature 1_1"},
         {"<BACnet_Type>1</BACnet_Type><BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>6</"
          "BACnet_Ser_DEV_IDE>",
-         "6_Boiler temperatu_0"},
+         "6_Boiler temperatu_1"},
         // Without BACnet_Type an MS/TP product code answers with the serial instance.
         {"<Select_Product_Code>XX-MSTP-1</Select_Product_Code><BACnet_DEV_IDE>5</BACnet_DEV_IDE>"
          "<BACnet_Ser_DEV_IDE>6</BACnet_Ser_DEV_IDE>",
-         "6_Boiler temperatu_0"},
+         "6_Boiler temperatu_1"},
         {"<Select_Product_Code>XX-IP-1</Select_Product_Code><BACnet_DEV_IDE>5</BACnet_DEV_IDE>"
          "<BACnet_Ser_DEV_IDE>6</BACnet_Ser_DEV_IDE>",
-         "5_Boiler temperatu_0"},
+         "5_Boiler temperatu_1"},
     };
     for (const Case &c : cases) {
         write("ParGen.xml", std::string("<Par_Gen>") + c.parGen + "</Par_Gen>");

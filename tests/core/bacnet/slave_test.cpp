@@ -144,6 +144,42 @@ TEST(BacnetChecks, NamesThatWouldShiftEdeColumnsAreWarnedAbout) {
     EXPECT_EQ(Controllo_dati(t), std::nullopt); // a warning, not an error
 }
 
+TEST(BacnetChecks, NamesTheDeviceCannotStoreAreWarnedAbout) {
+    // The device keeps one byte per character (the low one) of the first 16
+    // (or 32) characters: U+0100 would end the name there, U+4E2D become "-".
+    struct Case {
+        const char *name;
+        bool longNames;
+        std::string expected; ///< the warning's character, or "" for none
+    };
+    const Case cases[] = {
+        {"Caf\u00e9 \u00b0C", false, ""}, // Latin-1 has one byte each
+        {"Pump \u0100", false, "\u0100"},
+        {"Hall \u4e2d", true, "\u4e2d"},
+        {"Sixteen chars ok\u20ac", false, ""},      // the euro sign lies beyond the kept 16
+        {"Sixteen chars ok\u20ac", true, "\u20ac"}, // but not beyond 32
+        {"a;\u0100", false, "\u0100"},              // the device's loss comes before the EDE's blank
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SlaveTables t(c.longNames);
+        fill(t.read, 1, {"Analog Input", "0", "0", "", "4", "N", "N", "plain"});
+        fill(t.read, 2, {"Analog Input", "0", "4", "", "4", "N", "N", c.name});
+        CheckResult w = objectNameWarning(t);
+        EXPECT_EQ(Controllo_dati(t), std::nullopt);
+        if (c.expected.empty()) {
+            EXPECT_EQ(w, std::nullopt) << render(w);
+            continue;
+        }
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->icon, Message::Icon::Warning);
+        EXPECT_EQ(render(w),
+                  "Warning! The Mnemonic in row 2 of BACnet in Read holds \"" + c.expected +
+                      "\", which the device cannot store as one byte: the device shows the name cut "
+                      "or changed there");
+    }
+}
+
 TEST(BacnetChecks, WriteTypesFillTheirLength) {
     EXPECT_EQ(lengthOfWriteType("Analog Out"), "4");
     EXPECT_EQ(lengthOfWriteType("Multi State Value"), "4");

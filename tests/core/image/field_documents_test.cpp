@@ -46,6 +46,11 @@ TEST(FieldDocuments, ServerDocumentsAgainstGoldenFiles) {
     auto open =
         test::parGenFile({{"HTTP_REST_Protocol", "HTTP + HTTPS"}, {"HTTP_REST_TLS_Certificate", "web.pem"}});
     EXPECT_EQ(text(httpServerJson(open, http::serverGrid())), "{\"https_only\":false,\"rules\":[]}\r\n");
+
+    // Without the element (or the file) the settings editor shows HTTPS; the device gets the same.
+    const std::string httpsOnly = "{\"https_only\":true,\"rules\":[]}\r\n";
+    EXPECT_EQ(text(httpServerJson(test::parGenFile({}), http::serverGrid())), httpsOnly);
+    EXPECT_EQ(text(httpServerJson(settings::ParGenTexts{}, http::serverGrid())), httpsOnly);
     EXPECT_EQ(
         text(webServerJson(open, p.dir / "Certificates")),
         "{\"certificate\":\"\",\"key\":\"\",\"port\":443,\"insecure_port\":80,\"bind_local\":false}\r\n");

@@ -1,9 +1,12 @@
+#include "core/bacnet/ede.hpp"
 #include "core/common/files.hpp"
 #include "core/image/compiler.hpp"
 #include "core/image/field_tables.hpp"
 #include "image_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace velmoran;
 using namespace velmoran::image;
@@ -30,9 +33,9 @@ std::uint32_t le32(const Bytes &b, std::size_t at) {
 }
 
 std::uint32_t valueAt(const Bank2Table &t, std::size_t offset) {
-    for (const auto &[o, v] : t.counts)
-        if (o == offset)
-            return v;
+    for (const RecordCount &c : t.counts)
+        if (c.offset == offset)
+            return c.value;
     return 0xFFFFFFFF;
 }
 
@@ -99,6 +102,58 @@ TEST(ModbusAccessTable, SerialMasterHasNoAddressAndCoilWritesByCount) {
         EXPECT_EQ(table.bytes[32 * i + 9], cases[i].function);
         EXPECT_EQ(slice(table.bytes, 32 * i + 14, 6), Bytes(6, 0)) << "no port or address";
         EXPECT_EQ(table.bytes[32 * i + 30], 0) << "byte count only for reads";
+    }
+}
+
+TEST(ModbusAccessTable, StoredTopicAndConversionReachTheirBytes) {
+    // Per row: topic index, float conversion, endian, signed, scaling; then the
+    // expected bytes 20-21, 28 and 29 of the serial and of the TCP master.
+    struct Case {
+        const char *topic, *floatConv, *endian, *isSigned, *scaling;
+        std::uint16_t topicBytes;
+        std::uint8_t flags, scalingByte;
+    };
+    const Case cases[] = {
+        {"3", "Y", "LITTLE", "Y", "X 100", 3, 7, 6},
+        {"", "Y", "little", "N", ": 0.008", 0, 3, 13},
+        {"65535", "N", "BIG", "Y", ": 10", 65535, 4, 0}, // scaling only with float conversion
+        {"", "", "", "", "", 0, 0, 0},
+    };
+    for (modbus::Master m : {modbus::Master::Serial, modbus::Master::Tcp}) {
+        SCOPED_TRACE(m == modbus::Master::Tcp ? "tcp" : "serial");
+        modbus::AccessTables t(m);
+        const modbus::AccessColumns r = modbus::readColumns(m);
+        int row = 0;
+        for (const Case &c : cases) {
+            ++row;
+            for (auto [column, value] : {std::pair{r.slaveId, "1"},
+                                         {r.type, "Holding Register"},
+                                         {r.indexTopic, c.topic},
+                                         {r.floatConv, c.floatConv},
+                                         {r.endian, c.endian},
+                                         {r.signedValue, c.isSigned},
+                                         {r.scaling, c.scaling}})
+                t.read.setCell(row, column, value);
+        }
+        const modbus::AccessColumns w = modbus::writeColumns(m);
+        t.write.setCell(1, w.slaveId, "1");
+        t.write.setCell(1, w.type, "Holding Register");
+        t.write.setCell(1, w.floatConv, "Y");
+        t.write.setCell(1, w.scaling, "x 10000");
+        t.write.setCell(1, w.indexTopic, "9");
+        Bank2Table table = modbusAccessTable(t);
+        const bool serial = m == modbus::Master::Serial;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(i);
+            const std::uint8_t *e = table.bytes.data() + 32 * i;
+            EXPECT_EQ(e[20] | e[21] << 8, cases[i].topicBytes);
+            EXPECT_EQ(e[28], serial ? cases[i].flags : 0) << "conversion of the serial master only";
+            EXPECT_EQ(e[29], serial ? cases[i].scalingByte : 0);
+        }
+        const std::uint8_t *e = table.bytes.data() + 32 * std::size(cases);
+        EXPECT_EQ(e[20] | e[21] << 8, 9);
+        EXPECT_EQ(e[28], serial ? 2 : 0);
+        EXPECT_EQ(e[29], serial ? 8 : 0);
     }
 }
 
@@ -303,13 +358,78 @@ TEST(FieldCompile, FtpFamilyWritesItsDocumentAndNodeTable) {
     EXPECT_EQ(p.bin("ftpClientConverter.json"), "{\"clients\":[]}\r\n");
     Bytes bank1 = bytesOf(p.bin("bank1.bin"));
     expectChecksumValid(bank1);
-    EXPECT_EQ(le32(bank1, 1772), 1u);
+    EXPECT_EQ(bank1[1772], 1u);
     EXPECT_EQ(le32(bank1, 1548), 0x80000u);
     EXPECT_EQ(bytesOf(p.bin("bank2.bin")), mbusNodeTable(mbus::readNetwork(p.dir / "M_Bus.xml")).bytes);
 
     fs::remove(p.dir / "M_Bus.xml");
     ASSERT_TRUE(compileDeviceImage(p.dir, 400).ok);
     EXPECT_EQ(p.bin("bank2.bin"), "") << "no network: an empty table";
+}
+
+TEST(FieldCompile, MBusNodeCountTakesTwoBytesAndLeavesTheRestOfTheRecord) {
+    test::Project p("field_400_count");
+    const std::string parGen = "<Par_Gen><Meter_Extention_TimeOut>700</Meter_Extention_TimeOut></Par_Gen>";
+    p.write("ParGen.xml", parGen);
+    mbus::NodeList nodes(258); // 0x0102: both bytes of the count are used
+    mbus::writeNetwork(nodes, p.dir / "M_Bus.xml");
+    CompileResult r = compileDeviceImage(p.dir, 400);
+    ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
+
+    // The record as the settings alone fill it, with only the count added.
+    ParameterRecord expected;
+    fillRecord(expected, settings::parseParGenTexts(parGen), 400);
+    ASSERT_EQ(expected.bytes()[1774], 1u) << "the meter setting beside the count";
+    expected.put16(1772, 258);
+    expected.storeChecksum();
+    const Bytes bank1 = bytesOf(p.bin("bank1.bin"));
+    ASSERT_EQ(bank1.size(), expected.bytes().size());
+    for (std::size_t i = 0; i < bank1.size(); ++i)
+        EXPECT_EQ(bank1[i], expected.bytes()[i]) << "record byte " << i;
+}
+
+TEST(FieldCompile, AnMBusNetworkBeyondBankTwoIsRefused) {
+    test::Project p("field_400_full");
+    p.write("ParGen.xml", "<Par_Gen></Par_Gen>");
+    mbus::writeNetwork(mbus::NodeList(0x80000 / 32 + 1), p.dir / "M_Bus.xml");
+    CompileResult r = compileDeviceImage(p.dir, 400);
+    EXPECT_FALSE(r.ok);
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->literal.find("M-Bus"), std::string::npos) << r.error->literal;
+    EXPECT_FALSE(fs::exists(p.dir / "bin" / "bank1.bin"));
+}
+
+TEST(FieldCompile, EdeFileAnnouncesTheInstancesTheImageHolds) {
+    test::Project p("field_9_ede");
+    p.write("ParGen.xml", "<Par_Gen><BACnet_DEV_IDE>7</BACnet_DEV_IDE></Par_Gen>");
+    p.write("BACnet_Slave.xml",
+            "<BACnet_to_Modbus><BACnet_in_Read>"
+            "<row Data_Type='Analog Input' Eng_Unit='62' Position='0' Bit='' Length='4' Mnemonic='T1'/>"
+            "<row Data_Type='Binary Value' Eng_Unit='95' Position='4' Bit='0' Length='1' Mnemonic='Pump'/>"
+            "<row Data_Type=' analog input ' Eng_Unit='62' Position='8' Bit='' Length='4' Mnemonic='T2'/>"
+            "</BACnet_in_Read><BACnet_in_Write>"
+            "<row Data_Type='Analog Out' Eng_Unit='98' Position='0' Bit='' Length='4' Mnemonic='Set'/>"
+            "<row Data_Type='Analog Value' Eng_Unit='98' Position='4' Bit='' Length='4' Mnemonic='Mode'/>"
+            "</BACnet_in_Write></BACnet_to_Modbus>");
+    CompileResult r = compileDeviceImage(p.dir, 9);
+    ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
+
+    // Each entry's name (bank-2 address 0x80000 is offset 0 of the file) and instance.
+    const Bytes bank2 = bytesOf(p.bin("bank2.bin"));
+    std::map<std::string, std::uint32_t> image;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::uint8_t *e = bank2.data() + 16 * i;
+        std::string name(reinterpret_cast<const char *>(bank2.data() + (le32(bank2, 16 * i + 8) - 0x80000)));
+        image[name] = e[12] | e[13] << 8;
+    }
+    const std::map<std::string, std::uint32_t> expected = {
+        {"T1", 1}, {"Pump", 2}, {"T2", 3}, {"Set", 4}, {"Mode", 5}};
+    EXPECT_EQ(image, expected) << "read rows in order, then write rows after all read rows";
+
+    std::map<std::string, std::uint32_t> ede;
+    for (const bacnet::TBACnet_EDE_Obj &o : bacnet::edeContent(p.dir, 9, {}).objects)
+        ede[o.ObjectName] = std::uint32_t(std::stoul(o.ObjectInstance));
+    EXPECT_EQ(ede, image);
 }
 
 TEST(BacnetObjectTable, AHandEditedFileBeyondTheLayoutIsCutNotOverrun) {

@@ -95,9 +95,13 @@ TEST(Network, Cellular) {
     EXPECT_NE(doc.find(R"("usb0":{)"), std::string::npos);
 
     // A SIM enabled in the file but no SIM option in the code: no cellular at all.
-    EXPECT_EQ(
-        network({{"Select_Product_Code", "ZR48C23"}, {"GSM_GPRS_ENABLE_PHYSICAL_SIM", "1"}}).find("cellular"),
-        std::string::npos);
+    EXPECT_EQ(network({{"Select_Product_Code", "ZR48C23"},
+                       {"Ethernet_Interfaces_Configuration", "Single Ethernet Interface"},
+                       {"GSM_GPRS_ENABLE_PHYSICAL_SIM", "1"}})
+                  .find("cellular"),
+              std::string::npos);
+    // A file without the layout element: the settings editor shows separate interfaces.
+    EXPECT_NE(network({{"Select_Product_Code", "ZR48C23"}}).find(R"("eth0":{)"), std::string::npos);
 }
 
 TEST(Network, VpnLanInterface) {

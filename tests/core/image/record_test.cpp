@@ -205,6 +205,12 @@ TEST(Record, OtherProductTypes) {
          {{"Select_Protocol_Name", "PROFINET Slave"}, {"Eth_Conn_DHCP_Cable", "1"}, {"PROFINET_NB_IN", "5"}},
          {{1256, 2, 1}, {116, 4, 5}}},
         {"Type 17 ignores Wi-Fi DHCP", 17, {{"Eth_Conn_DHCP_WiFi", "1"}}, {{1256, 2, 0}}},
+        // Elements missing from the file: what the settings editor shows for them.
+        {"M-Bus without a baud rate: the editor's first entry", 400, {}, {{408, 4, 300}, {426, 1, 2}}},
+        {"Modbus slave without the input-register box: ticked in the editor",
+         5,
+         {{"MODBUS_SLAVE_SERIAL", "0"}},
+         {{97, 1, 0x40}}},
     };
     for (const auto &c : cases) {
         ParameterRecord r = filled(test::parGenFile(c.texts), c.type);

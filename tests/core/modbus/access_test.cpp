@@ -27,11 +27,24 @@ std::string render(const CheckResult &r) {
 using Row = std::map<std::string, std::string>;
 
 int columnOf(const AccessColumns &c, const std::string &name) {
-    const std::map<std::string, int> columns = {
-        {"Enable", c.enable},     {"IP", c.ip},           {"Port", c.port},         {"Slave", c.slaveId},
-        {"Type", c.type},         {"Address", c.address}, {"NPoint", c.nPoint},     {"Poll", c.pollTime},
-        {"OnChange", c.onChange}, {"OnCMD", c.onCmd},     {"MaxError", c.maxError}, {"Position", c.position},
-        {"Bit", c.bit},           {"Swap", c.swap},       {"SwapWord", c.swapWord}, {"Mnemonic", c.mnemonic}};
+    const std::map<std::string, int> columns = {{"Enable", c.enable},
+                                                {"IP", c.ip},
+                                                {"Port", c.port},
+                                                {"Slave", c.slaveId},
+                                                {"Type", c.type},
+                                                {"Address", c.address},
+                                                {"NPoint", c.nPoint},
+                                                {"Poll", c.pollTime},
+                                                {"OnChange", c.onChange},
+                                                {"OnCMD", c.onCmd},
+                                                {"MaxError", c.maxError},
+                                                {"Position", c.position},
+                                                {"Bit", c.bit},
+                                                {"Swap", c.swap},
+                                                {"SwapWord", c.swapWord},
+                                                {"Mnemonic", c.mnemonic},
+                                                {"Index_Topic", c.indexTopic},
+                                                {"Scaling", c.scaling}};
     return columns.at(name);
 }
 
@@ -255,6 +268,29 @@ TEST(ModbusChecks, EachCheckAtItsLimits) {
          false,
          {{"Position", "1499"}},
          "!! [Modbus Read] Too many bytes to save starting from the Position indicate"},
+        // Cells only a file fills: the image holds a 16-bit index and a scaling code.
+        {"topic index 65535, scaling in lower case",
+         M::Serial,
+         false,
+         {{"Index_Topic", "65535"}, {"Scaling", "x 0.008"}},
+         "passes"},
+        {"topic index 65536",
+         M::Serial,
+         false,
+         {{"Index_Topic", "65536"}},
+         "!! [Modbus Read] Index_Topic must be between 0 and 65535"},
+        {"topic index none",
+         M::Tcp,
+         false,
+         {{"Index_Topic", "-1"}},
+         "!! [Modbus Read] Index_Topic must be between 0 and 65535"},
+        {"unknown scaling",
+         M::Serial,
+         true,
+         {{"Scaling", ":10"}},
+         "!! [Modbus Write] Scaling must be empty or one of \": 10\", \": 100\", \": 1000\", \": 10000\", "
+         "\"X 10\", \"X 100\", \"X 1000\", \"X 10000\", \": 256\", \"X 256\", \": 0.08\", \"X 0.08\", "
+         "\": 0.008\", \"X 0.008\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,6 +396,42 @@ TEST_F(ModbusFiles, ReadBackGivesTheSameTables) {
             EXPECT_EQ(back.write.rowData(r), t.write.rowData(r)) << r;
         }
         EXPECT_EQ(back.read.cell(kAccessRows, readColumns(m).enable), "Y");
+    }
+}
+
+TEST_F(ModbusFiles, StoredTopicAndConversionAreKeptOnSave) {
+    // Attributes the editor has no visible column for must survive opening and OK.
+    const std::string read =
+        "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"Holding Register\" Address=\"0\" "
+        "NPoint=\"2\" PollTime=\"5\" MaxError=\"0\" Position=\"0\" Bit=\"\" Swap=\"N\" "
+        "SwapWord=\"N\" Float_Conv=\"Y\" Endian=\"LITTLE\" Signed=\"Y\" Scaling=\"X 100\" "
+        "Index_Topic=\"3\" Mnemonic=\"a\" />";
+    const std::string write = "<row Enable=\"Y\" Slave_ID=\"2\" Type=\"Holding Register\" Address=\"0\" "
+                              "NPoint=\"1\" PollTime=\"0\" OnChange=\"Y\" OnCMD=\"N\" MaxError=\"0\" "
+                              "Position=\"10\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Float_Conv=\"Y\" "
+                              "Scaling=\": 0.08\" Index_Topic=\"4\" Mnemonic=\"b\" />";
+    std::ofstream(dir / "f.xml") << "<EtherNetIP_to_Modbus><Modbus_Read>" << read
+                                 << "</Modbus_Read><Modbus_Write>" << write
+                                 << "</Modbus_Write></EtherNetIP_to_Modbus>";
+    AccessTables t(Master::Serial);
+    loadAccessTables(dir / "f.xml", t);
+    EXPECT_EQ(Controllo_dati(t), std::nullopt);
+    std::string saved = accessXml(t, 4);
+    EXPECT_NE(saved.find(read), std::string::npos) << saved;
+    EXPECT_NE(saved.find(write), std::string::npos) << saved;
+
+    // Row operations move them with their row; a row of one table never lands in the other.
+    ASSERT_TRUE(t.read.insertRow(1, true));
+    EXPECT_EQ(t.read.cell(2, readColumns(Master::Serial).scaling), "X 100");
+    for (Master m : {Master::Serial, Master::Tcp}) {
+        AccessTables both(m);
+        grid::RowClipboard clip;
+        ASSERT_TRUE(both.read.copyRow(1, clip));
+        EXPECT_EQ(both.write.pasteRow(1, clip, true, [] { return true; }),
+                  grid::Grid::PasteResult::WrongColumns);
+        ASSERT_TRUE(both.write.copyRow(1, clip));
+        EXPECT_EQ(both.read.pasteRow(1, clip, true, [] { return true; }),
+                  grid::Grid::PasteResult::WrongColumns);
     }
 }
 
