@@ -344,8 +344,8 @@ private slots:
         QTest::newRow("none: the build's model") << QStringList{} << int(A::Run) << 23 << "";
         QTest::newRow("version of another model")
             << QStringList{"--version", "--product-type", "9"} << int(A::Version) << 9 << "";
-        QTest::newRow("undefined model")
-            << QStringList{"--product-type", "5"} << int(A::BadUsage) << 23 << "unknown product type \"5\"";
+        QTest::newRow("undefined model") << QStringList{"--product-type", "999"} << int(A::BadUsage) << 23
+                                         << "unknown product type \"999\"";
         QTest::newRow("not a number")
             << QStringList{"--product-type", "4x"} << int(A::BadUsage) << 23 << "unknown product type \"4x\"";
         QTest::newRow("missing value") << QStringList{"--product-type"} << int(A::BadUsage) << 23

@@ -36,6 +36,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmoran::gui {
 
 namespace {
@@ -56,6 +58,7 @@ const QStringList kWirelessColumns{"N",
                                    "Cripted"};
 const QColor kEncryptedRow(255, 236, 204);
 constexpr int kPollMs = 100;
+constexpr int kResultHeight = 640;
 
 QString q(const std::string &s) {
     return QString::fromStdString(s);
@@ -196,7 +199,7 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
                                this, [this](int index, std::optional<mbus::TSlave_wMBus> slave) {
                                    onWirelessSlave(index, slave);
                                }));
-    resize(980, 640);
+    resize(980, kResultHeight);
     setView(View::Options);
 }
 
@@ -356,6 +359,9 @@ void TFScanDecode::setView(View v) {
     Btn_SaveConf->setVisible(result);
     Btn_SaveNodeAddConf->setVisible(v == View::WiredResult && mbus::offersNodeStartAddresses(XML_Code_Dev));
     findChild<QWidget *>("W_ScanProgress")->setVisible(running);
+    // The option page needs less room than the lists and trees of a scan.
+    if (v != View::Options && height() < kResultHeight)
+        resize(width(), kResultHeight);
 }
 
 void TFScanDecode::showProgress() {
@@ -378,8 +384,10 @@ void TFScanDecode::showEvent(QShowEvent *e) {
     if (auto ip = mbus::gatewayAddressFromParGen(m_ctx.files.parGen, XML_Code_Dev))
         for (int i = 0; i < 4; ++i)
             E_IP[i]->setText(q((*ip)[std::size_t(i)]));
-    if (!m_engine->FInScan())
+    if (!m_engine->FInScan()) {
         setView(View::Options);
+        resize(width(), std::max(layout()->sizeHint().height(), 420));
+    }
 }
 
 void TFScanDecode::Start_Scan() {

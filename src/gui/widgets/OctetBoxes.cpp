@@ -1,9 +1,9 @@
 #include "gui/widgets/OctetBoxes.h"
 
 #include <QEvent>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QStringList>
 
 namespace velmoran::gui {
@@ -38,7 +38,9 @@ void makeOctetBoxes(std::span<QLineEdit *const, 4> boxes) {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         QLineEdit *box = boxes[i];
         box->setMaxLength(3);
-        box->setValidator(new QIntValidator(0, 255, box));
+        // A number validator would let 256..999 through as unfinished input.
+        static const QRegularExpression octet(QStringLiteral("25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9]"));
+        box->setValidator(new QRegularExpressionValidator(octet, box));
         box->installEventFilter(new DotMovesOn(i + 1 < boxes.size() ? boxes[i + 1] : nullptr, box));
     }
 }
