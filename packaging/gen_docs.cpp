@@ -21,6 +21,8 @@ int main(int argc, char **argv) {
         files::writeFileAtomic(out / "velmoran-cli.1", cli::help::cliManPage(version));
         files::writeFileAtomic(out / "velmoran-cli.bash",
                                cli::help::bashCompletion(shell::definedProductTypes()));
+        files::writeFileAtomic(out / "velmoran.bash",
+                               cli::help::guiBashCompletion(shell::definedProductTypes()));
     } catch (const std::exception &e) {
         std::cerr << "velmoran-docs: " << e.what() << "\n";
         return 1;

@@ -255,6 +255,7 @@ const std::vector<Option> &commonOptions() {
 
 const std::vector<Option> &guiOptions() {
     static const std::vector<Option> options = {
+        {"--product-type", "N", "work for model N instead of the build's model"},
         {"--app-dir", "DIR", "use DIR as the application folder (see APPLICATION FOLDER)"},
         {"--version", "", "print the software code, version and product type, then exit"},
         {"--help", "", "print this help, then exit"},
@@ -283,8 +284,8 @@ std::string_view guiDescription() {
     return "velmoran configures the gateways of the Velmoran family: create or open a project, set the "
            "gateway's network and protocol parameters, define the MQTT broker's users, topics and "
            "bridges, fill the field-side tables, compile the device image and update the device over "
-           "Ethernet. One build serves one model. Qt's own options (for example -platform offscreen) "
-           "are accepted as well.";
+           "Ethernet. It works for the model it was built for unless --product-type names another. Qt's "
+           "own options (for example -platform offscreen) are accepted as well.";
 }
 
 std::string_view foldersDescription() {
@@ -405,7 +406,7 @@ std::string commandUsage(const Command &c) {
 }
 
 std::string guiUsage() {
-    std::string out = "usage: velmoran [--app-dir DIR] [Qt options]\n"
+    std::string out = "usage: velmoran [--product-type N] [--app-dir DIR] [Qt options]\n"
                       "       velmoran --version | --help\n\n";
     out += wrap(guiDescription(), 0);
     out += "\nOptions:\n" + optionTable(guiOptions());
@@ -528,7 +529,8 @@ std::string cliManPage(std::string_view version) {
 
 std::string guiManPage(std::string_view version) {
     std::string out = roffHeader(kGui, "configurator for the Velmoran protocol gateways", version);
-    out += ".SH SYNOPSIS\n.B velmoran\n[\\fB\\-\\-app\\-dir\\fR \\fIDIR\\fR] [\\fIQt options\\fR]\n.br\n"
+    out += ".SH SYNOPSIS\n.B velmoran\n[\\fB\\-\\-product\\-type\\fR \\fIN\\fR] [\\fB\\-\\-app\\-dir\\fR "
+           "\\fIDIR\\fR] [\\fIQt options\\fR]\n.br\n"
            ".B velmoran\n\\fB\\-\\-version\\fR | \\fB\\-\\-help\\fR\n";
     out += ".SH DESCRIPTION\n" + roffParagraphs(guiDescription());
     out += ".SH OPTIONS\n";
@@ -538,6 +540,7 @@ std::string guiManPage(std::string_view version) {
            ".TP\n.B 2\nbad usage: an unknown option or a missing value\n";
     out += roffFolders();
     out += ".SH EXAMPLES\n.TP\n.B velmoran\nstarts the configurator\n"
+           ".TP\n.B velmoran \\-\\-product\\-type 400\nstarts the configurator for model 400\n"
            ".TP\n.B velmoran \\-\\-app\\-dir ~/gateways\n"
            "keeps projects, languages and settings in ~/gateways\n"
            ".TP\n.B QT_QPA_PLATFORM=offscreen velmoran\nstarts without a display (for tests)\n";
@@ -546,6 +549,18 @@ std::string guiManPage(std::string_view version) {
 }
 
 // ---- bash completion -------------------------------------------------------
+
+namespace {
+// The "case $prev" arms of the options both programs share.
+std::string sharedValueCases(const std::vector<int> &productTypes) {
+    std::string types;
+    for (int t : productTypes)
+        types += (types.empty() ? "" : " ") + std::to_string(t);
+    return "        --app-dir) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
+           "        --product-type) COMPREPLY=($(compgen -W '" +
+           types + "' -- \"$cur\")); return ;;\n";
+}
+} // namespace
 
 std::string bashCompletion(const std::vector<int> &productTypes) {
     std::string commands, valueOptions, cases;
@@ -568,21 +583,14 @@ std::string bashCompletion(const std::vector<int> &productTypes) {
     for (const Option *o : all)
         if (!o->value.empty() && valueOptions.find(" " + std::string(o->name) + " ") == std::string::npos)
             valueOptions += " " + std::string(o->name) + " ";
-    std::string types;
-    for (int t : productTypes)
-        types += (types.empty() ? "" : " ") + std::to_string(t);
-
     return "# bash completion for velmoran-cli. Generated from the program's help table.\n"
            "_velmoran_cli() {\n"
            "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
            "    local value_options='" +
            valueOptions +
            "'\n"
-           "    case $prev in\n"
-           "        --app-dir) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
-           "        --product-type) COMPREPLY=($(compgen -W '" +
-           types +
-           "' -- \"$cur\")); return ;;\n"
+           "    case $prev in\n" +
+           sharedValueCases(productTypes) +
            "    esac\n"
            "    if [[ $value_options == *\" $prev \"* ]]; then COMPREPLY=(); return; fi\n"
            "    local i word command= args=0\n"
@@ -614,6 +622,23 @@ std::string bashCompletion(const std::vector<int> &productTypes) {
            "    fi\n"
            "}\n"
            "complete -o filenames -F _velmoran_cli velmoran-cli\n";
+}
+
+std::string guiBashCompletion(const std::vector<int> &productTypes) {
+    std::string options;
+    for (const auto &o : guiOptions())
+        options += (options.empty() ? "" : " ") + std::string(o.name);
+    return "# bash completion for velmoran. Generated from the program's help table.\n"
+           "_velmoran() {\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+           "    case $prev in\n" +
+           sharedValueCases(productTypes) +
+           "    esac\n"
+           "    COMPREPLY=($(compgen -W '" +
+           options +
+           "' -- \"$cur\"))\n"
+           "}\n"
+           "complete -o filenames -F _velmoran velmoran\n";
 }
 
 } // namespace velmoran::cli::help

@@ -60,9 +60,10 @@ std::string commandUsage(const Command &c);
 /// velmoran --help.
 std::string guiUsage();
 
-/// Manual pages (man(7) source) and the bash completion script.
+/// Manual pages (man(7) source) and the bash completion scripts of both programs.
 std::string cliManPage(std::string_view version);
 std::string guiManPage(std::string_view version);
 std::string bashCompletion(const std::vector<int> &productTypes);
+std::string guiBashCompletion(const std::vector<int> &productTypes);
 
 } // namespace velmoran::cli::help

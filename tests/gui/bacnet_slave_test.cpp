@@ -161,6 +161,27 @@ private slots:
         });
         f.doubleClick(f.read, 1, kEngUnit);
         QCOMPARE(f.read->grid().cell(1, kEngUnit), std::string("207"));
+
+        // A clicked unit is what OK takes, without the Select button; a double-click takes it at once.
+        for (bool viaOk : {true, false}) {
+            const QString unit = viaOk ? "degrees-Fahrenheit" : "degrees-Celsius";
+            test::onNextModal([&](QDialog *d) {
+                auto *types = d->findChild<QListWidget *>("LB_Type");
+                types->setCurrentItem(types->findItems("Temperature", Qt::MatchExactly).value(0));
+                auto *units = d->findChild<QListWidget *>("LB_Unit");
+                QListWidgetItem *item = units->findItems(unit, Qt::MatchExactly).value(0);
+                units->scrollToItem(item);
+                const QPoint at = units->visualItemRect(item).center();
+                if (viaOk) {
+                    QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseClick(d->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
+                } else {
+                    test::doubleClick(units->viewport(), at);
+                }
+            });
+            f.doubleClick(f.read, 1, kEngUnit);
+            QCOMPARE(f.read->grid().cell(1, kEngUnit), std::string(viaOk ? "64" : "62"));
+        }
     }
 
     void edeStepWritesTheFileAndAsksBeforeReplacing() {
@@ -177,6 +198,7 @@ private slots:
         fs::path file = p.ctx->projectFolder / "plant.csv";
         std::string first = files::readFile(file);
         QVERIFY(first.find("\r\n_Boiler_1;;Boiler;0;1;Boiler;;\r\n") != std::string::npos);
+        QCOMPARE(p.prompts.lastText(), "The EDE file was written to " + file.string());
 
         files::writeFileAtomic(file, "kept");
         p.prompts.paths = {chosen.string()};
@@ -198,6 +220,16 @@ private slots:
         p.prompts.paths = {std::nullopt};
         BACnet_EDE_File(*p.ctx);
         QCOMPARE(count(), before);
+    }
+
+    void edeWithoutObjectsSaysSo() {
+        test::TempProject p(9);
+        fs::path file = p.ctx->projectFolder / "empty.csv";
+        p.prompts.paths = {file.string()};
+        BACnet_EDE_File(*p.ctx);
+        QVERIFY(fs::exists(file));
+        QCOMPARE(p.prompts.lastText(), "The EDE file was written to " + file.string() +
+                                           "\nIt holds no objects: the project defines no BACnet objects.");
     }
 
     void screenshots() {

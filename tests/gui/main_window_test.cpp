@@ -1,14 +1,17 @@
 #include "core/common/files.hpp"
 #include "core/profinet/catalog.hpp"
+#include "gui/app/StartOptions.h"
 #include "gui/shell/TFNew_Project.h"
 #include "gui/shell/TFOpenConf.h"
 #include "gui/shell/TFVelmoranFirmWare.h"
+#include "gui/widgets/QtPrompts.h"
 #include "gui_test_support.h"
 #include "support/file_size_limit.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -306,6 +309,103 @@ private slots:
         QVERIFY(app.prompts.lastText().find("still loading") != std::string::npos);
         QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 20000);
         QVERIFY(!profinet::programCatalog().MainFamily_List.empty());
+    }
+
+    // The program's start: the window paints first, the dialogs follow; a button
+    // pressed before then still finds its dialog.
+    void dialogsFollowTheFirstPaint() {
+        test::TempApp app;
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogsAfterFirstPaint();
+        w.show();
+        QVERIFY(!w.optionsDialog());
+        QTRY_VERIFY(w.optionsDialog() != nullptr);
+
+        TFVelmoranFirmWare early(*app.ctx);
+        early.createDialogsAfterFirstPaint();
+        test::onNextModal([](QDialog *d) { d->reject(); });
+        early.Btn_Click(StepButton::NewConfiguration);
+        QVERIFY(early.newProjectDialog() != nullptr);
+    }
+
+    void updateSaysWhenTheModelHasNothingToSend() {
+        test::TempApp app(1);
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        createProject(w, "Unit");
+        app.prompts.records.clear();
+        w.Btn_Click(StepButton::Update);
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QCOMPARE(app.prompts.lastText(), "Update Device UDP is not available for " +
+                                             app.ctx->profile.softwareCode +
+                                             ": this model has no device image to send.");
+    }
+
+    void productTypeOptionPicksTheModel() {
+        const char *argv[] = {"velmoran", "-platform", "offscreen", "--product-type", "400"};
+        StartOptions o = readStartOptions(5, argv, 23);
+        QVERIFY(o.action == StartOptions::Action::Run);
+        QCOMPARE(o.productType, 400);
+        test::TempApp app(o.productType);
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        w.show();
+        QVERIFY(w.button(StepButton::SetFtpClient)->isVisible());
+        QVERIFY(w.button(StepButton::MBusAccess)->isVisible());
+        QVERIFY(!w.button(StepButton::SetMqttBroker)->isVisible());
+        QCOMPARE(w.findChild<QLabel *>("L_SW_Code")->text(),
+                 QString::fromStdString(shell::profileFor(400)->softwareCode));
+        test::screenshot(&w, "main_window_400");
+    }
+
+    void startOptions_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("productType");
+        QTest::addColumn<QString>("error");
+        using A = StartOptions::Action;
+        QTest::newRow("none: the build's model") << QStringList{} << int(A::Run) << 23 << "";
+        QTest::newRow("version of another model")
+            << QStringList{"--version", "--product-type", "9"} << int(A::Version) << 9 << "";
+        QTest::newRow("undefined model") << QStringList{"--product-type", "999"} << int(A::BadUsage) << 23
+                                         << "unknown product type \"999\"";
+        QTest::newRow("not a number")
+            << QStringList{"--product-type", "4x"} << int(A::BadUsage) << 23 << "unknown product type \"4x\"";
+        QTest::newRow("missing value") << QStringList{"--product-type"} << int(A::BadUsage) << 23
+                                       << "option --product-type needs a value";
+        QTest::newRow("unknown option")
+            << QStringList{"--nope"} << int(A::BadUsage) << 23 << "unknown option --nope";
+    }
+    void startOptions() {
+        QFETCH(QStringList, args);
+        std::vector<std::string> texts{"velmoran"};
+        for (const QString &a : args)
+            texts.push_back(a.toStdString());
+        std::vector<const char *> argv;
+        for (const auto &t : texts)
+            argv.push_back(t.c_str());
+        StartOptions o = readStartOptions(int(argv.size()), argv.data(), 23);
+        QTEST(int(o.action), "action");
+        QTEST(o.productType, "productType");
+        QTEST(QString::fromStdString(o.error), "error");
+    }
+
+    // Message boxes carry the software code; window captions are left alone
+    // (a display name would be appended to every one of them).
+    void captionsAreTheWindowsOwn() {
+        test::TempApp app;
+        QtPrompts prompts;
+        setUpApplication(23, prompts);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        QString boxCaption;
+        test::onNextModal([&boxCaption](QDialog *d) {
+            boxCaption = d->windowTitle();
+            d->reject();
+        });
+        prompts.message(Prompts::Icon::Information, "Saved");
+        QCOMPARE(boxCaption, QString("QM48C23"));
+        TFNew_Project d(*app.ctx);
+        QCOMPARE(d.windowTitle(), QString("Create New Configuration"));
     }
 
     void newProjectDialogScreenshot() {

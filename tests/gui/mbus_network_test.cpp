@@ -319,6 +319,7 @@ private slots:
         p.prompts.paths = {files::toUtf8(p.path() / "map")};
         w.click(w.d.Btn_Export_Add_Map);
         QCOMPARE(files::readFile(p.path() / "map.csv"), addressMapCsv(networkOf(3)));
+        QCOMPARE(p.prompts.lastText(), "The address map was written to " + (p.path() / "map.csv").string());
     }
 
     void damagedFileIsKeptAside() {

@@ -10,9 +10,12 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTreeView>
@@ -55,6 +58,19 @@ struct Window {
     }
     TFScanDecode w;
 };
+
+// Key presses as the window delivers them: each to the box that has the focus.
+void typeIntoFocus(TFScanDecode &w, const QString &keys) {
+    for (QChar c : keys)
+        QTest::keyClick(w.focusWidget(), c.toLatin1());
+}
+
+QString ipText(const TFScanDecode &w) {
+    QStringList parts;
+    for (QLineEdit *e : w.E_IP)
+        parts << e->text();
+    return parts.join('.');
+}
 
 int count(const std::string &text, const std::string &what) {
     int n = 0;
@@ -126,14 +142,23 @@ private slots:
         Window win(app, gw);
         TFScanDecode &w = win.w;
         w.Btn_StartScan->click();
-        QTRY_VERIFY_WITH_TIMEOUT(w.LB_Devices->count() >= 2, 10000);
+        QVERIFY(w.PB_Scan->isVisible());
+        // The line under the list follows the engine: address, meters found, time.
+        QTRY_VERIFY_WITH_TIMEOUT(w.LB_Devices->count() >= 8, 20000);
         QCOMPARE(w.LB_Devices->item(0)->text(), QString("ID = 0\t[NOT FOUND]"));
+        QCOMPARE(w.LB_Devices->item(5)->text(), QString("ID = 5\t[FOUND]"));
+        QVERIFY2(w.L_ScanProgress->text().contains(
+                     QRegularExpression(R"(^Address \d+ \(\d+ of 251\) - found 2 - elapsed \d:\d\d:\d\d$)")),
+                 qPrintable(w.L_ScanProgress->text()));
+        QVERIFY(w.PB_Scan->value() > 0);
+        test::screenshot(&w, "scan_decode_primary_progress");
         w.Btn_StartScan->click(); // hidden while running; a start is refused
         w.Start_Scan();
         QVERIFY(app.prompts.texts().back().starts_with("Another Scan Operation in Progress"));
         w.Btn_AbortScan->click();
         QTRY_COMPARE_WITH_TIMEOUT(w.view(), TFScanDecode::View::WiredResult, 10000);
         QVERIFY(w.LB_Devices->count() < 251);
+        QVERIFY(!w.PB_Scan->isVisible());
     }
 
     void startChecksAndSilentGateway() {
@@ -149,9 +174,33 @@ private slots:
         QCOMPARE(w.view(), TFScanDecode::View::Options);
         QCOMPARE(app.prompts.texts().back(), app.ctx->text(3643));
         w.E_AppResetByte->setText("");
+        // Without the wireless method its settings are not shown at all.
+        QVERIFY(!w.CB_Mode->isVisibleTo(&w) && !w.CB_RadioChannel->isVisibleTo(&w) &&
+                !w.E_Port->isVisibleTo(&w));
+
+        // The address typed as a user types it, over the boxes' texts: '.' moves on
+        // (also out of a full box), numbers over 255 are refused, an empty box stops the start.
+        const char *typed[] = {"192", "168", "2", "205"};
+        for (int i = 0; i < 4; ++i)
+            w.E_IP[i]->setText(typed[i]);
+        w.E_IP[0]->setFocus();
+        w.E_IP[0]->selectAll();
+        typeIntoFocus(w, "127.0.0.1");
+        QCOMPARE(ipText(w), QString("127.0.0.1"));
+        w.E_IP[3]->selectAll();
+        typeIntoFocus(w, "300");
+        QCOMPARE(w.E_IP[3]->text(), QString("30"));
+        w.E_IP[2]->clear();
+        w.Btn_StartScan->click();
+        QCOMPARE(w.view(), TFScanDecode::View::Options);
+        QVERIFY(app.prompts.texts().back().find("between 0 and 255") != std::string::npos);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.E_IP[2]));
+        w.E_IP[2]->setText("0");
+        w.E_IP[3]->setText("1");
+
         w.Btn_StartScan->click();
         QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(app.prompts.texts().back()),
-                                  QString("Error! Device Analyzer not found"), 10000);
+                                  QString("Error! Device Analyzer not found (127.0.0.1)"), 10000);
         QCOMPARE(w.view(), TFScanDecode::View::Options);
     }
 
@@ -167,6 +216,7 @@ private slots:
         Window win(app, gw, 1);
         TFScanDecode &w = win.w;
         QVERIFY(w.CB_ScanMethod->isVisible());
+        QVERIFY(w.CB_Mode->isVisible() && w.E_Port->isVisible());
         w.CB_ScanMethod->setCurrentIndex(1);
         w.E_Port->setText(QString::number(gw.port()));
         w.Btn_StartScan->click();

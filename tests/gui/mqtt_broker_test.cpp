@@ -108,6 +108,8 @@ private slots:
         Project p;
         Dialog w(p);
         w.addUser("  alice ", "pw-a");
+        QCOMPARE(w.name->text(), QString());
+        QCOMPARE(w.password->text(), QString());
         w.addUser("bob", "pw-b");
         w.addUser("alice", "other");
         QCOMPARE(p.prompts.lastText(), std::string("Error!! User Name already present"));

@@ -28,6 +28,14 @@ void writeLanguage(const test::TempApp &app, const QString &name, const QByteArr
 class OptionsTest : public QObject {
     Q_OBJECT
 private slots:
+    void noLanguageFileGivesOnePage() {
+        test::TempApp app;
+        TFSoftOptions d(*app.ctx);
+        d.show();
+        QCOMPARE(d.L_Page_Lang->text(), QString("Page 1 / 1"));
+        QVERIFY(!d.Btn_Next->isVisible() && !d.Btn_Prev->isVisible());
+    }
+
     void sevenLanguagesGiveTwoPages() {
         test::TempApp app;
         for (const char *n : {"English", "Deutsch", "Italiano", "Francais", "Espanol", "Polski", "Cesky"})

@@ -327,11 +327,15 @@ private slots:
         QVERIFY(e.show());
         e.tab(1);
         e.edit("PROFINET_NB_IN")->setText("2000");
+        e.tab(0);
         e.form->Btn_OK_Click();
         QCOMPARE(e.app.prompts.lastText(),
                  std::string("Error PROFINET!! Number Bytes Input must be between 0 and 1438"));
         QVERIFY(e.form->isVisible());
         QVERIFY(!fs::exists(e.parGen()));
+        // The refusal shows the field at fault: its tab, with the focus.
+        QCOMPARE(e.form->tabBar()->currentIndex(), 1);
+        QCOMPARE(e.form->focusWidget(), static_cast<QWidget *>(e.edit("PROFINET_NB_IN")));
 
         e.edit("PROFINET_NB_IN")->setText("200");
         e.edit("PROFINET_NAME_STA")->setText("plc-7");
@@ -420,11 +424,40 @@ private slots:
         e.get<QPushButton>("Btn_Generate_SSH_Keys")->click();
         auto *box = e.get<QPlainTextEdit>("E_SandBox_Public_SSH_Key");
         QCOMPARE(box->toPlainText(), QString("ssh-ed25519 AAAATEST sandbox\n"));
+        QCOMPARE(e.app.prompts.lastFolderStart, e.project().string());
         // A key is shown: the question comes first, and No keeps it.
         e.app.prompts.answers = {Prompts::Answer::No};
         e.get<QPushButton>("Btn_Generate_SSH_Keys")->click();
         QCOMPARE(e.app.prompts.lastText(), std::string("Do you want to create a new pair of keys?"));
         QCOMPARE(box->toPlainText(), QString("ssh-ed25519 AAAATEST sandbox\n"));
+    }
+
+    // The empty key is refused while the field side is shown: the key's tab comes back.
+    void emptySandboxKeyIsShownWhereItIs() {
+        Editor e(300);
+        QVERIFY(e.show());
+        e.tab(1);
+        e.form->Btn_OK_Click();
+        QCOMPARE(e.app.prompts.lastText(), e.app.ctx->text(903));
+        QCOMPARE(e.form->tabBar()->currentIndex(), 0);
+        QCOMPARE(e.form->focusWidget(), e.get<QWidget>("E_SandBox_Public_SSH_Key"));
+        QVERIFY(!fs::exists(e.parGen()));
+    }
+
+    // A model without product codes or field-side settings says so instead of showing blanks.
+    void emptyListsAndTabsSayWhy() {
+        Editor e(1);
+        QVERIFY(e.show());
+        QCOMPARE(e.combo("CB_ProductCode")->count(), 0);
+        QVERIFY(!e.combo("CB_ProductCode")->placeholderText().isEmpty());
+        e.tab(1);
+        QVERIFY(e.shown("L_NoSettings_Field"));
+        QVERIFY(e.panels().isEmpty());
+        Editor full(23);
+        QVERIFY(full.show());
+        full.tab(1);
+        QVERIFY(!full.shown("L_NoSettings_Field"));
+        QVERIFY(!full.shown("L_NoSettings_General"));
     }
 
     void mainWindowOpensTheEditor() {

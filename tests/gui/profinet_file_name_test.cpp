@@ -138,7 +138,10 @@ private slots:
         fs::path written = elsewhere / "GSDML-V2.31-Trevik-ZR48C23_Line1-20240305.xml";
         QVERIFY(fs::exists(written));
         QVERIFY(!fs::exists(elsewhere / "whatever.txt"));
-        QCOMPARE(app.prompts.records.size(), size_t(1)); // the save dialog, no question, no error
+        // The save dialog, no question, no error, and where the file went.
+        QVERIFY(app.prompts.texts() ==
+                (std::vector<std::string>{app.ctx->text(2800),
+                                          "The PROFINET XML file was written to " + written.string()}));
         ReadBack r = readBack(written);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(r.stationName, QString("a&b<c\"d"));
@@ -158,7 +161,7 @@ private slots:
             app.prompts.answers.push_back(answer);
             answerFileName("");
             Export_Profinet_XML(*app.ctx, d);
-            QCOMPARE(app.prompts.lastText(),
+            QCOMPARE(app.prompts.texts().at(1),
                      std::string("File already exists! Do you want to overwrite the file?"));
             QCOMPARE(files::readFile(target) == "old", answer == Prompts::Answer::No);
         }

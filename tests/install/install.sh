@@ -53,6 +53,7 @@ check "XDG_DATA_HOME moves the folder" \
 gui="$prefix/bin/velmoran"
 check "velmoran --version" 'run "$gui" --version | grep -q "product type"'
 check "velmoran --help" 'run "$gui" --help | grep -q -- "--app-dir DIR"'
+check "velmoran --version names the model asked for" 'run "$gui" --product-type 400 --version | grep -q "(product type 400)"'
 run "$gui" --no-such-option >/dev/null 2>&1; rc=$?
 check "velmoran: unknown option is bad usage" '[ $rc -eq 2 ]'
 # start_window FOLDER [ARGS]: starts the window offscreen, waits until FOLDER/PROJECTS
@@ -99,15 +100,19 @@ for code in 0 1 2; do
 done
 
 # Bash completion: commands, the command's options, product types, folders.
-complete_words() {
-    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _velmoran_cli; printf "%s\n" "${COMPREPLY[@]}"' \
-        _ "$share/bash-completion/completions/velmoran-cli" "$@"
+# complete_with PROGRAM WORDS...: the completions the program's script offers for the last word.
+complete_with() {
+    bash -c 'source "$1"; fn=_${2//-/_}; shift 2; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); $fn; printf "%s\n" "${COMPREPLY[@]}"' \
+        _ "$share/bash-completion/completions/$1" "$@"
 }
+complete_words() { complete_with velmoran-cli "$@"; }
 check "completes commands" 'complete_words velmoran-cli "" | grep -qx check'
 check "completes common options" 'complete_words velmoran-cli --app | grep -qx -- --app-dir'
 check "completes a command's options" 'complete_words velmoran-cli update-files PROJECTS/Plant1 --d | grep -qx -- --device'
 check "completes product types" 'complete_words velmoran-cli --product-type 2 | grep -qx 23'
 check "completes lang's subcommands" 'complete_words velmoran-cli lang "" | grep -qx export'
+check "completes the window's product types" 'complete_with velmoran velmoran --product-type 40 | grep -qx 400'
+check "completes the window's options" 'complete_with velmoran velmoran --pro | grep -qx -- --product-type'
 
 # The Debian package: runtime dependencies, contents, and programs that run from it.
 if command -v dpkg-shlibdeps >/dev/null && [ -f "$build/CPackConfig.cmake" ]; then

@@ -42,9 +42,12 @@ public:
                                         const std::string &) override {
         return nextPath("save", caption);
     }
-    std::optional<std::string> pickFolder(const std::string &caption, const std::string &) override {
+    std::optional<std::string> pickFolder(const std::string &caption, const std::string &dir) override {
+        lastFolderStart = dir;
         return nextPath("folder", caption);
     }
+    /// Where the last folder picker started.
+    std::string lastFolderStart;
 
     /// Texts of all recorded prompts, in order.
     std::vector<std::string> texts() const {

@@ -100,9 +100,69 @@ std::optional<Message> progressLine(int kind, uint32_t value, int found, int sca
         return scanKind == 2 ? std::optional<Message>(Message::text(3627)) : std::nullopt;
     if (kind == 3)
         return scanKind == 2 ? std::optional<Message>(Message::text(3628)) : std::nullopt;
+    // Found meters are marked as plainly as missing ones.
     if (scanKind == 1)
-        return Message::lit("ID = " + std::to_string(value) + "\t" + (found ? "" : "[NOT FOUND]"));
+        return Message::lit("ID = " + std::to_string(value) + "\t" + (found ? "[FOUND]" : "[NOT FOUND]"));
     return Message::lit("ID = " + hex(value, 8));
+}
+
+void ScanProgress::onWired(int kind, uint32_t value, int foundFlag, int notifiedKind) {
+    if (kind == 1) {
+        scanKind = notifiedKind;
+    } else if (kind == 2) {
+        scanKind = notifiedKind;
+        if (notifiedKind == 1)
+            lastDone = int(value);
+        if (foundFlag)
+            ++found;
+    }
+}
+
+namespace {
+std::string elapsedText(std::chrono::seconds elapsed) {
+    const long long secs = elapsed.count();
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
+    return " - elapsed " + std::string(clock);
+}
+} // namespace
+
+std::string listeningText(int meters, std::chrono::seconds elapsed) {
+    return "Listening - " + std::to_string(meters) + (meters == 1 ? " meter" : " meters") + " heard" +
+           elapsedText(elapsed);
+}
+
+std::string ScanProgress::text(std::chrono::seconds elapsed) const {
+    const std::string tail = elapsedText(elapsed);
+    const std::string foundText = " - found " + std::to_string(found);
+    if (scanKind == 1) {
+        const int total = lastAddress - firstAddress + 1;
+        const int current = std::min(std::max(lastDone + 1, firstAddress), lastAddress);
+        return "Address " + std::to_string(current) + " (" + std::to_string(current - firstAddress + 1) +
+               " of " + std::to_string(total) + ")" + foundText + tail;
+    }
+    if (scanKind == 2)
+        return "Mask " + (mask.empty() ? std::string("FFFFFFFF") : mask) + foundText + tail;
+    return "Connecting to the gateway" + tail;
+}
+
+int ScanProgress::percent() const {
+    if (scanKind == 1) {
+        const int total = lastAddress - firstAddress + 1;
+        return total > 0 ? std::clamp((lastDone - firstAddress + 1) * 100 / total, 0, 100) : 0;
+    }
+    if (scanKind == 2) {
+        // Depth-first over the digits: the fixed leading digits, read as a decimal fraction.
+        double fraction = 0, weight = 0.1;
+        for (char c : mask) {
+            if (c < '0' || c > '9')
+                break;
+            fraction += (c - '0') * weight;
+            weight /= 10;
+        }
+        return std::clamp(int(fraction * 100), 0, 100);
+    }
+    return 0;
 }
 
 std::vector<std::string> wirelessRowTexts(int index, const TSlave_wMBus &s) {

@@ -9,6 +9,7 @@
 #include "core/mbus/wireless.hpp"
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,6 +38,28 @@ int wirelessModeCode(int index);
 
 /// The device list's line for a wired progress notification; nullopt when it adds none.
 std::optional<Message> progressLine(int kind, uint32_t value, int found, int scanKind);
+
+/// Where a wired run stands, gathered from the engine's progress notifications
+/// (and, for a secondary search, the engine's current mask), for the window's
+/// progress line and bar.
+struct ScanProgress {
+    int firstAddress = 0, lastAddress = 250; ///< primary addresses of the run
+    int scanKind = 0;                        ///< 0 until the run's start notification, 1 primary, 2 secondary
+    int lastDone = -1;                       ///< primary: the last address finished, -1 for none
+    int found = 0;                           ///< meters found so far
+    std::string mask;                        ///< secondary: the mask being tried ("12FFFFFF")
+
+    /// Takes one notification of the engine's wired callback.
+    void onWired(int kind, uint32_t value, int foundFlag, int notifiedKind);
+    /// "Address 5 (6 of 251) - found 2 - elapsed 0:01:23"; secondary: "Mask 12FFFFFF - found 2 - ...";
+    /// before the start: "Connecting to the gateway - elapsed ...".
+    std::string text(std::chrono::seconds elapsed) const;
+    /// 0 to 100; a secondary search counts the mask's digits as a fraction of the search tree.
+    int percent() const;
+};
+
+/// The progress line of a wireless listening run: "Listening - 3 meters heard - elapsed 0:00:12".
+std::string listeningText(int meters, std::chrono::seconds elapsed);
 
 /// Columns of the wireless grid: N, Date Time, Message Type, the link-layer and
 /// application-layer addresses, RSSI, Cripted.

@@ -178,6 +178,9 @@ ShownFields shownFields(int productType);
 /// The checks made before the file is written, in order; the first failure
 /// is returned with its language-table text and arguments.
 CheckResult validateParGen(const ParGen &settings, const ShownFields &shown);
+/// The same, also naming the element at fault (an address by its box, "..._IP2"), so
+/// that the editor can show it.
+CheckResult validateParGen(const ParGen &settings, const ShownFields &shown, std::string &faultElement);
 inline CheckResult validateParGen(const ParGen &settings) {
     return validateParGen(settings, shownFields(settings.productType()));
 }

@@ -67,10 +67,10 @@ std::vector<std::string> keyGeneratorArguments(const fs::path &folder) {
 std::optional<std::string> generateSandboxKeys(Prompts &prompts,
                                                const std::function<std::string(int)> &textOf,
                                                const std::string &currentKey, const fs::path &generator,
-                                               const KeygenTiming &timing) {
+                                               const KeygenTiming &timing, const fs::path &startFolder) {
     if (!text::trim(currentKey).empty() && prompts.askYesNoCancel(textOf(901)) != Prompts::Answer::Yes)
         return std::nullopt;
-    auto picked = prompts.pickFolder({}, {});
+    auto picked = prompts.pickFolder({}, files::toUtf8(startFolder));
     if (!picked || generator.empty())
         return std::nullopt;
     const fs::path folder = files::u8path(*picked);

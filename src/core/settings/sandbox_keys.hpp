@@ -33,11 +33,11 @@ struct KeygenTiming {
 /// and keys already in the chosen folder (902), runs the generator without a
 /// shell and returns the new public key file's whole content; nullopt leaves
 /// the box as it was (refused, cancelled, no generator, no key produced).
+/// The folder picker starts in startFolder (the project's).
 /// User-interface thread; blocks while the generator runs.
-std::optional<std::string> generateSandboxKeys(Prompts &prompts,
-                                               const std::function<std::string(int)> &textOf,
-                                               const std::string &currentKey,
-                                               const std::filesystem::path &generator,
-                                               const KeygenTiming &timing = {});
+std::optional<std::string>
+generateSandboxKeys(Prompts &prompts, const std::function<std::string(int)> &textOf,
+                    const std::string &currentKey, const std::filesystem::path &generator,
+                    const KeygenTiming &timing = {}, const std::filesystem::path &startFolder = {});
 
 } // namespace velmoran::settings

@@ -84,6 +84,11 @@ void AppContext::closeProject() {
     Set_Files();
 }
 
+void AppContext::showWritten(const std::string &what, const std::filesystem::path &file,
+                             const std::string &note) {
+    prompts.info(what + " was written to " + files::toUtf8(file) + (note.empty() ? "" : "\n" + note));
+}
+
 void AppContext::show(const Message &m) {
     std::string t = m.render([this](int i) { return lang.text(i); });
     switch (m.icon) {

@@ -51,6 +51,9 @@ struct AppContext {
     void Set_Files() { files = shell::ProjectFiles::in(projectFolder); }
     /// Shows an error box with a rendered message.
     void show(const Message &m);
+    /// Tells where an export was written: "<what> was written to <file>" and, when given, a note.
+    void showWritten(const std::string &what, const std::filesystem::path &file,
+                     const std::string &note = {});
 
     /// Opens a link with the system's default handler (tests replace it).
     std::function<void(const std::string &url)> openUrl;

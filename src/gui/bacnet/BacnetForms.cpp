@@ -31,6 +31,10 @@ void BACnet_EDE_File(AppContext &ctx) {
     bacnet::EdeOutcome out = bacnet::exportEde(ctx.projectFolder, ctx.productType, file, bacnet::localNow());
     if (out.error)
         ctx.show(*out.error);
+    else
+        ctx.showWritten("The EDE file", file,
+                        out.objects == 0 ? "It holds no objects: the project defines no BACnet objects."
+                                         : "");
 }
 
 } // namespace velmoran::gui

@@ -65,9 +65,19 @@ TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(AppContext &ctx, QWidget *parent)
 
     connect(LB_Type, &QListWidget::currentRowChanged, this, &TFBACnet_Eng_Unit::loadUnits);
     connect(Btn_Select_EU, &QPushButton::clicked, this, &TFBACnet_Eng_Unit::Btn_Select_EU_Click);
-    connect(LB_Unit, &QListWidget::itemDoubleClicked, this, &TFBACnet_Eng_Unit::Btn_Select_EU_Click);
+    // A unit the user highlights is the one OK takes, until a number is typed instead.
+    connect(LB_Unit, &QListWidget::itemClicked, this, [this] { m_unitHighlighted = true; });
+    connect(LB_Unit, &QListWidget::itemDoubleClicked, this, [this] {
+        Btn_Select_EU_Click();
+        accept();
+    });
+    connect(E_Selected_EU, &QLineEdit::textEdited, this, [this] { m_unitHighlighted = false; });
     connect(E_Selected_EU, &QLineEdit::textChanged, this, &TFBACnet_Eng_Unit::showUnitName);
-    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_OK, &QPushButton::clicked, this, [this] {
+        if (m_unitHighlighted)
+            Btn_Select_EU_Click();
+        accept();
+    });
     ctx.registerLanguageWindow("TFBACnet_Eng_Unit", this, [this] { Set_Lang(); });
     Set_Lang();
 }
@@ -90,6 +100,7 @@ void TFBACnet_Eng_Unit::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     LB_Type->setCurrentRow(0);
     loadUnits(0);
+    m_unitHighlighted = false;
 }
 
 std::optional<std::string> TFBACnet_Eng_Unit::editUnit(const std::string &current) {

@@ -44,6 +44,7 @@ private:
     void showUnitName();
 
     AppContext &m_ctx;
+    bool m_unitHighlighted = false; ///< a unit was clicked in the list since the dialog opened
     TitlePanel *m_title;
     QLabel *L_Type;
     QLabel *L_Selected_EU;

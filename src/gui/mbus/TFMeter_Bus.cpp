@@ -699,6 +699,7 @@ void TFMeter_Bus::Btn_Export_Add_Map_Click() {
     std::string name = addressMapFileName(*chosen);
     try {
         Export_Add_Map(Nodi_List, files::u8path(name));
+        m_ctx.showWritten("The address map", files::u8path(name));
     } catch (const files::FileError &e) {
         m_ctx.prompts.error("The file " + files::toUtf8(e.file()) + " could not be saved: " + e.reason());
     }

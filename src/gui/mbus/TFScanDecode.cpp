@@ -9,6 +9,7 @@
 #include "gui/app/AppContext.h"
 #include "gui/mbus/TFInsertKeyWireless.h"
 #include "gui/widgets/EngineAdapter.h"
+#include "gui/widgets/OctetBoxes.h"
 #include "gui/widgets/TitlePanel.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -33,6 +35,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmoran::gui {
 
@@ -54,6 +58,7 @@ const QStringList kWirelessColumns{"N",
                                    "Cripted"};
 const QColor kEncryptedRow(255, 236, 204);
 constexpr int kPollMs = 100;
+constexpr int kResultHeight = 640;
 
 QString q(const std::string &s) {
     return QString::fromStdString(s);
@@ -132,6 +137,19 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
     split->addWidget(VST_Wireless);
     m_pages->addWidget(split);
     layout->addWidget(m_pages, 1);
+
+    auto *progress = new QWidget(this);
+    progress->setObjectName("W_ScanProgress");
+    auto *progressRow = new QHBoxLayout(progress);
+    progressRow->setContentsMargins(8, 0, 8, 0);
+    L_ScanProgress = new QLabel(progress);
+    L_ScanProgress->setObjectName("L_ScanProgress");
+    PB_Scan = new QProgressBar(progress);
+    PB_Scan->setObjectName("PB_Scan");
+    PB_Scan->setTextVisible(false);
+    progressRow->addWidget(L_ScanProgress);
+    progressRow->addWidget(PB_Scan, 1);
+    layout->addWidget(progress);
     connect(ASG_Wireless, &QTableWidget::currentCellChanged, this,
             [this](int row) { showWirelessTree(row); });
     connect(ASG_Wireless, &QTableWidget::cellDoubleClicked, this, [this](int row) { Insert_Key(row); });
@@ -181,7 +199,7 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
                                this, [this](int index, std::optional<mbus::TSlave_wMBus> slave) {
                                    onWirelessSlave(index, slave);
                                }));
-    resize(980, 640);
+    resize(980, kResultHeight);
     setView(View::Options);
 }
 
@@ -222,21 +240,12 @@ void TFScanDecode::buildOptionsPage(QWidget *page) {
     for (int i = 0; i < 4; ++i) {
         E_IP[i] = new QLineEdit(ipDefaults[i], link);
         E_IP[i]->setObjectName(QString("E_IP%1").arg(i + 1));
-        E_IP[i]->setMaxLength(3);
         E_IP[i]->setFixedWidth(48);
         ipRow->addWidget(E_IP[i]);
-        if (i < 3) {
+        if (i < 3)
             ipRow->addWidget(new QLabel(".", link));
-            // A '.' typed in one field moves to the next.
-            connect(E_IP[i], &QLineEdit::textEdited, this, [this, i](const QString &t) {
-                if (t.endsWith('.')) {
-                    E_IP[i]->setText(t.chopped(1));
-                    E_IP[i + 1]->setFocus();
-                    E_IP[i + 1]->selectAll();
-                }
-            });
-        }
     }
+    makeOctetBoxes(E_IP);
     ipRow->addStretch(1);
     linkForm->addRow(m_ctx.tr(3616), ipRow);
     E_Port = new QLineEdit("502", link);
@@ -319,6 +328,10 @@ void TFScanDecode::arrangeForFormType() {
         w->setEnabled(!wireless);
     CB_Mode->setEnabled(wireless);
     CB_RadioChannel->setEnabled(wireless);
+    // Models without the wireless method do not show its settings at all.
+    for (QWidget *w : std::initializer_list<QWidget *>{E_Port, CB_Mode, CB_RadioChannel})
+        if (auto *form = qobject_cast<QFormLayout *>(w->parentWidget()->layout()))
+            form->setRowVisible(w, Form_Type == 1);
 }
 
 void TFScanDecode::refreshComPorts() {
@@ -345,6 +358,22 @@ void TFScanDecode::setView(View v) {
     Btn_NewScan->setVisible(result);
     Btn_SaveConf->setVisible(result);
     Btn_SaveNodeAddConf->setVisible(v == View::WiredResult && mbus::offersNodeStartAddresses(XML_Code_Dev));
+    findChild<QWidget *>("W_ScanProgress")->setVisible(running);
+    // The option page needs less room than the lists and trees of a scan.
+    if (v != View::Options && height() < kResultHeight)
+        resize(width(), kResultHeight);
+}
+
+void TFScanDecode::showProgress() {
+    const std::chrono::seconds elapsed(m_runTime.isValid() ? m_runTime.elapsed() / 1000 : 0);
+    if (m_wirelessRun) {
+        L_ScanProgress->setText(q(mbus::listeningText(ASG_Wireless->rowCount(), elapsed)));
+        PB_Scan->setRange(0, 0); // listening has no end of its own
+        return;
+    }
+    L_ScanProgress->setText(q(m_progress.text(elapsed)));
+    PB_Scan->setRange(0, 100);
+    PB_Scan->setValue(m_progress.percent());
 }
 
 void TFScanDecode::showEvent(QShowEvent *e) {
@@ -355,8 +384,10 @@ void TFScanDecode::showEvent(QShowEvent *e) {
     if (auto ip = mbus::gatewayAddressFromParGen(m_ctx.files.parGen, XML_Code_Dev))
         for (int i = 0; i < 4; ++i)
             E_IP[i]->setText(q((*ip)[std::size_t(i)]));
-    if (!m_engine->FInScan())
+    if (!m_engine->FInScan()) {
         setView(View::Options);
+        resize(width(), std::max(layout()->sizeHint().height(), 420));
+    }
 }
 
 void TFScanDecode::Start_Scan() {
@@ -364,10 +395,13 @@ void TFScanDecode::Start_Scan() {
         m_ctx.show(Message::text(3626));
         return;
     }
-    QStringList ip;
-    for (QLineEdit *e : E_IP)
-        ip << e->text().trimmed();
     m_wirelessRun = Form_Type == 1 && CB_ScanMethod->currentIndex() == 1;
+    const bool serial = !m_wirelessRun && CB_HardwareType->currentIndex() == 1;
+    const std::optional<QString> ip = serial ? std::optional<QString>(QString()) : octetAddress(E_IP);
+    if (!ip) {
+        m_ctx.show(Message::lit("Error!! Each part of the IP Address must be between 0 and 255"));
+        return;
+    }
     bool started = false;
     if (!m_wirelessRun) {
         mbus::WiredScanSettings s;
@@ -384,8 +418,7 @@ void TFScanDecode::Start_Scan() {
         m_tree->removeRows(0, m_tree->rowCount());
         s.ScanType = CB_ScanBy->currentIndex() == 1 ? mbus::saSecondaryAddress : mbus::saPrimaryAddress;
         s.Select_Hardware = CB_HardwareType->currentIndex() == 1 ? mbus::shSerial : mbus::shEthernet;
-        s.IP_COM =
-            (s.Select_Hardware == mbus::shSerial ? CB_ComPort->currentText() : ip.join('.')).toStdString();
+        s.IP_COM = (serial ? CB_ComPort->currentText() : *ip).toStdString();
         s.Baudrate = text::toIntDef(CB_Baudrate->currentText().toStdString(), 2400);
         s.Parity = CB_Parity->currentIndex();
         s.App_Reset = CB_AppReset->isChecked();
@@ -395,6 +428,7 @@ void TFScanDecode::Start_Scan() {
         s.RemoteTimeout = CB_RemoteScan->isChecked();
         s.CommandPort = CommandPort;
         m_lastWired = s;
+        m_scanTarget = s.IP_COM;
         started = m_engine->Start_Scan(s);
     } else {
         mbus::WirelessScanSettings s;
@@ -403,11 +437,12 @@ void TFScanDecode::Start_Scan() {
             m_ctx.show(Message::lit("Error!! The Port must be between 1 and 65535"));
             return;
         }
-        s.IP_COM = ip.join('.').toStdString();
+        s.IP_COM = ip->toStdString();
         s.Port = uint16_t(port);
         s.LocalPort = WirelessLocalPort;
         s.wMBusMode = mbus::wirelessModeCode(CB_Mode->currentIndex());
         s.wMBusRadioChannel = CB_RadioChannel->currentIndex();
+        m_scanTarget = s.IP_COM + ":" + std::to_string(port);
         s.RemoteTimeout = CB_RemoteScan->isChecked();
         ASG_Wireless->setRowCount(0);
         VST_Wireless->clear();
@@ -418,6 +453,11 @@ void TFScanDecode::Start_Scan() {
         m_ctx.show(Message::lit(m_engine->lastError()));
         return;
     }
+    m_progress = {};
+    m_progress.firstAddress = m_lastWired.FirstAddress;
+    m_progress.lastAddress = m_lastWired.LastAddress;
+    m_runTime.start();
+    showProgress();
     setView(m_wirelessRun ? View::WirelessListening : View::WiredProgress);
     m_poll->start();
 }
@@ -448,6 +488,8 @@ void TFScanDecode::Scan_Cyclic() {
 }
 
 void TFScanDecode::onWiredProgress(int kind, uint32_t value, int found, int scanKind) {
+    m_progress.onWired(kind, value, found, scanKind);
+    showProgress();
     if (auto line = mbus::progressLine(kind, value, found, scanKind)) {
         LB_Devices->addItem(q(line->render([this](int i) { return m_ctx.text(i); })));
         LB_Devices->scrollToBottom();
@@ -510,8 +552,12 @@ void TFScanDecode::buildResultTree() {
 }
 
 void TFScanDecode::pollEngine() {
-    if (m_engine->FInScan())
+    if (m_engine->FInScan()) {
+        if (m_progress.scanKind == 2)
+            m_progress.mask = m_engine->currentMask();
+        showProgress();
         return;
+    }
     m_poll->stop();
     if (!isVisible()) {
         m_engine->setRunEnabled(false);
@@ -519,7 +565,10 @@ void TFScanDecode::pollEngine() {
     }
     if (m_engine->FResult() == 2) {
         m_cyclic = false;
-        m_ctx.show(Message::text(3629));
+        // Names where it looked, so a mistyped address shows.
+        Message m = Message::text(3629);
+        m.suffix = " (" + m_scanTarget + ")";
+        m_ctx.show(m);
         setView(View::Options);
         return;
     }

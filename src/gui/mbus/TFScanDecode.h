@@ -6,8 +6,10 @@
 // reads the engine's lists only as snapshots.
 
 #include "core/mbus/scan.hpp"
+#include "core/mbus/scan_options.hpp"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QStandardItemModel;
@@ -67,6 +70,9 @@ public:
     QTableWidget *ASG_Wireless;
     QTreeWidget *VST_Wireless;
     QLabel *L_CyclicErrors;
+    /// While a run goes: where it stands, meters found and time elapsed.
+    QLabel *L_ScanProgress;
+    QProgressBar *PB_Scan;
     QAction *MI_ScanCyclic;
 
     void Start_Scan();
@@ -92,6 +98,7 @@ private:
     void refreshComPorts();
     void pollEngine();
     void onWiredProgress(int kind, uint32_t value, int found, int scanKind);
+    void showProgress();
     void onWirelessSlave(int index, const std::optional<mbus::TSlave_wMBus> &slave);
     void buildResultTree();
     void showWirelessTree(int row);
@@ -107,6 +114,9 @@ private:
     bool m_cyclic = false;
     int m_cyclicErrors = 0;
     mbus::WiredScanSettings m_lastWired;
+    std::string m_scanTarget; ///< the address or port of the running scan
+    mbus::ScanProgress m_progress;
+    QElapsedTimer m_runTime;
     std::vector<mbus::TSlave_MBus> m_wired;
     std::vector<mbus::TSlave_wMBus> m_wireless;
     // Declared last: destroyed first, so that no callback is queued to a window being destroyed.

@@ -207,6 +207,11 @@ void TFMQTT_Broker::UserButtonClick(UserAction action) {
         return;
     }
     ShowUsersTable();
+    if (action == UserAction::Add) {
+        // The entry bar is ready for the next user; the added one is in the table.
+        EUserName->clear();
+        EPassword->clear();
+    }
     if (action == UserAction::Delete)
         ShowUserTopicsTable(); // the rights shown must be those of the user now selected
     else

@@ -149,7 +149,7 @@ void TFSoftOptions::Set_Lang() {
     PageControl->setTabText(PageControl->indexOf(m_softwarePage), m_ctx.tr(319));
     updateSelectedLabel();
     L_Page_Lang->setText(m_ctx.tr(305) + QString::number(Show_Page) + m_ctx.tr(306) +
-                         QString::number(std::max(pageCount(), 1)));
+                         QString::number(pageCount()));
     Btn_Prev->setText(m_ctx.tr(307));
     Btn_Next->setText(m_ctx.tr(308));
     CB_En_Con->setText(m_ctx.tr(309));

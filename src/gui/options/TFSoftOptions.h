@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <algorithm>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -37,7 +39,8 @@ public:
     int Show_Page = 1;
     std::string Language_In_Use;
 
-    int pageCount() const { return (int(SL_Languages.size()) + 5) / 6; }
+    /// At least one: without language files the page shows none, and says "Page 1 / 1".
+    int pageCount() const { return std::max((int(SL_Languages.size()) + 5) / 6, 1); }
 
     QTabWidget *PageControl = nullptr;
     QCheckBox *CB_En_Con = nullptr;

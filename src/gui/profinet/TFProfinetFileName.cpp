@@ -129,6 +129,8 @@ void Export_Profinet_XML(AppContext &ctx, TFProfinetFileName &dialog) {
     project::GsdmlOutcome out = project::exportGsdml(ctx.projectFolder, ctx.productType, target);
     if (!out.ok)
         ctx.show(*out.error);
+    else
+        ctx.showWritten("The PROFINET XML file", target);
 }
 
 } // namespace velmoran::gui

@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmoran::gui {
 
 CategoryPanel::CategoryPanel(const QString &name, QWidget *parent)
@@ -64,12 +66,37 @@ QWidget *CategoryPanel::addRow(QWidget *labelWidget, QWidget *field) {
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     labelWidget->setParent(row);
-    labelWidget->setFixedWidth(kLabelWidth);
     h->addWidget(labelWidget);
+    m_labels << labelWidget;
+    fitLabels();
     field->setParent(row);
     h->addWidget(field, 1);
     m_rows->addWidget(row);
     return row;
+}
+
+namespace {
+// The width the text needs on one line (a wrapping label's size hint is not that).
+int oneLineWidth(QWidget *w) {
+    auto *l = qobject_cast<QLabel *>(w);
+    if (!l)
+        return w->sizeHint().width();
+    const QMargins m = l->contentsMargins();
+    return l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin() + m.left() + m.right() + 2;
+}
+} // namespace
+
+void CategoryPanel::fitLabels() {
+    int width = kLabelWidth;
+    for (QWidget *w : m_labels)
+        width = std::max(width, oneLineWidth(w));
+    width = std::min(width, kMaxLabelWidth);
+    for (QWidget *w : m_labels) {
+        // Translations are longer than the built-in texts: a label wraps rather than being cut.
+        if (auto *l = qobject_cast<QLabel *>(w))
+            l->setWordWrap(oneLineWidth(l) > width);
+        w->setFixedWidth(width);
+    }
 }
 
 QLabel *CategoryPanel::addHeading(const QString &text) {

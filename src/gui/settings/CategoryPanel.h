@@ -30,9 +30,15 @@ public:
     /// A bold sub-heading row.
     QLabel *addHeading(const QString &text);
 
+    /// Sizes the label column to its longest text (at least kLabelWidth); a
+    /// text longer than kMaxLabelWidth wraps. Called again after label texts change.
+    void fitLabels();
+
     static constexpr int kLabelWidth = 150;
+    static constexpr int kMaxLabelWidth = 230;
 
 private:
+    QList<QWidget *> m_labels;
     QToolButton *m_header;
     QWidget *m_body;
     QVBoxLayout *m_rows;

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmoran::gui {
 
 using settings::Panel;
@@ -125,6 +127,18 @@ TFParGen::TFParGen(AppContext &ctx, QWidget *parent)
     v->addWidget(CPG_MQTT, 1);
     v->addWidget(CPG, 1);
     buildPanels();
+    // Said rather than shown as a blank: models without product codes or without field-side settings.
+    for (QVBoxLayout *group : {m_general, m_field}) {
+        auto *none =
+            new QLabel(QStringLiteral("This model has no settings on this tab."), group->parentWidget());
+        none->setObjectName(group == m_general ? "L_NoSettings_General" : "L_NoSettings_Field");
+        none->setStyleSheet("color: #7a7a7a;");
+        none->hide();
+        group->insertWidget(0, none);
+        m_noSettings[group == m_general ? 0 : 1] = none;
+    }
+    if (settings::productCodes(m_type).empty())
+        combo("Select_Product_Code")->setPlaceholderText(QStringLiteral("No product codes for this model"));
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 0, 12, 0);
@@ -503,10 +517,11 @@ void TFParGen::Show_Panels() {
     bool fieldTab = CT_BusSelection->currentIndex() == 1;
     CPG_MQTT->setVisible(!fieldTab);
     CPG->setVisible(fieldTab);
-    if (fieldTab)
-        arrange(m_field, settings::fieldPanels(m_type, protocol), kFieldPanels);
-    else
-        arrange(m_general, settings::generalPanels(m_type, options), kGeneralPanels);
+    const auto stack =
+        fieldTab ? settings::fieldPanels(m_type, protocol) : settings::generalPanels(m_type, options);
+    arrange(fieldTab ? m_field : m_general, stack, fieldTab ? kFieldPanels : kGeneralPanels);
+    m_noSettings[fieldTab ? 1 : 0]->setVisible(
+        std::none_of(stack.begin(), stack.end(), [](const settings::PanelSlot &p) { return p.visible; }));
     // The rules of both tabs always hold, so that what is saved never
     // depends on the tab that happened to be open.
     applyRules();
@@ -533,6 +548,7 @@ void TFParGen::applyRules() {
         m_ipLabel[n]->setText(dhcp ? m_ctx.tr(defaultIpText[n]) : m_ipText[n]);
         m_maskLabel[n]->setText(dhcp ? m_ctx.tr(defaultMaskText[n]) : m_maskText[n]);
     }
+    m_panels.at(Panel::Ethernet_Interfaces)->fitLabels();
 }
 
 // ---- actions ----------------------------------------------------------------
@@ -570,14 +586,29 @@ void TFParGen::generateKeys() {
     auto *box = qobject_cast<QPlainTextEdit *>(control("SandBox_Public_SSH_Key"));
     auto generator = settings::findKeyGenerator(m_ctx.folders.keys, qgetenv("PATH").toStdString());
     auto key = settings::generateSandboxKeys(
-        m_ctx.prompts, [this](int i) { return m_ctx.text(i); }, box->toPlainText().toStdString(), generator);
+        m_ctx.prompts, [this](int i) { return m_ctx.text(i); }, box->toPlainText().toStdString(), generator,
+        {}, m_ctx.projectFolder);
     if (key)
         box->setPlainText(QString::fromStdString(*key));
 }
 
+// Brings the control of element to view: its tab, scrolled to, with the focus.
+void TFParGen::showField(const std::string &element) {
+    QWidget *w = control(element);
+    if (!w)
+        return;
+    const int tab = CPG->isAncestorOf(w) ? 1 : 0;
+    if (CT_BusSelection->currentIndex() != tab)
+        CT_BusSelection->setCurrentIndex(tab);
+    (tab == 1 ? CPG : CPG_MQTT)->ensureWidgetVisible(w);
+    w->setFocus(Qt::OtherFocusReason);
+}
+
 void TFParGen::Btn_OK_Click() {
     settings::ParGen s = settingsFromControls();
-    if (auto error = settings::validateParGen(s)) {
+    std::string fault;
+    if (auto error = settings::validateParGen(s, settings::shownFields(m_type), fault)) {
+        showField(fault); // shown behind the message, which hands the focus back to it
         m_ctx.show(*error);
         return;
     }

@@ -93,10 +93,12 @@ private:
     void applyRules();
     void pickCertificate(const std::string &element);
     void generateKeys();
+    void showField(const std::string &element);
 
     AppContext &m_ctx;
     int m_type;
     TitlePanel *m_title = nullptr;
+    QLabel *m_noSettings[2] = {}; ///< general and field tab: "no settings" when no panel is shown
     QTabBar *CT_BusSelection = nullptr;
     QScrollArea *CPG_MQTT = nullptr;
     QScrollArea *CPG = nullptr;

@@ -135,6 +135,7 @@ void TFVelmoranFirmWare::FormCreate() {
     Btn_Close = titleButton("Btn_Close", QStyle::SP_DialogCloseButton);
     connect(Btn_Close, &QPushButton::clicked, this, &QWidget::close);
     connect(Btn_Info, &QPushButton::clicked, this, [this] {
+        createDialogs();
         if (m_about)
             m_about->exec();
     });
@@ -244,6 +245,9 @@ void TFVelmoranFirmWare::FormCreate() {
 }
 
 void TFVelmoranFirmWare::createDialogs() {
+    if (m_dialogsCreated)
+        return;
+    m_dialogsCreated = true;
     m_newProject = new TFNew_Project(m_ctx, this);
     m_openConf = new TFOpenConf(m_ctx, this);
     m_boot = new TFBoot(m_ctx, this);
@@ -252,6 +256,8 @@ void TFVelmoranFirmWare::createDialogs() {
     m_changeUserPassword = new TFChangeUserPassword(m_ctx, this);
     registerStepForms(m_forms);
     m_forms.createAll(m_ctx, this);
+    if (m_shownOnce)
+        startForms();
 }
 
 void TFVelmoranFirmWare::switchUpdateTimer() {
@@ -266,6 +272,7 @@ void TFVelmoranFirmWare::switchUpdateTimer() {
 }
 
 void TFVelmoranFirmWare::Show_Options() {
+    createDialogs();
     if (!m_options || m_options->exec() != QDialog::Accepted)
         return;
     Save_Setting();
@@ -304,8 +311,8 @@ void TFVelmoranFirmWare::HideBtn() {
 
 void TFVelmoranFirmWare::applyLayout(const shell::StepLayout &layout) {
     // Take everything out of the grid, then place what this layout shows.
-    while (m_grid->count() > 0)
-        m_grid->takeAt(0);
+    while (QLayoutItem *item = m_grid->takeAt(0))
+        delete item; // the layout's holder only, never the widget
     for (auto &[b, btn] : m_buttons)
         if (b != StepButton::ScanDecode)
             btn->hide();
@@ -330,18 +337,21 @@ void TFVelmoranFirmWare::applyLayout(const shell::StepLayout &layout) {
             m_grid->setRowMinimumHeight(row, 34);
     }
     if (layout.toolsRow) {
-        m_grid->addWidget(L_WebSite, layout.stepLabels - 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->addWidget(L_WebSite, layout.stepLabels - 1, 2, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
         L_WebSite->show();
-        m_grid->addWidget(m_sep1, row++, 0, 1, 3);
+        m_grid->addWidget(m_sep1, row++, 0, 1, 4);
         m_grid->addWidget(L_Tools, row, 0);
         m_grid->addWidget(m_buttons[StepButton::UserPassword], row++, 1);
-        m_grid->addWidget(m_sep2, row++, 0, 1, 3);
+        m_grid->addWidget(m_sep2, row++, 0, 1, 4);
         for (QWidget *w :
              {static_cast<QWidget *>(L_Tools), static_cast<QWidget *>(m_sep1), static_cast<QWidget *>(m_sep2),
               static_cast<QWidget *>(m_buttons[StepButton::UserPassword])})
             w->show();
     }
     m_buttons[StepButton::ScanDecode]->setVisible(layout.scanDecodeShown);
+    // Spare width goes to the right of the buttons, which stay beside their step labels.
+    m_grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3);
+    m_grid->setColumnStretch(3, 1);
     adjustSize();
 }
 
@@ -477,8 +487,12 @@ void TFVelmoranFirmWare::Update_Device() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     project::CompileOutcome r = project::compileProject(m_ctx.projectFolder, m_ctx.productType);
     QApplication::restoreOverrideCursor();
-    if (!r.hasImage)
-        return; // the models without a device image have nothing to update
+    if (!r.hasImage) {
+        // The models without a device image have nothing to send.
+        m_ctx.prompts.info(m_ctx.text(17) + " is not available for " + m_ctx.profile.softwareCode +
+                           ": this model has no device image to send.");
+        return;
+    }
     if (!r.ok) {
         m_ctx.show(*r.error);
         return;
@@ -500,6 +514,7 @@ void TFVelmoranFirmWare::Update_Device() {
 }
 
 void TFVelmoranFirmWare::Btn_Click(StepButton b) {
+    createDialogs();
     if (b == StepButton::NewConfiguration) {
         Create_New_Project();
         return;
@@ -549,23 +564,37 @@ void TFVelmoranFirmWare::openWebSite() {
     m_ctx.openUrl(shell::makerUrl("/HOME/default.asp?frompg=" + m_ctx.profile.softwareCode));
 }
 
+// The step forms' start-up work (the catalog load), once the window and the forms exist.
+void TFVelmoranFirmWare::startForms() {
+    // The indicator stays until the catalog loader has filled the catalog.
+    m_forms.setIndicator({[this] {
+                              ILoadCat->show();
+                              LLoadCat->show();
+                          },
+                          [this] {
+                              ILoadCat->hide();
+                              LLoadCat->hide();
+                          }});
+    if (!m_forms.runStartup()) {
+        ILoadCat->hide();
+        LLoadCat->hide();
+    }
+}
+
+void TFVelmoranFirmWare::paintEvent(QPaintEvent *e) {
+    QWidget::paintEvent(e);
+    if (m_dialogsAfterPaint && !m_dialogsCreated) {
+        m_dialogsAfterPaint = false;
+        QTimer::singleShot(0, this, [this] { createDialogs(); });
+    }
+}
+
 void TFVelmoranFirmWare::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        // The indicator stays until the catalog loader has filled the catalog.
-        m_forms.setIndicator({[this] {
-                                  ILoadCat->show();
-                                  LLoadCat->show();
-                              },
-                              [this] {
-                                  ILoadCat->hide();
-                                  LLoadCat->hide();
-                              }});
-        if (!m_forms.runStartup()) {
-            ILoadCat->hide();
-            LLoadCat->hide();
-        }
+        if (m_dialogsCreated)
+            startForms();
         CheckConfBtn();
         if (!m_languageProblem.isEmpty())
             QTimer::singleShot(0, this, [this] { m_ctx.prompts.error(m_languageProblem.toStdString()); });

@@ -36,8 +36,12 @@ public:
     ~TFVelmoranFirmWare() override;
 
     /// Creates every dialog once, in start-up order: the shell's own, then the
-    /// step forms the subsystems register.
+    /// step forms the subsystems register. Later calls do nothing.
     void createDialogs();
+    /// Leaves the dialogs (and the catalog load they start) until the window
+    /// has painted once, so that it appears at once; a button pressed before
+    /// then creates them first.
+    void createDialogsAfterFirstPaint() { m_dialogsAfterPaint = true; }
 
     void Set_Lang();
     void Change_Language();
@@ -72,6 +76,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void FormCreate();
@@ -102,6 +107,9 @@ private:
     QLabel *L_WebSite = nullptr;
     std::map<shell::StepButton, QPushButton *> m_buttons;
     bool m_shownOnce = false;
+    bool m_dialogsCreated = false;
+    bool m_dialogsAfterPaint = false;
+    void startForms();
 
     TFNew_Project *m_newProject = nullptr;
     TFOpenConf *m_openConf = nullptr;

@@ -321,7 +321,16 @@ void EditorGrid::applyColumns() {
     for (int c = 0; c < g.columns(); ++c) {
         setColumnHidden(c, g.column(c).hidden);
         setColumnWidth(c, g.column(c).width);
+        fitHeader(c);
     }
+}
+
+// A column is never narrower than its header's text (translations are longer).
+void EditorGrid::fitHeader(int column) {
+    const QString text = QString::fromStdString(grid().column(column).header);
+    const int need = horizontalHeader()->fontMetrics().horizontalAdvance(text) + 16;
+    if (columnWidth(column) < need)
+        setColumnWidth(column, need);
 }
 
 void EditorGrid::setHeader(int column, const QString &text, const QString &hint) {
@@ -330,6 +339,7 @@ void EditorGrid::setHeader(int column, const QString &text, const QString &hint)
     grid().column(column).header = text.toStdString();
     grid().column(column).hint = hint.toStdString();
     m_model->headersChanged();
+    fitHeader(column);
 }
 
 int EditorGrid::currentDataRow() const {

@@ -98,6 +98,7 @@ public:
     void setHeader(int column, const QString &text, const QString &hint = {});
     /// Applies widths and hidden flags of the grid's columns.
     void applyColumns();
+    void fitHeader(int column);
 
     /// Selected cell in grid numbering; 0 when none.
     int currentDataRow() const;

@@ -25,8 +25,9 @@ QMessageBox::Icon qtIcon(Prompts::Icon i) {
     return QMessageBox::NoIcon;
 }
 
-int run(QWidget *parent, Prompts::Icon icon, const std::string &text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(qtIcon(icon), QApplication::applicationDisplayName(), q(text), buttons, parent);
+int run(QWidget *parent, const QString &caption, Prompts::Icon icon, const std::string &text,
+        QMessageBox::StandardButtons buttons) {
+    QMessageBox box(qtIcon(icon), caption, q(text), buttons, parent);
     return box.exec();
 }
 } // namespace
@@ -40,15 +41,15 @@ QWidget *QtPrompts::parent() const {
 }
 
 void QtPrompts::message(Icon icon, const std::string &text) {
-    run(parent(), icon, text, QMessageBox::Ok);
+    run(parent(), m_caption, icon, text, QMessageBox::Ok);
 }
 
 bool QtPrompts::confirm(const std::string &text, Icon icon) {
-    return run(parent(), icon, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return run(parent(), m_caption, icon, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 Prompts::Answer QtPrompts::askYesNoCancel(const std::string &text, Icon icon) {
-    int r = run(parent(), icon, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    int r = run(parent(), m_caption, icon, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 

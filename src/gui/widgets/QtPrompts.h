@@ -3,6 +3,8 @@
 
 #include "core/common/prompts.hpp"
 
+#include <QString>
+
 class QWidget;
 
 namespace velmoran::gui {
@@ -12,6 +14,8 @@ class QtPrompts : public Prompts {
 public:
     explicit QtPrompts(QWidget *fallbackParent = nullptr)
         : m_parent(fallbackParent) {}
+    /// The caption of the message boxes (the product's software code).
+    void setCaption(const QString &caption) { m_caption = caption; }
     void message(Icon icon, const std::string &text) override;
     bool confirm(const std::string &text, Icon icon) override;
     Answer askYesNoCancel(const std::string &text, Icon icon) override;
@@ -24,6 +28,7 @@ public:
 private:
     QWidget *parent() const;
     QWidget *m_parent;
+    QString m_caption;
 };
 
 } // namespace velmoran::gui

@@ -3,9 +3,32 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace velmoran::gui {
+
+namespace {
+
+// A one-line label that, short of room, ends its text with "..." and shows the
+// whole text as its tooltip, instead of running into its neighbours.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+        setToolTip(shown == text() ? QString() : text());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, int(alignment()), shown);
+    }
+};
+
+} // namespace
 
 TitlePanel::TitlePanel(QWidget *parent)
     : QWidget(parent) {
@@ -22,7 +45,7 @@ TitlePanel::TitlePanel(QWidget *parent)
     big.setBold(true);
     m_code->setFont(big);
     m_code->setStyleSheet("color: #8c8c8c;");
-    m_subtitle = new QLabel(this);
+    m_subtitle = new ElidedLabel(this);
     m_subtitle->setObjectName("L_SW_Desc");
     m_subtitle->setProperty("dataText", true);
     QFont bold = m_subtitle->font();
@@ -31,8 +54,7 @@ TitlePanel::TitlePanel(QWidget *parent)
     m_subtitle->setStyleSheet("color: #7a7a7a;");
     texts->addWidget(m_code);
     texts->addWidget(m_subtitle);
-    outer->addLayout(texts);
-    outer->addStretch(1);
+    outer->addLayout(texts, 1);
     m_right = new QHBoxLayout;
     outer->addLayout(m_right);
 }

@@ -55,9 +55,35 @@ TEST(ScanOptions, ProgressLines) {
     EXPECT_EQ(progressLine(1, 0, 0, 1), std::nullopt);
     EXPECT_EQ(progressLine(1, 0, 0, 2), Message::text(3627));
     EXPECT_EQ(progressLine(2, 7, 0, 1), Message::lit("ID = 7\t[NOT FOUND]"));
-    EXPECT_EQ(progressLine(2, 7, 1, 1), Message::lit("ID = 7\t"));
+    EXPECT_EQ(progressLine(2, 7, 1, 1), Message::lit("ID = 7\t[FOUND]"));
     EXPECT_EQ(progressLine(2, 0x00345678, 1, 2), Message::lit("ID = 00345678"));
     EXPECT_EQ(progressLine(3, 0, 0, 2), Message::text(3628));
     EXPECT_FALSE(offersNodeStartAddresses(22));
     EXPECT_TRUE(offersNodeStartAddresses(0));
+}
+
+// The progress line and bar follow the engine's notifications in the order it sends them.
+TEST(ScanOptions, ProgressOfARun) {
+    using std::chrono::seconds;
+    ScanProgress primary;
+    EXPECT_EQ(primary.text(seconds(3)), "Connecting to the gateway - elapsed 0:00:03");
+    primary.onWired(1, 0, 0, 1);
+    EXPECT_EQ(primary.text(seconds(0)), "Address 0 (1 of 251) - found 0 - elapsed 0:00:00");
+    EXPECT_EQ(primary.percent(), 0);
+    primary.onWired(2, 0, 0, 1);
+    primary.onWired(2, 1, 1, 1);
+    EXPECT_EQ(primary.text(seconds(3723)), "Address 2 (3 of 251) - found 1 - elapsed 1:02:03");
+    primary.onWired(2, 250, 0, 1);
+    EXPECT_EQ(primary.percent(), 100);
+    EXPECT_EQ(primary.text(seconds(0)).substr(0, 22), "Address 250 (251 of 25");
+
+    ScanProgress secondary;
+    secondary.onWired(1, 0, 0, 2);
+    secondary.mask = "5FFFFFFF";
+    EXPECT_EQ(secondary.percent(), 50);
+    secondary.onWired(2, 0x51234567, 1, 2);
+    secondary.mask = "95FFFFFF";
+    EXPECT_EQ(secondary.text(seconds(10)), "Mask 95FFFFFF - found 1 - elapsed 0:00:10");
+    EXPECT_EQ(secondary.percent(), 95);
+    EXPECT_EQ(listeningText(1, seconds(61)), "Listening - 1 meter heard - elapsed 0:01:01");
 }

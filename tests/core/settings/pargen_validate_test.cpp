@@ -274,7 +274,8 @@ TEST(ValidateParGen, EachStepWithItsTextAndValues) {
         ParGen s(c.type);
         for (const auto &[name, value] : c.edits)
             s.set(name, value);
-        CheckResult r = validateParGen(s, c.shown);
+        std::string fault;
+        CheckResult r = validateParGen(s, c.shown, fault);
         if (c.expected == 0) {
             EXPECT_FALSE(r.has_value()) << (r ? r->index : 0);
             continue;
@@ -282,6 +283,35 @@ TEST(ValidateParGen, EachStepWithItsTextAndValues) {
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->index, c.expected);
         EXPECT_EQ(r->args, c.args);
+        EXPECT_FALSE(fault.empty()) << "every refusal names the field the editor shows";
+    }
+}
+
+TEST(ValidateParGen, NamesTheFieldAtFault) {
+    struct FaultCase {
+        int type;
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::string element;
+    };
+    const FaultCase cases[] = {
+        {300, {}, "SandBox_Public_SSH_Key"},
+        {400, {{"Ethernet_IP2", "256"}}, "Ethernet_IP2"},
+        {400, {{"Meter_Req_Delay", "65536"}}, "Meter_Req_Delay"},
+        {300,
+         {{"SandBox_Public_SSH_Key", "k"},
+          {"Select_Protocol_Name", "MQTT Broker"},
+          {"MQTT_Broker2_Client_Key", "k.pem"}},
+         "MQTT_Broker2_Client_Certificate"},
+        {27, {{"PROFINET_Master_NAME_STA", "Device"}}, "PROFINET_Master_NAME_STA"},
+    };
+    for (const FaultCase &c : cases) {
+        SCOPED_TRACE(c.element);
+        ParGen s(c.type);
+        for (const auto &[name, value] : c.edits)
+            s.set(name, value);
+        std::string fault;
+        ASSERT_TRUE(validateParGen(s, shownFields(c.type), fault));
+        EXPECT_EQ(fault, c.element);
     }
 }
 
