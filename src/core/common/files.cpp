@@ -121,8 +121,14 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers reade
         throw FileError(file, std::strerror(err));
     };
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
+    if (::stat(target.c_str(), &st) == 0) {
+        // The old file's mode is kept, but a file holding secrets never stays
+        // open to others: an earlier 0644 is narrowed to the owner's bits.
+        mode_t kept = st.st_mode & 07777;
+        if (readers == Readers::OwnerOnly)
+            kept &= 0700;
+        ::fchmod(fd, kept);
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -33,8 +33,8 @@ std::string readFile(const std::filesystem::path &file);
 /// component. Throws FileError when the file exists but cannot be read.
 std::optional<std::string> readOrdinaryFileIn(const std::filesystem::path &folder, std::string_view name);
 
-/// Who may read a file that a save creates (a file that exists keeps its
-/// permissions whatever is asked).
+/// Who may read a file that a save creates. A file that exists keeps its
+/// permissions, except that an owner-only file loses any group and others bits.
 enum class Readers {
     Everyone,  ///< 0644 less the umask
     OwnerOnly, ///< 0600: the file holds passwords or keys
@@ -42,7 +42,7 @@ enum class Readers {
 
 /// Writes a temporary file in the target's folder, flushes and syncs it, then
 /// renames it over the target, so readers see the old or the new file, never a
-/// truncated one. Keeps the old file's permissions. A symbolic link is
+/// truncated one. Keeps the old file's permissions (see Readers). A symbolic link is
 /// followed: the file it leads to is replaced and the link stays. Throws
 /// FileError.
 void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes,

@@ -118,12 +118,17 @@ TEST(Files, OwnerOnlyFilesAreCreatedUnreadableForOthers) {
     EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
-    // A file that exists keeps the permissions its owner gave it.
-    fs::permissions(dir / "plain.xml",
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    files::writeFileAtomic(dir / "plain.xml", "p2", files::Readers::OwnerOnly);
-    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A file that exists keeps the permissions its owner gave it; one holding
+    // secrets is narrowed to its owner, never widened.
+    const fs::perms ownerRw = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(dir / "plain.xml", ownerRw | fs::perms::group_read);
+    files::writeFileAtomic(dir / "plain.xml", "p2");
+    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all, ownerRw | fs::perms::group_read);
+    files::writeFileAtomic(dir / "plain.xml", "p3", files::Readers::OwnerOnly);
+    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all, ownerRw);
+    fs::permissions(dir / "secret.xml", fs::perms::owner_read | fs::perms::group_read);
+    files::writeFileAtomic(dir / "secret.xml", "s2", files::Readers::OwnerOnly);
+    EXPECT_EQ(fs::status(dir / "secret.xml").permissions() & fs::perms::all, fs::perms::owner_read);
     ::umask(oldMask);
     fs::remove_all(dir);
 }
