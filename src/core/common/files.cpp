@@ -2,6 +2,7 @@
 
 #include "core/common/text.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -101,10 +102,34 @@ fs::path linkTarget(const fs::path &file) {
     throw FileError(file, std::strerror(ELOOP));
 }
 
+// True when path, with every link on its way resolved, lies inside folder.
+bool liesInside(const fs::path &folder, const fs::path &path) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
+    if (ec)
+        return false;
+    const fs::path full = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+    return b == base.end() && f != full.end();
+}
+
+// The file a save replaces: file itself, or where its links lead.
+fs::path fileToReplace(const fs::path &file, Links links) {
+    if (links == Links::Replace)
+        return file;
+    fs::path target = linkTarget(file);
+    if (links == Links::FollowInsideFolder && target != file && !liesInside(file.parent_path(), target))
+        throw FileError(file, "it is a symbolic link leading out of its folder (to " + toUtf8(target) +
+                                  "); it was not written through");
+    return target;
+}
+
 } // namespace
 
-void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers readers) {
-    const fs::path target = linkTarget(file);
+void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers readers, Links links) {
+    const fs::path target = fileToReplace(file, links);
     fs::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
@@ -121,7 +146,8 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers reade
         throw FileError(file, std::strerror(err));
     };
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    // A link being replaced lends no mode: only a file's own mode is kept.
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         // The old file's mode is kept, but a file holding secrets never stays
         // open to others: an earlier 0644 is narrowed to the owner's bits.
         mode_t kept = st.st_mode & 07777;

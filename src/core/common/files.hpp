@@ -40,13 +40,26 @@ enum class Readers {
     OwnerOnly, ///< 0600: the file holds passwords or keys
 };
 
+/// What a save does when the file is a symbolic link.
+enum class Links {
+    /// The file the link leads to is replaced and the link stays, as long as
+    /// that file lies inside the folder holding the link (a project file kept
+    /// under another name); a link leading out of it is refused.
+    FollowInsideFolder,
+    /// The file the link leads to is replaced wherever it is (a destination
+    /// the user named).
+    Follow,
+    /// The link itself is replaced by the new file; its target is never
+    /// written (files the program generates into its own folder).
+    Replace,
+};
+
 /// Writes a temporary file in the target's folder, flushes and syncs it, then
 /// renames it over the target, so readers see the old or the new file, never a
-/// truncated one. Keeps the old file's permissions (see Readers). A symbolic link is
-/// followed: the file it leads to is replaced and the link stays. Throws
-/// FileError.
+/// truncated one. Keeps the old file's permissions (see Readers); links are
+/// handled as links says. Throws FileError naming file.
 void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes,
-                     Readers readers = Readers::Everyone);
+                     Readers readers = Readers::Everyone, Links links = Links::FollowInsideFolder);
 
 /// True when a user- or file-supplied name is one path component: not empty,
 /// not dots only ("." and ".."), no separator, no drive prefix, no control

@@ -133,26 +133,44 @@ TEST(Files, OwnerOnlyFilesAreCreatedUnreadableForOthers) {
     fs::remove_all(dir);
 }
 
-TEST(Files, AtomicWriteOverASymbolicLinkReplacesItsTargetAndKeepsTheMode) {
+TEST(Files, AtomicWriteOverASymbolicLinkFollowsItOnlyWhereAsked) {
     fs::path dir = fs::temp_directory_path() / ("velmoran_links_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "shared");
     fs::create_directories(dir / "project");
     fs::path target = dir / "shared" / "ParGen.xml";
     files::writeFileAtomic(target, "old");
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::perms groupRead = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, groupRead);
     // A relative link, and a link to that link.
     fs::path link = dir / "project" / "ParGen.xml";
     fs::create_symlink("../shared/ParGen.xml", link);
     fs::path second = dir / "second.xml";
     fs::create_symlink(link, second);
 
-    files::writeFileAtomic(second, "new");
+    // A destination the user named is written through, wherever it leads.
+    files::writeFileAtomic(second, "new", files::Readers::Everyone, files::Links::Follow);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(second)));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(files::readFile(target), "new");
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, groupRead);
+
+    // A project file is written through only while the link stays in its
+    // folder: not out of it, nor through a sub-folder that is a link out of it.
+    fs::create_directory_symlink("../shared", dir / "project" / "sub");
+    fs::create_symlink("sub/ParGen.xml", dir / "project" / "viaSub.xml");
+    for (const fs::path &out : {link, dir / "project" / "viaSub.xml"}) {
+        try {
+            files::writeFileAtomic(out, "lost");
+            ADD_FAILURE() << out;
+        } catch (const files::FileError &e) {
+            EXPECT_EQ(e.file(), out);
+            EXPECT_NE(std::string(e.what()).find(out.filename().string()), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(files::readFile(target), "new");
+    files::writeFileAtomic(second, "inside"); // second.xml's folder holds shared/ParGen.xml
+    EXPECT_EQ(files::readFile(target), "inside");
 
     // A link whose target does not exist yet gets it created.
     fs::create_symlink("made.xml", dir / "dangling.xml");
@@ -160,9 +178,19 @@ TEST(Files, AtomicWriteOverASymbolicLinkReplacesItsTargetAndKeepsTheMode) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling.xml")));
     EXPECT_EQ(files::readFile(dir / "made.xml"), "made");
 
+    // A generated file replaces the link itself and takes none of its target's mode.
+    const mode_t oldMask = ::umask(022);
+    files::writeFileAtomic(link, "image", files::Readers::Everyone, files::Links::Replace);
+    ::umask(oldMask);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(files::readFile(link), "image");
+    EXPECT_EQ(fs::status(link).permissions() & fs::perms::all, groupRead | fs::perms::others_read);
+    EXPECT_EQ(files::readFile(target), "inside");
+
     // A loop of links is refused instead of followed forever.
     fs::create_symlink("loop_b", dir / "loop_a");
     fs::create_symlink("loop_a", dir / "loop_b");
-    EXPECT_THROW(files::writeFileAtomic(dir / "loop_a", "x"), files::FileError);
+    EXPECT_THROW(files::writeFileAtomic(dir / "loop_a", "x", files::Readers::Everyone, files::Links::Follow),
+                 files::FileError);
     fs::remove_all(dir);
 }

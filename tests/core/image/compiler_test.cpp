@@ -78,6 +78,32 @@ TEST(Compiler, FilesHoldingPasswordsAreCreatedForTheirOwnerOnly) {
             << name;
 }
 
+TEST(Compiler, TheImageIsWrittenOnlyIntoTheProjectsOwnBin) {
+    Project p("bin_links");
+    const fs::path outside = p.dir.parent_path() / ("velmoran_outside_" + std::to_string(::getpid()));
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    files::writeFileAtomic(outside / "network.json", "precious");
+    // A link in bin is replaced by the new file; its target stays as it was.
+    fs::create_symlink(outside / "network.json", p.dir / "bin" / "network.json");
+    ASSERT_TRUE(compileDeviceImage(p.dir, 23).ok);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(p.dir / "bin" / "network.json")));
+    EXPECT_EQ(p.bin("network.json").front(), '{');
+    EXPECT_EQ(files::readFile(outside / "network.json"), "precious");
+
+    // A bin that is itself a link is refused, nothing written through it.
+    fs::remove_all(p.dir / "bin");
+    fs::create_directory_symlink(outside, p.dir / "bin");
+    CompileResult r = compileDeviceImage(p.dir, 23);
+    EXPECT_FALSE(r.ok);
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->literal.find("symbolic link"), std::string::npos) << r.error->literal;
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    EXPECT_EQ(files::readFile(outside / "network.json"), "precious");
+    fs::remove_all(outside);
+}
+
 TEST(Compiler, WithoutParGenTheInitialRecordIsWritten) {
     Project p("image");
     CompileResult r = compileDeviceImage(p.dir, 23);
