@@ -30,8 +30,17 @@ std::string toUtf8(const fs::path &p) {
 
 namespace {
 
-// Reads fd to its end and closes it.
+std::string tooLarge() {
+    return "the file is larger than " + std::to_string(kMaxReadSize >> 20) + " MiB";
+}
+
+// Reads fd, an ordinary file, to its end and closes it. A file growing past
+// the limit while it is read is refused like one that was too large from the start.
 std::string readAll(int fd, const fs::path &file) {
+    auto refuse = [&](const std::string &reason) {
+        ::close(fd);
+        throw FileError(file, reason);
+    };
     std::string data;
     char buf[65536];
     for (;;) {
@@ -39,25 +48,45 @@ std::string readAll(int fd, const fs::path &file) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int err = errno;
-            ::close(fd);
-            throw FileError(file, std::strerror(err));
+            refuse(std::strerror(errno));
         }
         if (n == 0)
             break;
+        if (data.size() + static_cast<std::size_t>(n) > kMaxReadSize)
+            refuse(tooLarge());
         data.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return data;
 }
 
+// fd when it is an ordinary file of acceptable size; closes it and throws otherwise.
+int ordinaryFile(int fd, const fs::path &file) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw FileError(file, std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(file, "it is not an ordinary file");
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxReadSize) {
+        ::close(fd);
+        throw FileError(file, tooLarge());
+    }
+    return fd;
+}
+
 } // namespace
 
 std::string readFile(const fs::path &file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe or device put in place of the file must not stall the open.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw FileError(file, std::strerror(errno));
-    return readAll(fd, file);
+    return readAll(ordinaryFile(fd, file), file);
 }
 
 std::optional<std::string> readOrdinaryFileIn(const fs::path &folder, std::string_view name) {
@@ -65,8 +94,14 @@ std::optional<std::string> readOrdinaryFileIn(const fs::path &folder, std::strin
         return std::nullopt;
     const fs::path file = folder / u8path(name);
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return std::nullopt;
+    if (dir < 0) {
+        int err = errno;
+        // No folder, or a link in its place (never followed): the name stays a name.
+        struct stat st {};
+        if (err == ENOENT || (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
+            return std::nullopt;
+        throw FileError(folder, std::strerror(err));
+    }
     // O_NONBLOCK: a pipe put there must not stall the open.
     int fd = ::openat(dir, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     int err = errno;
@@ -81,7 +116,7 @@ std::optional<std::string> readOrdinaryFileIn(const fs::path &folder, std::strin
         ::close(fd);
         return std::nullopt;
     }
-    return readAll(fd, file);
+    return readAll(ordinaryFile(fd, file), file);
 }
 
 namespace {

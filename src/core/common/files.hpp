@@ -3,6 +3,7 @@
 // atomic replacement of files, and the single-path-component rule for names
 // that come from users or files.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -24,13 +25,21 @@ private:
     std::string m_reason;
 };
 
-/// Whole file as bytes; throws FileError when it cannot be read.
+/// Largest file the reads below take: a project file, device description or
+/// certificate is far smaller, so anything larger is a mistake.
+inline constexpr std::uintmax_t kMaxReadSize = std::uintmax_t(64) << 20;
+
+/// Whole content of an ordinary file (a link to one is followed); throws
+/// FileError when it cannot be read, is no ordinary file (a pipe or device,
+/// which could stall the read or never end) or is larger than kMaxReadSize.
 std::string readFile(const std::filesystem::path &file);
 
 /// Whole content of the ordinary file called name directly in folder, opened
 /// without following a symbolic link (neither the folder nor the file may be
 /// one); nullopt when there is no such file or name is not one path
-/// component. Throws FileError when the file exists but cannot be read.
+/// component, or when there is no such folder. Throws FileError naming the
+/// folder when it exists but cannot be opened, and naming the file when that
+/// exists but cannot be read or is larger than kMaxReadSize.
 std::optional<std::string> readOrdinaryFileIn(const std::filesystem::path &folder, std::string_view name);
 
 /// Who may read a file that a save creates. A file that exists keeps its

@@ -270,9 +270,17 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
         result.written = ctx.written;
         return result;
     };
-    for (const auto &step : steps)
-        if (auto failed = step.run(ctx))
+    for (const auto &step : steps) {
+        SectionResult failed;
+        try {
+            failed = step.run(ctx);
+        } catch (const files::FileError &e) {
+            // E.g. a Certificates folder that cannot be read: no document may go without its keys.
+            failed = tableUnreadable(e);
+        }
+        if (failed)
             return fail(*failed);
+    }
     for (const auto &p : ctx.pending)
         if (auto failed = writeNow(ctx, p.fileName, p.content, p.readers))
             return fail(*failed);

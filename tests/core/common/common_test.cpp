@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -103,6 +104,30 @@ TEST(Files, AtomicWriteKeepsOldFileOnFailureAndRefusesBadNames) {
         EXPECT_FALSE(files::isSinglePathComponent(bad)) << bad;
     for (const char *good : {"Plant 7 (north)", "ca..pem", "Line..2", "..hidden", "end..", ".profile"})
         EXPECT_TRUE(files::isSinglePathComponent(good)) << good;
+    fs::remove_all(dir);
+}
+
+TEST(Files, ReadsTakeOnlyOrdinaryFilesOfSaneSize) {
+    fs::path dir = fs::temp_directory_path() / ("velmoran_reads_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Each of these would stall a read forever or until memory runs out.
+    ASSERT_EQ(::mkfifo((dir / "fifo.xml").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.xml");
+    { std::ofstream(dir / "huge.xml").put('x'); }
+    fs::resize_file(dir / "huge.xml", files::kMaxReadSize + 1); // sparse: no disk used
+    for (const char *name : {"fifo.xml", "zero.xml", "huge.xml"}) {
+        try {
+            files::readFile(dir / name);
+            ADD_FAILURE() << name;
+        } catch (const files::FileError &e) {
+            EXPECT_EQ(e.file(), dir / name);
+        }
+    }
+    EXPECT_THROW(files::readOrdinaryFileIn(dir, "huge.xml"), files::FileError);
+    EXPECT_EQ(files::readOrdinaryFileIn(dir, "fifo.xml"), std::nullopt);
+    fs::resize_file(dir / "huge.xml", files::kMaxReadSize);
+    EXPECT_EQ(files::readFile(dir / "huge.xml").size(), files::kMaxReadSize);
     fs::remove_all(dir);
 }
 
