@@ -46,7 +46,14 @@ int cmdCheck(Context &ctx) {
         results.push(json::Value(std::string(type.editor)));
     // Not an error (the device may hold a file of that name), but the user should know.
     json::Value byName = json::Value::array();
-    for (const auto &name : image::certificatesPassedByName(project, ctx.productType)) {
+    std::vector<std::string> passedByName;
+    try {
+        passedByName = image::certificatesPassedByName(project, ctx.productType);
+    } catch (const files::FileError &e) {
+        return dataError(ctx,
+                         "The folder " + files::toUtf8(e.file()) + " cannot be read (" + e.reason() + ")");
+    }
+    for (const auto &name : passedByName) {
         if (ctx.json)
             byName.push(json::Value(name));
         else

@@ -75,7 +75,8 @@ int cmdLang(Context &ctx) {
     try {
         if (file.has_parent_path())
             std::filesystem::create_directories(file.parent_path());
-        files::writeFileAtomic(file, shell::exportBuiltinLanguage());
+        files::writeFileAtomic(file, shell::exportBuiltinLanguage(), files::Readers::Everyone,
+                               files::Links::Follow);
     } catch (const std::exception &e) {
         return dataError(ctx, "Could not write " + files::toUtf8(file) + ": " + e.what());
     }

@@ -179,7 +179,7 @@ EdeOutcome exportEde(const fs::path &projectFolder, int productType, const fs::p
     EdeOutcome r;
     try {
         EdeContent c = edeContent(projectFolder, productType, now);
-        files::writeFileAtomic(file, c.text);
+        files::writeFileAtomic(file, c.text, files::Readers::Everyone, files::Links::Follow);
         r.objects = int(c.objects.size());
     } catch (const files::FileError &e) {
         r.error = Message::lit("The file " + files::toUtf8(e.file()) + " cannot be written or read (" +

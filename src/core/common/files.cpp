@@ -2,6 +2,7 @@
 
 #include "core/common/text.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -29,8 +30,17 @@ std::string toUtf8(const fs::path &p) {
 
 namespace {
 
-// Reads fd to its end and closes it.
+std::string tooLarge() {
+    return "the file is larger than " + std::to_string(kMaxReadSize >> 20) + " MiB";
+}
+
+// Reads fd, an ordinary file, to its end and closes it. A file growing past
+// the limit while it is read is refused like one that was too large from the start.
 std::string readAll(int fd, const fs::path &file) {
+    auto refuse = [&](const std::string &reason) {
+        ::close(fd);
+        throw FileError(file, reason);
+    };
     std::string data;
     char buf[65536];
     for (;;) {
@@ -38,25 +48,45 @@ std::string readAll(int fd, const fs::path &file) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int err = errno;
-            ::close(fd);
-            throw FileError(file, std::strerror(err));
+            refuse(std::strerror(errno));
         }
         if (n == 0)
             break;
+        if (data.size() + static_cast<std::size_t>(n) > kMaxReadSize)
+            refuse(tooLarge());
         data.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return data;
 }
 
+// fd when it is an ordinary file of acceptable size; closes it and throws otherwise.
+int ordinaryFile(int fd, const fs::path &file) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw FileError(file, std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(file, "it is not an ordinary file");
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxReadSize) {
+        ::close(fd);
+        throw FileError(file, tooLarge());
+    }
+    return fd;
+}
+
 } // namespace
 
 std::string readFile(const fs::path &file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe or device put in place of the file must not stall the open.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw FileError(file, std::strerror(errno));
-    return readAll(fd, file);
+    return readAll(ordinaryFile(fd, file), file);
 }
 
 std::optional<std::string> readOrdinaryFileIn(const fs::path &folder, std::string_view name) {
@@ -64,8 +94,14 @@ std::optional<std::string> readOrdinaryFileIn(const fs::path &folder, std::strin
         return std::nullopt;
     const fs::path file = folder / u8path(name);
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0)
-        return std::nullopt;
+    if (dir < 0) {
+        int err = errno;
+        // No folder, or a link in its place (never followed): the name stays a name.
+        struct stat st {};
+        if (err == ENOENT || (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
+            return std::nullopt;
+        throw FileError(folder, std::strerror(err));
+    }
     // O_NONBLOCK: a pipe put there must not stall the open.
     int fd = ::openat(dir, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     int err = errno;
@@ -80,7 +116,7 @@ std::optional<std::string> readOrdinaryFileIn(const fs::path &folder, std::strin
         ::close(fd);
         return std::nullopt;
     }
-    return readAll(fd, file);
+    return readAll(ordinaryFile(fd, file), file);
 }
 
 namespace {
@@ -101,10 +137,34 @@ fs::path linkTarget(const fs::path &file) {
     throw FileError(file, std::strerror(ELOOP));
 }
 
+// True when path, with every link on its way resolved, lies inside folder.
+bool liesInside(const fs::path &folder, const fs::path &path) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
+    if (ec)
+        return false;
+    const fs::path full = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+    return b == base.end() && f != full.end();
+}
+
+// The file a save replaces: file itself, or where its links lead.
+fs::path fileToReplace(const fs::path &file, Links links) {
+    if (links == Links::Replace)
+        return file;
+    fs::path target = linkTarget(file);
+    if (links == Links::FollowInsideFolder && target != file && !liesInside(file.parent_path(), target))
+        throw FileError(file, "it is a symbolic link leading out of its folder (to " + toUtf8(target) +
+                                  "); it was not written through");
+    return target;
+}
+
 } // namespace
 
-void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers readers) {
-    const fs::path target = linkTarget(file);
+void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers readers, Links links) {
+    const fs::path target = fileToReplace(file, links);
     fs::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
@@ -121,8 +181,15 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers reade
         throw FileError(file, std::strerror(err));
     };
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
+    // A link being replaced lends no mode: only a file's own mode is kept.
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // The old file's mode is kept, but a file holding secrets never stays
+        // open to others: an earlier 0644 is narrowed to the owner's bits.
+        mode_t kept = st.st_mode & 07777;
+        if (readers == Readers::OwnerOnly)
+            kept &= 0700;
+        ::fchmod(fd, kept);
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -143,9 +143,9 @@ std::string toString(const pugi::xml_document &doc, bool declaration) {
     return out.str();
 }
 
-void saveAtomic(const pugi::xml_document &doc, const fs::path &file, bool declaration,
-                files::Readers readers) {
-    files::writeFileAtomic(file, toString(doc, declaration), readers);
+void saveAtomic(const pugi::xml_document &doc, const fs::path &file, bool declaration, files::Readers readers,
+                files::Links links) {
+    files::writeFileAtomic(file, toString(doc, declaration), readers, links);
 }
 
 } // namespace velmoran::xml

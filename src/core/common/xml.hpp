@@ -56,6 +56,7 @@ void appendEscaped(std::string &out, std::string_view value);
 std::string toString(const pugi::xml_document &doc, bool declaration = false);
 /// Serialises and writes atomically; throws FileError on failure.
 void saveAtomic(const pugi::xml_document &doc, const std::filesystem::path &file, bool declaration = false,
-                files::Readers readers = files::Readers::Everyone);
+                files::Readers readers = files::Readers::Everyone,
+                files::Links links = files::Links::FollowInsideFolder);
 
 } // namespace velmoran::xml

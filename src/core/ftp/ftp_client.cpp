@@ -1,10 +1,8 @@
 #include "core/ftp/ftp_client.hpp"
 
-#include "core/common/checks.hpp"
 #include "core/common/json.hpp"
 #include "core/common/text.hpp"
 #include "core/http/rules_xml.hpp"
-#include "core/http/tls_files.hpp"
 
 namespace velmoran::ftp {
 
@@ -28,12 +26,6 @@ bool blank(const std::string &s) {
     return text::trim(s).empty();
 }
 
-Message ruleError(int index, int server, int rule, std::vector<std::string> more = {}) {
-    std::vector<std::string> args{std::to_string(server), std::to_string(rule)};
-    args.insert(args.end(), more.begin(), more.end());
-    return Message::text(index, std::move(args));
-}
-
 class Reader : http::detail::FileReader {
 public:
     using FileReader::FileReader;
@@ -52,11 +44,7 @@ public:
             server.FPort = s.attribute("Port").value();
             server.FUsername = s.attribute("Username").value();
             server.FPassword = s.attribute("Password").value();
-            server.FEnableTLS = readYN(s, "EnableTLS");
-            server.FServerCert = s.attribute("ServerCert").value();
-            server.FClientCert = s.attribute("ClientCert").value();
-            server.FClientKey = s.attribute("ClientKey").value();
-            server.FClientKeyPass = s.attribute("ClientKeyPass").value();
+            http::detail::readTls(s, server);
             server.FMnemonic = s.attribute("Mnemonic").value();
             readRules(need(s, "Rules_List"), where, server.Rules_List);
         }
@@ -102,17 +90,15 @@ std::string defaultPort(const std::string &type) {
 CheckResult checkServer(const TServer &s) {
     if (!s.FEnable)
         return std::nullopt;
-    if (!checks::matchesHostOrUrl(s.FHostmane))
-        return Message::text(4035);
-    long long port = json::wholeNumber(s.FPort);
-    if (port < 0 || port > 65535)
-        return Message::text(4036);
-    if (serverType(s.FFTPType) == kSftp && blank(s.FUsername))
-        return Message::text(4037);
-    if (s.FEnableTLS)
-        return http::checkTlsFiles(s.FServerCert, s.FClientCert, s.FClientKey, s.FClientKeyPass,
-                                   {4038, 4039, 4040, 4041});
-    return std::nullopt;
+    // A blank host is refused as a bad one.
+    return http::checkRemoteServer(s.FHostmane, s, {0, 4035, {4038, 4039, 4040, 4041}}, [&]() -> CheckResult {
+        long long port = json::wholeNumber(s.FPort);
+        if (port < 0 || port > 65535)
+            return Message::text(4036);
+        if (serverType(s.FFTPType) == kSftp && blank(s.FUsername))
+            return Message::text(4037);
+        return std::nullopt;
+    });
 }
 
 CheckResult FtpClient::Check_Data() const {
@@ -127,14 +113,14 @@ CheckResult FtpClient::Check_Data() const {
             if (!r.FEnable || blank(r.FPath))
                 continue;
             if (blank(r.FFilename))
-                return ruleError(4173, server, rule);
+                return http::ruleRowError(4173, server, rule);
             long long time = json::wholeNumber(r.FTime);
             if (r.FOnTimer && (time < 1 || time > 10000000))
-                return ruleError(4174, server, rule, {"1", "10000000"});
+                return http::ruleRowError(4174, server, rule, {"1", "10000000"});
             if (blank(r.FTemplateType))
-                return ruleError(4175, server, rule);
+                return http::ruleRowError(4175, server, rule);
             if (blank(r.FTemplate))
-                return ruleError(4176, server, rule);
+                return http::ruleRowError(4176, server, rule);
         }
     }
     return std::nullopt;
@@ -146,10 +132,8 @@ CheckResult FtpClient::validate() const {
     int server = 0;
     for (const TServer &s : Servers_List) {
         ++server;
-        if (auto e = checkServer(s)) {
-            e->prefix = "Server row " + std::to_string(server) + ": " + e->prefix;
-            return e;
-        }
+        if (auto e = checkServer(s))
+            return http::ledBy(*e, "Server row " + std::to_string(server));
     }
     return std::nullopt;
 }
@@ -177,11 +161,7 @@ std::string FtpClient::toXml(int productType) const {
         o.attribute("Port", s.FPort);
         o.attribute("Username", s.FUsername);
         o.attribute("Password", s.FPassword);
-        o.attribute("EnableTLS", yn(s.FEnableTLS));
-        o.attribute("ServerCert", s.FServerCert);
-        o.attribute("ClientCert", s.FClientCert);
-        o.attribute("ClientKey", s.FClientKey);
-        o.attribute("ClientKeyPass", s.FClientKeyPass);
+        http::detail::writeTls(o, s);
         o.attribute("Mnemonic", s.FMnemonic);
         o.endOpen();
         o.list(3, "Rules_List", s.Rules_List, [](XmlStream &t, const TRule &r) {

@@ -5,6 +5,7 @@
 // reader and writer.
 
 #include "core/common/message.hpp"
+#include "core/http/remote_server.hpp"
 
 #include <filesystem>
 #include <string>
@@ -45,18 +46,13 @@ std::string serverType(const std::string &text);
 inline const std::vector<std::string> kTemplateTypes = {"raw", "json"};
 
 /// One remote server; owns its rules.
-struct TServer {
+struct TServer : http::TlsSettings {
     bool FEnable = false;
     std::string FFTPType = kSftp;
     std::string FHostmane;
     std::string FPort = "22";
     std::string FUsername;
     std::string FPassword; ///< kept in clear: the device needs it
-    bool FEnableTLS = false;
-    std::string FServerCert; ///< file names in the project's Certificates folder
-    std::string FClientCert;
-    std::string FClientKey;
-    std::string FClientKeyPass; ///< kept in clear: the device needs it
     std::string FMnemonic;
     std::vector<TRule> Rules_List = std::vector<TRule>(kRulesPerServer);
     bool operator==(const TServer &) const = default;

@@ -1,9 +1,7 @@
 #include "core/http/client.hpp"
 
-#include "core/common/checks.hpp"
 #include "core/common/json.hpp"
 #include "core/http/rules_xml.hpp"
-#include "core/http/tls_files.hpp"
 
 #include <map>
 
@@ -34,18 +32,6 @@ bool inRange(const std::string &s, long long low, long long high) {
     return v >= low && v <= high;
 }
 
-Message ruleError(int index, int client, int rule, std::vector<std::string> more = {}) {
-    std::vector<std::string> args{std::to_string(client), std::to_string(rule)};
-    args.insert(args.end(), more.begin(), more.end());
-    return Message::text(index, std::move(args));
-}
-
-/// A message of a dialog's check, led by where it was found.
-Message placed(Message m, const std::string &where) {
-    m.prefix = where + ": " + m.prefix;
-    return m;
-}
-
 class Reader : detail::FileReader {
 public:
     using FileReader::FileReader;
@@ -60,11 +46,7 @@ public:
             TClient &client = clients.emplace_back();
             client.FEnable = readYN(c, "Enable");
             client.FURL = c.attribute("URL").value();
-            client.FEnableTLS = readYN(c, "EnableTLS");
-            client.FServerCert = c.attribute("ServerCert").value();
-            client.FClientCert = c.attribute("ClientCert").value();
-            client.FClientKey = c.attribute("ClientKey").value();
-            client.FClientKeyPass = c.attribute("ClientKeyPass").value();
+            detail::readTls(c, client);
             client.FMnemonic = c.attribute("Mnemonic").value();
             readRules(need(c, "Rules_List"), where, client.Rules_List);
         }
@@ -124,14 +106,7 @@ void writeEntries(XmlStream &x, const char *list, const char *element, const std
 } // namespace
 
 CheckResult checkClient(const TClient &c) {
-    if (blank(c.FURL))
-        return Message::text(2926);
-    if (!checks::matchesHostOrUrl(c.FURL))
-        return Message::text(2933);
-    if (c.FEnableTLS)
-        return checkTlsFiles(c.FServerCert, c.FClientCert, c.FClientKey, c.FClientKeyPass,
-                             {2927, 2928, 2929, 2930});
-    return std::nullopt;
+    return checkRemoteServer(c.FURL, c, {2926, 2933, {2927, 2928, 2929, 2930}});
 }
 
 CheckResult checkHeaderParams(const std::vector<THeaderParam> &list) {
@@ -181,15 +156,15 @@ CheckResult HttpRestClient::Check_Data() const {
             if (blank(r.FPath))
                 break;
             if (blank(r.FReadOpt))
-                return ruleError(3168, client, rule);
+                return ruleRowError(3168, client, rule);
             if (blank(r.FMethod))
-                return ruleError(3169, client, rule);
+                return ruleRowError(3169, client, rule);
             if (!inRange(r.FTimeOut, 1, 100000))
-                return ruleError(3171, client, rule, {"1", "100000"});
+                return ruleRowError(3171, client, rule, {"1", "100000"});
             if (r.FOnTimer && !inRange(r.FTime, 1, 10000000))
-                return ruleError(3172, client, rule, {"1", "10000000"});
+                return ruleRowError(3172, client, rule, {"1", "10000000"});
             if (blank(r.FTemplate))
-                return ruleError(3173, client, rule);
+                return ruleRowError(3173, client, rule);
         }
     }
     return std::nullopt;
@@ -202,14 +177,14 @@ CheckResult HttpRestClient::validate() const {
     for (const TClient &c : Clients_List) {
         std::string where = "Client row " + std::to_string(++client);
         if (auto e = checkClient(c))
-            return placed(*e, where);
+            return ledBy(*e, where);
         int rule = 0;
         for (const TRule &r : c.Rules_List) {
             std::string at = where + ", Rule row " + std::to_string(++rule);
             if (auto e = checkHeaderParams(r.Headers_List))
-                return placed(*e, at + ", Headers");
+                return ledBy(*e, at + ", Headers");
             if (auto e = checkHeaderParams(r.Parameters_List))
-                return placed(*e, at + ", Parameters");
+                return ledBy(*e, at + ", Parameters");
         }
     }
     return std::nullopt;
@@ -234,11 +209,7 @@ std::string HttpRestClient::toXml(int productType) const {
         s.open(2, "Client");
         s.attribute("Enable", yn(c.FEnable));
         s.attribute("URL", c.FURL);
-        s.attribute("EnableTLS", yn(c.FEnableTLS));
-        s.attribute("ServerCert", c.FServerCert);
-        s.attribute("ClientCert", c.FClientCert);
-        s.attribute("ClientKey", c.FClientKey);
-        s.attribute("ClientKeyPass", c.FClientKeyPass);
+        detail::writeTls(s, c);
         s.attribute("Mnemonic", c.FMnemonic);
         s.endOpen();
         s.list(3, "Rules_List", c.Rules_List, [](XmlStream &t, const TRule &r) {

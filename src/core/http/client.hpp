@@ -5,6 +5,7 @@
 // reader and writer.
 
 #include "core/common/message.hpp"
+#include "core/http/remote_server.hpp"
 
 #include <filesystem>
 #include <string>
@@ -45,14 +46,9 @@ inline constexpr int kRulesPerClient = 512;
 inline constexpr int kMaxClients = 100;
 
 /// One remote server; owns its rules.
-struct TClient {
+struct TClient : TlsSettings {
     bool FEnable = false;
     std::string FURL;
-    bool FEnableTLS = false;
-    std::string FServerCert; ///< file names in the project's Certificates folder
-    std::string FClientCert;
-    std::string FClientKey;
-    std::string FClientKeyPass; ///< kept in clear: the device needs it
     std::string FMnemonic;
     std::vector<TRule> Rules_List = std::vector<TRule>(kRulesPerClient);
     bool operator==(const TClient &) const = default;

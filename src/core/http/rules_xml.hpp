@@ -3,6 +3,7 @@
 // the streamed writer of their nested lists (a full file holds 100 owners of
 // 512 rules and must save without a pause) and the reader's element lists.
 
+#include "core/http/remote_server.hpp"
 #include "core/mqtt/mqtt_xml.hpp"
 
 #include <string>
@@ -62,6 +63,23 @@ public:
 
     std::string out;
 };
+
+/// The TLS attributes of a server element, in the order writeTls writes them.
+inline void readTls(const pugi::xml_node &n, TlsSettings &t) {
+    t.FEnableTLS = readYN(n, "EnableTLS");
+    t.FServerCert = n.attribute("ServerCert").value();
+    t.FClientCert = n.attribute("ClientCert").value();
+    t.FClientKey = n.attribute("ClientKey").value();
+    t.FClientKeyPass = n.attribute("ClientKeyPass").value();
+}
+
+inline void writeTls(XmlStream &x, const TlsSettings &t) {
+    x.attribute("EnableTLS", yn(t.FEnableTLS));
+    x.attribute("ServerCert", t.FServerCert);
+    x.attribute("ClientCert", t.FClientCert);
+    x.attribute("ClientKey", t.FClientKey);
+    x.attribute("ClientKeyPass", t.FClientKeyPass);
+}
 
 /// The element children of parent, in order (comments and text skipped).
 inline std::vector<pugi::xml_node> elements(pugi::xml_node parent) {

@@ -25,7 +25,8 @@ SectionResult writeNow(CompileContext &ctx, const std::string &fileName, const s
                        files::Readers readers) {
     fs::path file = ctx.bin / fileName;
     try {
-        files::writeFileAtomic(file, content, readers);
+        // A link put into bin is replaced: the image never writes outside the project.
+        files::writeFileAtomic(file, content, readers, files::Links::Replace);
     } catch (const files::FileError &e) {
         return writeFailed(file, e.reason());
     }
@@ -265,6 +266,13 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
     if (steps.empty())
         return result;
     std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(ctx.bin, ec))) {
+        // Written through, the image would land wherever the link leads.
+        result.error = Message::lit("The device image was not compiled: " + files::toUtf8(ctx.bin) +
+                                    " is a symbolic link; the image is written only into a bin folder "
+                                    "of the project itself. Remove the link and compile again.");
+        return result;
+    }
     fs::create_directories(ctx.bin, ec); // a failure shows up as the first write's error
     CertificatesByName byName;
     ctx.deferWrites = true;
@@ -273,9 +281,17 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
         result.written = ctx.written;
         return result;
     };
-    for (const auto &step : steps)
-        if (auto failed = step.run(ctx))
+    for (const auto &step : steps) {
+        SectionResult failed;
+        try {
+            failed = step.run(ctx);
+        } catch (const files::FileError &e) {
+            // E.g. a Certificates folder that cannot be read: no document may go without its keys.
+            failed = tableUnreadable(e);
+        }
+        if (failed)
             return fail(*failed);
+    }
     for (const auto &p : ctx.pending)
         if (auto failed = writeNow(ctx, p.fileName, p.content, p.readers))
             return fail(*failed);

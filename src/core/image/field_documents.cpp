@@ -17,7 +17,7 @@ bool blank(const std::string &s) {
 }
 
 /// "tls" only for a connection with TLS; the client's own certificates only when given.
-template <class Connection> void addTls(Value &o, const fs::path &certificates, const Connection &c) {
+void addTls(Value &o, const fs::path &certificates, const http::TlsSettings &c) {
     if (!c.FEnableTLS)
         return;
     Value tls = Value::object();

@@ -93,6 +93,10 @@ std::vector<std::string> certificatesPassedByName(const fs::path &projectFolder,
             readBrokerSettings(parGen, productType, certificates);
         if (has(shell::Document::MqttBridges))
             readBridges(files.mqttBridges, certificates);
+    } catch (const files::FileError &e) {
+        // Without the folder no name can be told apart from a file in it.
+        if (e.file() == certificates)
+            throw;
     } catch (const std::exception &) {
         // A file that cannot be read is the check's own error.
     }

@@ -80,7 +80,8 @@ struct UnreadableFile : std::runtime_error {
 
 /// Certificate or key as JSON-ready text: the file's content from the
 /// Certificates folder (CR removed, LF as backslash + "n"), or the name itself
-/// when there is no such file; empty for an empty name.
+/// when there is no such file; empty for an empty name. Throws
+/// files::FileError naming the folder when it exists but cannot be read.
 std::string certificateText(const std::filesystem::path &certificatesFolder, const std::string &name);
 
 /// Collects, while it lives on this thread, the names certificateText passes
@@ -101,7 +102,8 @@ private:
 };
 
 /// The certificate and key names of the project's broker settings and bridges
-/// that the compile would pass by name. Unreadable files give no names.
+/// that the compile would pass by name. Unreadable files give no names; a
+/// Certificates folder that cannot be read throws files::FileError naming it.
 std::vector<std::string> certificatesPassedByName(const std::filesystem::path &projectFolder,
                                                   int productType);
 

@@ -63,7 +63,7 @@ std::string addressMapFileName(std::string name) {
 }
 
 void Export_Add_Map(const NodeList &nodes, const std::filesystem::path &file) {
-    files::writeFileAtomic(file, addressMapCsv(nodes));
+    files::writeFileAtomic(file, addressMapCsv(nodes), files::Readers::Everyone, files::Links::Follow);
 }
 
 } // namespace velmoran::mbus

@@ -408,7 +408,8 @@ std::string formatGsdml(const GsdmlInputs &inputs, int productType) {
 }
 
 void writeGsdml(const std::filesystem::path &file, const GsdmlInputs &inputs, int productType) {
-    files::writeFileAtomic(file, formatGsdml(inputs, productType));
+    files::writeFileAtomic(file, formatGsdml(inputs, productType), files::Readers::Everyone,
+                           files::Links::Follow);
 }
 
 } // namespace velmoran::profinet

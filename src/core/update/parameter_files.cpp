@@ -235,7 +235,7 @@ void Compile_XML_Parameter_New_Boot(const UpdatePlan &plan) {
         if (second)
             addOperation(ops, plan, {base64OfFile(bin / "bank2.bin"), "0x80000", "2", "0", "1"});
     }
-    xml::saveAtomic(doc, plan.bootFile, true);
+    xml::saveAtomic(doc, plan.bootFile, true, files::Readers::Everyone, files::Links::Replace);
 }
 
 namespace {

@@ -77,7 +77,7 @@ void TFFTP_Client_Add_Modify_Server::fill(const ftp::TServer &s, bool addMode) {
     E_Password->setText(QString::fromStdString(s.FPassword));
     if (auto *reveal = findChild<QAbstractButton *>("Btn_Show_Password"))
         reveal->setChecked(false);
-    setTlsFields(s.FEnableTLS, s.FServerCert, s.FClientCert, s.FClientKey, s.FClientKeyPass);
+    setTlsFields(s);
     E_Mnemonic->setText(QString::fromStdString(s.FMnemonic));
     Set_Lang();
     E_Hostname->setFocus();
@@ -90,11 +90,7 @@ void TFFTP_Client_Add_Modify_Server::storeInto(ftp::TServer &s) const {
     s.FPort = textOf(E_Port);
     s.FUsername = textOf(E_Username);
     s.FPassword = textOf(E_Password);
-    s.FEnableTLS = CB_Enable_TLS->isChecked();
-    s.FServerCert = textOf(RE_TLS_Server_Cert);
-    s.FClientCert = textOf(RE_TLS_Client_Cert);
-    s.FClientKey = textOf(RE_TLS_Client_Key);
-    s.FClientKeyPass = textOf(E_TLS_Client_Key_Pass);
+    storeTlsInto(s);
     s.FMnemonic = textOf(E_Mnemonic);
 }
 

@@ -149,17 +149,24 @@ void OwnerDialog::setModeTexts(bool addMode, int addCaption, int modifyCaption, 
     m_title->setSubtitle(m_ctx.tr(addMode ? addSubtitle : modifySubtitle));
 }
 
-void OwnerDialog::setTlsFields(bool on, const std::string &serverCert, const std::string &clientCert,
-                               const std::string &clientKey, const std::string &keyPass) {
-    CB_Enable_TLS->setChecked(on);
-    RE_TLS_Server_Cert->setText(QString::fromStdString(serverCert));
-    RE_TLS_Client_Cert->setText(QString::fromStdString(clientCert));
-    RE_TLS_Client_Key->setText(QString::fromStdString(clientKey));
-    E_TLS_Client_Key_Pass->setText(QString::fromStdString(keyPass));
+void OwnerDialog::setTlsFields(const http::TlsSettings &tls) {
+    CB_Enable_TLS->setChecked(tls.FEnableTLS);
+    RE_TLS_Server_Cert->setText(QString::fromStdString(tls.FServerCert));
+    RE_TLS_Client_Cert->setText(QString::fromStdString(tls.FClientCert));
+    RE_TLS_Client_Key->setText(QString::fromStdString(tls.FClientKey));
+    E_TLS_Client_Key_Pass->setText(QString::fromStdString(tls.FClientKeyPass));
     // Every showing starts masked.
     if (auto *reveal = findChild<QAbstractButton *>("Btn_Show_Key_Pass"))
         reveal->setChecked(false);
     showTlsRows();
+}
+
+void OwnerDialog::storeTlsInto(http::TlsSettings &tls) const {
+    tls.FEnableTLS = CB_Enable_TLS->isChecked();
+    tls.FServerCert = textOf(RE_TLS_Server_Cert);
+    tls.FClientCert = textOf(RE_TLS_Client_Cert);
+    tls.FClientKey = textOf(RE_TLS_Client_Key);
+    tls.FClientKeyPass = textOf(E_TLS_Client_Key_Pass);
 }
 
 std::string OwnerDialog::textOf(const QLineEdit *e) {

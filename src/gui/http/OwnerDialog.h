@@ -6,6 +6,8 @@
 // files picked into the project's Certificates folder, the password masked
 // with a Show toggle), the mnemonic last and OK / Cancel.
 
+#include "core/http/remote_server.hpp"
+
 #include <QDialog>
 
 #include <string>
@@ -61,9 +63,10 @@ protected:
                         int mnemonicHint, int ok);
     /// Caption and subtitle of the mode.
     void setModeTexts(bool addMode, int addCaption, int modifyCaption, int addSubtitle, int modifySubtitle);
-    /// The four TLS fields as the record keeps them.
-    void setTlsFields(bool on, const std::string &serverCert, const std::string &clientCert,
-                      const std::string &clientKey, const std::string &keyPass);
+    /// The TLS rows as the record keeps them.
+    void setTlsFields(const http::TlsSettings &tls);
+    /// The TLS rows into the record; the file names stay while TLS is off.
+    void storeTlsInto(http::TlsSettings &tls) const;
 
     /// On OK: the form's check; true lets the dialog close with OK.
     virtual bool check() = 0;

@@ -41,7 +41,7 @@ void TFHTTPREST_Client_Add_Modify::fill(const http::TClient &c, bool addMode) {
     m_addMode = addMode;
     CB_Enable->setChecked(c.FEnable);
     E_Client_URL->setText(QString::fromStdString(c.FURL));
-    setTlsFields(c.FEnableTLS, c.FServerCert, c.FClientCert, c.FClientKey, c.FClientKeyPass);
+    setTlsFields(c);
     E_Mnemonic->setText(QString::fromStdString(c.FMnemonic));
     Set_Lang();
     E_Client_URL->setFocus();
@@ -50,12 +50,7 @@ void TFHTTPREST_Client_Add_Modify::fill(const http::TClient &c, bool addMode) {
 void TFHTTPREST_Client_Add_Modify::storeInto(http::TClient &c) const {
     c.FEnable = CB_Enable->isChecked();
     c.FURL = textOf(E_Client_URL);
-    c.FEnableTLS = CB_Enable_TLS->isChecked();
-    // The file names stay with the client while TLS is off.
-    c.FServerCert = textOf(RE_TLS_Server_Cert);
-    c.FClientCert = textOf(RE_TLS_Client_Cert);
-    c.FClientKey = textOf(RE_TLS_Client_Key);
-    c.FClientKeyPass = textOf(E_TLS_Client_Key_Pass);
+    storeTlsInto(c);
     c.FMnemonic = textOf(E_Mnemonic);
 }
 

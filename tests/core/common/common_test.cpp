@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -106,6 +107,30 @@ TEST(Files, AtomicWriteKeepsOldFileOnFailureAndRefusesBadNames) {
     fs::remove_all(dir);
 }
 
+TEST(Files, ReadsTakeOnlyOrdinaryFilesOfSaneSize) {
+    fs::path dir = fs::temp_directory_path() / ("velmoran_reads_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Each of these would stall a read forever or until memory runs out.
+    ASSERT_EQ(::mkfifo((dir / "fifo.xml").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.xml");
+    { std::ofstream(dir / "huge.xml").put('x'); }
+    fs::resize_file(dir / "huge.xml", files::kMaxReadSize + 1); // sparse: no disk used
+    for (const char *name : {"fifo.xml", "zero.xml", "huge.xml"}) {
+        try {
+            files::readFile(dir / name);
+            ADD_FAILURE() << name;
+        } catch (const files::FileError &e) {
+            EXPECT_EQ(e.file(), dir / name);
+        }
+    }
+    EXPECT_THROW(files::readOrdinaryFileIn(dir, "huge.xml"), files::FileError);
+    EXPECT_EQ(files::readOrdinaryFileIn(dir, "fifo.xml"), std::nullopt);
+    fs::resize_file(dir / "huge.xml", files::kMaxReadSize);
+    EXPECT_EQ(files::readFile(dir / "huge.xml").size(), files::kMaxReadSize);
+    fs::remove_all(dir);
+}
+
 TEST(Files, OwnerOnlyFilesAreCreatedUnreadableForOthers) {
     fs::path dir = fs::temp_directory_path() / ("velmoran_modes_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -118,36 +143,59 @@ TEST(Files, OwnerOnlyFilesAreCreatedUnreadableForOthers) {
     EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
-    // A file that exists keeps the permissions its owner gave it.
-    fs::permissions(dir / "plain.xml",
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    files::writeFileAtomic(dir / "plain.xml", "p2", files::Readers::OwnerOnly);
-    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A file that exists keeps the permissions its owner gave it; one holding
+    // secrets is narrowed to its owner, never widened.
+    const fs::perms ownerRw = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(dir / "plain.xml", ownerRw | fs::perms::group_read);
+    files::writeFileAtomic(dir / "plain.xml", "p2");
+    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all, ownerRw | fs::perms::group_read);
+    files::writeFileAtomic(dir / "plain.xml", "p3", files::Readers::OwnerOnly);
+    EXPECT_EQ(fs::status(dir / "plain.xml").permissions() & fs::perms::all, ownerRw);
+    fs::permissions(dir / "secret.xml", fs::perms::owner_read | fs::perms::group_read);
+    files::writeFileAtomic(dir / "secret.xml", "s2", files::Readers::OwnerOnly);
+    EXPECT_EQ(fs::status(dir / "secret.xml").permissions() & fs::perms::all, fs::perms::owner_read);
     ::umask(oldMask);
     fs::remove_all(dir);
 }
 
-TEST(Files, AtomicWriteOverASymbolicLinkReplacesItsTargetAndKeepsTheMode) {
+TEST(Files, AtomicWriteOverASymbolicLinkFollowsItOnlyWhereAsked) {
     fs::path dir = fs::temp_directory_path() / ("velmoran_links_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "shared");
     fs::create_directories(dir / "project");
     fs::path target = dir / "shared" / "ParGen.xml";
     files::writeFileAtomic(target, "old");
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::perms groupRead = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, groupRead);
     // A relative link, and a link to that link.
     fs::path link = dir / "project" / "ParGen.xml";
     fs::create_symlink("../shared/ParGen.xml", link);
     fs::path second = dir / "second.xml";
     fs::create_symlink(link, second);
 
-    files::writeFileAtomic(second, "new");
+    // A destination the user named is written through, wherever it leads.
+    files::writeFileAtomic(second, "new", files::Readers::Everyone, files::Links::Follow);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(second)));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(files::readFile(target), "new");
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, groupRead);
+
+    // A project file is written through only while the link stays in its
+    // folder: not out of it, nor through a sub-folder that is a link out of it.
+    fs::create_directory_symlink("../shared", dir / "project" / "sub");
+    fs::create_symlink("sub/ParGen.xml", dir / "project" / "viaSub.xml");
+    for (const fs::path &out : {link, dir / "project" / "viaSub.xml"}) {
+        try {
+            files::writeFileAtomic(out, "lost");
+            ADD_FAILURE() << out;
+        } catch (const files::FileError &e) {
+            EXPECT_EQ(e.file(), out);
+            EXPECT_NE(std::string(e.what()).find(out.filename().string()), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(files::readFile(target), "new");
+    files::writeFileAtomic(second, "inside"); // second.xml's folder holds shared/ParGen.xml
+    EXPECT_EQ(files::readFile(target), "inside");
 
     // A link whose target does not exist yet gets it created.
     fs::create_symlink("made.xml", dir / "dangling.xml");
@@ -155,9 +203,19 @@ TEST(Files, AtomicWriteOverASymbolicLinkReplacesItsTargetAndKeepsTheMode) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling.xml")));
     EXPECT_EQ(files::readFile(dir / "made.xml"), "made");
 
+    // A generated file replaces the link itself and takes none of its target's mode.
+    const mode_t oldMask = ::umask(022);
+    files::writeFileAtomic(link, "image", files::Readers::Everyone, files::Links::Replace);
+    ::umask(oldMask);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(files::readFile(link), "image");
+    EXPECT_EQ(fs::status(link).permissions() & fs::perms::all, groupRead | fs::perms::others_read);
+    EXPECT_EQ(files::readFile(target), "inside");
+
     // A loop of links is refused instead of followed forever.
     fs::create_symlink("loop_b", dir / "loop_a");
     fs::create_symlink("loop_a", dir / "loop_b");
-    EXPECT_THROW(files::writeFileAtomic(dir / "loop_a", "x"), files::FileError);
+    EXPECT_THROW(files::writeFileAtomic(dir / "loop_a", "x", files::Readers::Everyone, files::Links::Follow),
+                 files::FileError);
     fs::remove_all(dir);
 }

@@ -166,6 +166,11 @@ TEST(FtpClientCheck, ServerDialog) {
          4040},
         {"tls, password",
          [](TServer &s) { s.FEnableTLS = true, s.FServerCert = "a", s.FClientKeyPass = "p"; }, 4041},
+        // The rules this dialog shares with the HTTP/REST client's: a blank
+        // host, the order host - own fields - TLS, and names that are paths.
+        {"blank host", [](TServer &s) { s.FHostmane = " "; }, 4035},
+        {"bad port before tls", [](TServer &s) { s.FPort = "65536", s.FEnableTLS = true; }, 4036},
+        {"tls, a path", [](TServer &s) { s.FEnableTLS = true, s.FServerCert = "../ca.pem"; }, -1},
     };
     for (const Case &c : cases) {
         TServer s = sftpServer();

@@ -50,21 +50,58 @@ TEST(Compiler, FilesHoldingPasswordsAreCreatedForTheirOwnerOnly) {
     Project p("owner_only");
     const mode_t oldMask = ::umask(022);
     const shell::ProjectFiles f = shell::ProjectFiles::in(p.dir);
-    settings::writeParGen(settings::ParGen(23), f.parGen);
-    mqtt::BrokerUsers().Save_Configuration(f.mqttBroker, 23);
-    mqtt::Save_Configuration(f.mqttSetTopic, mqtt::TopicTables(23), 23);
-    mqtt::BridgeList().Save_Configuration(f.mqttBridges, 23);
-    ASSERT_TRUE(compileDeviceImage(p.dir, 23).ok);
+    const std::vector<fs::path> secrets = {f.parGen,
+                                           f.mqttBroker,
+                                           f.mqttSetTopic,
+                                           f.mqttBridges,
+                                           p.dir / "bin/network.json",
+                                           p.dir / "bin/mqttBroker.json"};
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    // Created owner-only; saved and compiled again over files opened to all, narrowed back.
+    for (bool opened : {false, true}) {
+        if (opened)
+            for (const fs::path &file : secrets)
+                fs::permissions(file, ownerOnly | fs::perms::group_read | fs::perms::others_read);
+        settings::writeParGen(settings::ParGen(23), f.parGen);
+        mqtt::BrokerUsers().Save_Configuration(f.mqttBroker, 23);
+        mqtt::Save_Configuration(f.mqttSetTopic, mqtt::TopicTables(23), 23);
+        mqtt::BridgeList().Save_Configuration(f.mqttBridges, 23);
+        ASSERT_TRUE(compileDeviceImage(p.dir, 23).ok);
+        for (const fs::path &file : secrets)
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, ownerOnly) << file << opened;
+    }
     ::umask(oldMask);
 
-    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
-    for (const fs::path &file : {f.parGen, f.mqttBroker, f.mqttSetTopic, f.mqttBridges,
-                                 p.dir / "bin/network.json", p.dir / "bin/mqttBroker.json"})
-        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, ownerOnly) << file;
     // Documents without secrets stay readable as before.
     for (const char *name : {"vpn.json", "mqttClientConverter.json", "bank1.bin"})
         EXPECT_NE(fs::status(p.dir / "bin" / name).permissions() & fs::perms::others_read, fs::perms::none)
             << name;
+}
+
+TEST(Compiler, TheImageIsWrittenOnlyIntoTheProjectsOwnBin) {
+    Project p("bin_links");
+    const fs::path outside = p.dir.parent_path() / ("velmoran_outside_" + std::to_string(::getpid()));
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    files::writeFileAtomic(outside / "network.json", "precious");
+    // A link in bin is replaced by the new file; its target stays as it was.
+    fs::create_symlink(outside / "network.json", p.dir / "bin" / "network.json");
+    ASSERT_TRUE(compileDeviceImage(p.dir, 23).ok);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(p.dir / "bin" / "network.json")));
+    EXPECT_EQ(p.bin("network.json").front(), '{');
+    EXPECT_EQ(files::readFile(outside / "network.json"), "precious");
+
+    // A bin that is itself a link is refused, nothing written through it.
+    fs::remove_all(p.dir / "bin");
+    fs::create_directory_symlink(outside, p.dir / "bin");
+    CompileResult r = compileDeviceImage(p.dir, 23);
+    EXPECT_FALSE(r.ok);
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->literal.find("symbolic link"), std::string::npos) << r.error->literal;
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    EXPECT_EQ(files::readFile(outside / "network.json"), "precious");
+    fs::remove_all(outside);
 }
 
 TEST(Compiler, WithoutParGenTheInitialRecordIsWritten) {

@@ -76,6 +76,38 @@ TEST(MqttDocuments, CertificateText) {
     EXPECT_EQ(certificateText(p.dir / "Certificates", "."), ".");
 }
 
+TEST(MqttDocuments, ACertificatesFolderThatCannotBeReadIsAnErrorNamingIt) {
+    Project p("mqtt");
+    p.write("ParGen.xml",
+            "<Par_Gen><MQTT_Broker_CA_Certificate>ca.pem</MQTT_Broker_CA_Certificate></Par_Gen>");
+    const fs::path folder = p.dir / "Certificates";
+    auto refused = [&](const char *how) {
+        try {
+            certificateText(folder, "ca.pem");
+            ADD_FAILURE() << how << ": passed by name";
+        } catch (const files::FileError &e) {
+            EXPECT_EQ(e.file(), folder) << how;
+        }
+        EXPECT_THROW(certificatesPassedByName(p.dir, 23), files::FileError) << how;
+        CompileResult r = compileDeviceImage(p.dir, 23);
+        EXPECT_FALSE(r.ok) << how;
+        ASSERT_TRUE(r.error) << how;
+        EXPECT_NE(r.error->literal.find(files::toUtf8(folder)), std::string::npos) << r.error->literal;
+    };
+    // Permissions do not stop root, so a file in the folder's place stands in for it there.
+    if (::geteuid() != 0) {
+        fs::permissions(folder, fs::perms::none);
+        refused("no permission");
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+    fs::remove_all(folder);
+    p.write("Certificates", "not a folder");
+    refused("a file");
+    // No folder at all: the name goes to the device, as a warning says.
+    fs::remove(folder);
+    EXPECT_EQ(certificatesPassedByName(p.dir, 23), std::vector<std::string>{"ca.pem"});
+}
+
 TEST(MqttDocuments, BrokerDocument) {
     Project p("mqtt");
     p.write("MQTTBroker.xml", kBroker);

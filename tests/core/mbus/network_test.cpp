@@ -257,6 +257,28 @@ TEST(MbusNetworkFile, ImportChecksTheFileFirstAndReplacesAtomically) {
     EXPECT_EQ(readNetwork(t.dir / "M_Bus.xml"), editorNetwork());
 }
 
+TEST(MbusScanFiles, ALinkAsTheNetworkFileIsWrittenThroughOnlyInsideTheProject) {
+    TempDir t;
+    fs::create_directories(t.dir / "project");
+    files::writeFileAtomic(t.dir / "elsewhere.txt", "precious");
+    TSaveConfXML conf;
+    conf.File_Name = t.dir / "project" / "M_Bus.xml";
+    fs::create_symlink("../elsewhere.txt", conf.File_Name);
+    try {
+        Save_XML_Conf_Wired(wiredSlaves(), conf);
+        ADD_FAILURE() << "written through a link out of the project";
+    } catch (const files::FileError &e) {
+        EXPECT_NE(std::string(e.what()).find("M_Bus.xml"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(files::readFile(t.dir / "elsewhere.txt"), "precious");
+
+    fs::remove(conf.File_Name);
+    fs::create_symlink("Plant_MBus.xml", conf.File_Name);
+    ASSERT_TRUE(Save_XML_Conf_Wired(wiredSlaves(), conf));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(conf.File_Name)));
+    EXPECT_EQ(readNetwork(t.dir / "project" / "Plant_MBus.xml").size(), 2u);
+}
+
 TEST(MbusScanFiles, WiredScanGoldenForDeviceCodes22And4) {
     TempDir t;
     const auto slaves = wiredSlaves();
