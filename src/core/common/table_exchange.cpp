@@ -1,0 +1,313 @@
+#include "core/common/table_exchange.hpp"
+
+#include "core/common/text.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace velmoran::exchange {
+
+namespace {
+
+constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
+
+std::string_view withoutMark(std::string_view text) {
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
+/// Length of the UTF-8 sequence at s[i], 0 when it is not one.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b = byte(i);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+/// Line of the first byte that is not UTF-8; 0 when all are.
+int badUtf8Line(std::string_view s) {
+    int line = 1;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = utf8Length(s, i);
+        if (n == 0)
+            return line;
+        if (s[i] == '\n')
+            ++line;
+        i += n;
+    }
+    return 0;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return out;
+}
+
+bool blankRecord(const Record &r) {
+    return std::all_of(r.cells.begin(), r.cells.end(), [](const std::string &c) { return text::trim(c).empty(); });
+}
+
+/// The layout column a header cell names, -1 for none.
+int columnNamed(const std::string &header, const Layout &layout, const std::vector<std::string> &captions,
+                const std::vector<std::string> &english) {
+    std::string want = lower(text::trim(header));
+    for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+        for (const std::string *name : {&captions[i], &english[i], &layout.columns[i].attribute})
+            if (!text::trim(*name).empty() && lower(text::trim(*name)) == want)
+                return int(i);
+    }
+    return -1;
+}
+
+Refusal refuse(int line, std::string column, std::string message) {
+    return Refusal{line, std::move(column), std::move(message)};
+}
+
+} // namespace
+
+std::string Refusal::text() const {
+    std::string out;
+    if (line > 0)
+        out = "line " + std::to_string(line);
+    if (!column.empty())
+        out += (out.empty() ? "column \"" : ", column \"") + column + "\"";
+    return out.empty() ? message : out + ": " + message;
+}
+
+std::optional<char> separatorFromName(std::string_view name) {
+    if (name == "," || name == "comma")
+        return ',';
+    if (name == ";" || name == "semicolon")
+        return ';';
+    if (name == "\t" || name == "tab" || name == "\\t")
+        return '\t';
+    return std::nullopt;
+}
+
+char detectSeparator(std::string_view text) {
+    text = withoutMark(text);
+    std::array<int, kSeparators.size()> counts{};
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r'))
+            break;
+        else if (!quoted)
+            for (std::size_t i = 0; i < kSeparators.size(); ++i)
+                counts[i] += c == kSeparators[i];
+    }
+    auto most = std::max_element(counts.begin(), counts.end());
+    return *most == 0 ? ',' : kSeparators[std::size_t(most - counts.begin())];
+}
+
+std::string quoteField(std::string_view cell, char separator) {
+    if (cell.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos)
+        return std::string(cell);
+    std::string out = "\"";
+    for (char c : cell) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::vector<Record> parse(std::string_view text, char separator, std::optional<Refusal> &refusal) {
+    text = withoutMark(text);
+    std::vector<Record> records;
+    if (int line = badUtf8Line(text)) {
+        refusal = refuse(line, {}, "the text is not UTF-8");
+        return records;
+    }
+    int line = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        Record r{line, {}};
+        std::string cell;
+        bool endOfRecord = false;
+        while (!endOfRecord) {
+            if (i < text.size() && text[i] == '"') {
+                int opened = line;
+                ++i;
+                for (;;) {
+                    if (i >= text.size()) {
+                        refusal = refuse(opened, {}, "a quoted cell has no closing quote");
+                        return records;
+                    }
+                    if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                        cell += '"';
+                        i += 2;
+                    } else if (text[i] == '"') {
+                        ++i;
+                        break;
+                    } else {
+                        line += text[i] == '\n';
+                        cell += text[i++];
+                    }
+                }
+            }
+            // Unquoted text, or what follows a closing quote, up to the next separator or line end.
+            while (i < text.size() && text[i] != separator && text[i] != '\n' && text[i] != '\r')
+                cell += text[i++];
+            r.cells.push_back(std::move(cell));
+            cell.clear();
+            if (i < text.size() && text[i] == separator) {
+                ++i;
+                continue;
+            }
+            if (i < text.size() && text[i] == '\r')
+                ++i;
+            if (i < text.size() && text[i] == '\n')
+                ++i;
+            ++line;
+            endOfRecord = true;
+        }
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+int storedRows(const grid::Grid &g, const Layout &layout) {
+    return grid::rowsBeforeBlank(g, layout.key);
+}
+
+std::string write(const grid::Grid &g, const Layout &layout, const std::vector<std::string> &captions,
+                  char separator) {
+    std::string out(kByteOrderMark);
+    auto line = [&](auto cellOf) {
+        for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+            if (i > 0)
+                out += separator;
+            out += quoteField(cellOf(i), separator);
+        }
+        out += "\r\n";
+    };
+    line([&](std::size_t i) -> const std::string & { return captions[i]; });
+    for (int row = 1, rows = storedRows(g, layout); row <= rows; ++row)
+        line([&](std::size_t i) -> const std::string & { return g.cell(row, layout.columns[i].column); });
+    return out;
+}
+
+std::optional<std::string> cellOfKind(const grid::Column &column, const std::string &text) {
+    switch (column.kind) {
+    case grid::Kind::CheckBox: {
+        std::string v = lower(text::trim(text));
+        if (v.empty())
+            return std::string();
+        if (v == "y" || v == "n")
+            return std::string(v == "y" ? grid::kChecked : grid::kUnchecked);
+        return std::nullopt;
+    }
+    case grid::Kind::List:
+        if (text.empty() || std::find(column.items.begin(), column.items.end(), text) != column.items.end())
+            return text;
+        return std::nullopt;
+    default:
+        return text;
+    }
+}
+
+ReadResult read(std::string_view text, const Layout &layout, const std::vector<std::string> &captions,
+                const std::vector<std::string> &englishCaptions, grid::Grid &into, std::optional<char> separator) {
+    ReadResult result;
+    std::vector<Record> records = parse(text, separator.value_or(detectSeparator(text)), result.refusal);
+    if (result.refusal)
+        return result;
+    if (records.empty()) {
+        result.refusal = refuse(0, {}, "the file has no header line");
+        return result;
+    }
+    // Header cell i fills layout column map[i].
+    std::vector<int> map;
+    for (const std::string &h : records.front().cells) {
+        int c = columnNamed(h, layout, captions, englishCaptions);
+        if (c < 0) {
+            result.refusal = refuse(1, text::trim(h), "this table has no such column");
+            return result;
+        }
+        if (std::find(map.begin(), map.end(), c) != map.end()) {
+            result.refusal = refuse(1, text::trim(h), "the column appears twice");
+            return result;
+        }
+        map.push_back(c);
+    }
+    for (std::size_t k = 1; k < records.size(); ++k) {
+        const Record &r = records[k];
+        if (blankRecord(r))
+            continue;
+        if (r.cells.size() > map.size()) {
+            result.refusal = refuse(r.line, {}, "the line has more cells than the header has columns");
+            return result;
+        }
+        int row = ++result.rows;
+        if (row > into.rows()) {
+            result.refusal = refuse(r.line, {}, "the table holds no more than " + std::to_string(into.rows()) + " rows");
+            return result;
+        }
+        result.lines.push_back(r.line);
+        for (std::size_t i = 0; i < r.cells.size(); ++i) {
+            const Column &col = layout.columns[std::size_t(map[i])];
+            std::optional<std::string> cell = cellOfKind(into.column(col.column), r.cells[i]);
+            if (!cell) {
+                result.refusal = refuse(r.line, captions[std::size_t(map[i])],
+                                        "\"" + r.cells[i] + "\" is not one of the column's choices");
+                return result;
+            }
+            into.setCell(row, col.column, std::move(*cell));
+        }
+        if (text::trim(into.cell(row, layout.key)).empty()) {
+            auto key = std::find_if(layout.columns.begin(), layout.columns.end(),
+                                    [&](const Column &c) { return c.column == layout.key; });
+            result.refusal = refuse(r.line, key == layout.columns.end() ? std::string() : captions[std::size_t(key - layout.columns.begin())],
+                                    "the cell is empty; the table ends at a row without it");
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string writeBlock(const std::vector<std::vector<std::string>> &cells) {
+    std::string out;
+    for (const auto &row : cells) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                out += '\t';
+            out += quoteField(row[i], '\t');
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> readBlock(std::string_view text) {
+    std::optional<Refusal> refusal;
+    std::vector<Record> records = parse(text, '\t', refusal);
+    std::vector<std::vector<std::string>> out;
+    // A block that does not parse as CSV is taken cell by cell as it stands.
+    if (refusal) {
+        records.clear();
+        std::string_view rest = withoutMark(text);
+        while (!rest.empty()) {
+            std::size_t end = rest.find('\n');
+            std::string_view l = rest.substr(0, end);
+            if (l.ends_with('\r'))
+                l.remove_suffix(1);
+            records.push_back(Record{0, text::split(l, '\t')});
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+    }
+    for (Record &r : records)
+        out.push_back(std::move(r.cells));
+    return out;
+}
+
+} // namespace velmoran::exchange
