@@ -52,7 +52,8 @@ std::string lower(std::string_view s) {
 }
 
 bool blankRecord(const Record &r) {
-    return std::all_of(r.cells.begin(), r.cells.end(), [](const std::string &c) { return text::trim(c).empty(); });
+    return std::all_of(r.cells.begin(), r.cells.end(),
+                       [](const std::string &c) { return text::trim(c).empty(); });
 }
 
 /// The layout column a header cell names, -1 for none.
@@ -217,7 +218,8 @@ std::optional<std::string> cellOfKind(const grid::Column &column, const std::str
 }
 
 ReadResult read(std::string_view text, const Layout &layout, const std::vector<std::string> &captions,
-                const std::vector<std::string> &englishCaptions, grid::Grid &into, std::optional<char> separator) {
+                const std::vector<std::string> &englishCaptions, grid::Grid &into,
+                std::optional<char> separator) {
     ReadResult result;
     std::vector<Record> records = parse(text, separator.value_or(detectSeparator(text)), result.refusal);
     if (result.refusal)
@@ -250,7 +252,8 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
         }
         int row = ++result.rows;
         if (row > into.rows()) {
-            result.refusal = refuse(r.line, {}, "the table holds no more than " + std::to_string(into.rows()) + " rows");
+            result.refusal =
+                refuse(r.line, {}, "the table holds no more than " + std::to_string(into.rows()) + " rows");
             return result;
         }
         result.lines.push_back(r.line);
@@ -267,8 +270,11 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
         if (text::trim(into.cell(row, layout.key)).empty()) {
             auto key = std::find_if(layout.columns.begin(), layout.columns.end(),
                                     [&](const Column &c) { return c.column == layout.key; });
-            result.refusal = refuse(r.line, key == layout.columns.end() ? std::string() : captions[std::size_t(key - layout.columns.begin())],
-                                    "the cell is empty; the table ends at a row without it");
+            result.refusal =
+                refuse(r.line,
+                       key == layout.columns.end() ? std::string()
+                                                   : captions[std::size_t(key - layout.columns.begin())],
+                       "the cell is empty; the table ends at a row without it");
             return result;
         }
     }

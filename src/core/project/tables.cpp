@@ -63,12 +63,11 @@ Layout publishLayout() {
 }
 
 Layout subscribeLayout() {
-    return inOrder({"Topic", "Retained", "QoS", "DataType", "Dimension", "Position", "IPAddress", "Port",
-                    "EthType", "InputTemplate", "FormatHex", "TemplateType", "Template", "Swap", "Swap_Word",
-                    "Mnemonic"},
-                   {1525, 1526, 1527, 1543, 1544, 1545, 1566, 1567, 1568, 1569, 1601, 1604, 1546, 1593, 1594,
-                    1528},
-                   mqtt::kSubTopic);
+    return inOrder(
+        {"Topic", "Retained", "QoS", "DataType", "Dimension", "Position", "IPAddress", "Port", "EthType",
+         "InputTemplate", "FormatHex", "TemplateType", "Template", "Swap", "Swap_Word", "Mnemonic"},
+        {1525, 1526, 1527, 1543, 1544, 1545, 1566, 1567, 1568, 1569, 1601, 1604, 1546, 1593, 1594, 1528},
+        mqtt::kSubTopic);
 }
 
 const std::vector<ExchangeTable> &table() {
@@ -164,8 +163,8 @@ std::vector<const ExchangeTable *> tablesOf(Document document) {
 }
 
 bool tableFor(const ExchangeTable &table, int productType) {
-    if (table.document == Document::MqttSetTopic && table.name == "mqtt-topics-subscribe")
-        return mqtt::topicsHaveSubscribe(productType);
+    if (table.name == "mqtt-topics-subscribe" && !mqtt::topicsHaveSubscribe(productType))
+        return false;
     return presentFor(table.document, productType);
 }
 
@@ -175,8 +174,8 @@ std::string exportTable(const ExchangeTable &table, DocumentModel &model, const 
                            separator);
 }
 
-std::optional<exchange::Refusal> importTable(const ExchangeTable &table, DocumentModel &model, int productType,
-                                             std::string_view csv, const TextOf &textOf,
+std::optional<exchange::Refusal> importTable(const ExchangeTable &table, DocumentModel &model,
+                                             int productType, std::string_view csv, const TextOf &textOf,
                                              std::optional<char> separator) {
     grid::Grid &target = table.grid(model);
     grid::Grid fresh = target;
