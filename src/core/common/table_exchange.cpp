@@ -209,7 +209,9 @@ std::optional<std::string> cellOfKind(const grid::Column &column, const std::str
         return std::nullopt;
     }
     case grid::Kind::List:
-        if (text.empty() || std::find(column.items.begin(), column.items.end(), text) != column.items.end())
+        // Letter case as the file readers keep it: the editor's check decides about it.
+        if (text.empty() || std::any_of(column.items.begin(), column.items.end(),
+                                        [&](const std::string &item) { return lower(item) == lower(text); }))
             return text;
         return std::nullopt;
     default:

@@ -94,7 +94,7 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
                 std::optional<char> separator = std::nullopt);
 
 /// The text a check-box or list cell must hold to be stored; nullopt when the
-/// text is not of the column's kind (check boxes take y/n in either case).
+/// text is not of the column's kind (check boxes take y/n, lists their items, in either case).
 std::optional<std::string> cellOfKind(const grid::Column &column, const std::string &text);
 
 // Clipboard blocks ----------------------------------------------------------
