@@ -74,10 +74,10 @@ Refusal refuse(int line, std::string column, std::string message) {
 
 } // namespace
 
-std::string Refusal::text() const {
+std::string Refusal::text(std::string_view lineWord) const {
     std::string out;
     if (line > 0)
-        out = "line " + std::to_string(line);
+        out = std::string(lineWord) + " " + std::to_string(line);
     if (!column.empty())
         out += (out.empty() ? "column \"" : ", column \"") + column + "\"";
     return out.empty() ? message : out + ": " + message;
@@ -316,6 +316,69 @@ std::vector<std::vector<std::string>> readBlock(std::string_view text) {
     for (Record &r : records)
         out.push_back(std::move(r.cells));
     return out;
+}
+
+namespace {
+
+std::vector<int> shownColumns(const grid::Grid &g, int from) {
+    std::vector<int> out;
+    for (int c = std::max(from, 1); c < g.columns(); ++c)
+        if (!g.column(c).hidden)
+            out.push_back(c);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> copyBlock(const grid::Grid &g, grid::CellPos first,
+                                                grid::CellPos last) {
+    std::vector<std::vector<std::string>> out;
+    for (int r = std::max(first.row, 1); r <= std::min(last.row, g.rows()); ++r) {
+        auto &row = out.emplace_back();
+        for (int c : shownColumns(g, first.column))
+            if (c <= last.column)
+                row.push_back(g.cell(r, c));
+    }
+    return out;
+}
+
+PasteResult pasteBlock(grid::Grid &g, grid::CellPos from,
+                       const std::vector<std::vector<std::string>> &block) {
+    PasteResult result;
+    std::vector<int> columns = shownColumns(g, from.column);
+    grid::Grid after = g;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        int row = from.row + int(i);
+        if (!g.isDataRow(row)) {
+            result.refusal =
+                refuse(row, {}, "the table holds no more than " + std::to_string(g.rows()) + " rows");
+            return result;
+        }
+        if (block[i].size() > columns.size()) {
+            result.refusal = refuse(row, {}, "the block is wider than the columns right of the current one");
+            return result;
+        }
+        for (std::size_t j = 0; j < block[i].size(); ++j) {
+            int c = columns[j];
+            const grid::Column &column = g.column(c);
+            if (!g.editable(row, c)) {
+                if (g.cell(row, c) == block[i][j])
+                    continue; // the same text: nothing to change
+                result.refusal = refuse(row, column.header, "the cell cannot be edited");
+                return result;
+            }
+            std::optional<std::string> cell = cellOfKind(column, block[i][j]);
+            if (!cell) {
+                result.refusal =
+                    refuse(row, column.header, "\"" + block[i][j] + "\" is not one of the column's choices");
+                return result;
+            }
+            after.setCell(row, c, std::move(*cell));
+        }
+        result.lastRow = row;
+    }
+    g.assignCells(after);
+    return result;
 }
 
 } // namespace velmoran::exchange

@@ -36,8 +36,8 @@ struct Refusal {
     int line = 0;
     std::string column;
     std::string message;
-    /// "line 3, column "Slave ID": ..." as the user reads it.
-    std::string text() const;
+    /// "line 3, column "Slave ID": ..." as the user reads it (lineWord: "row" for a paste).
+    std::string text(std::string_view lineWord = "line") const;
 };
 
 /// One record of a CSV text and the line it starts on.
@@ -103,5 +103,19 @@ std::optional<std::string> cellOfKind(const grid::Column &column, const std::str
 std::string writeBlock(const std::vector<std::vector<std::string>> &cells);
 /// A tab-separated block back into rows of cells (a last empty line dropped).
 std::vector<std::vector<std::string>> readBlock(std::string_view text);
+
+/// The cells of the rectangle from first to last (grid numbering), shown columns only.
+std::vector<std::vector<std::string>> copyBlock(const grid::Grid &g, grid::CellPos first, grid::CellPos last);
+
+/// Pastes block into g with its top left cell at from: block column j goes to
+/// the j-th shown column from from.column on. Refused with g unchanged (the
+/// refusal's line is the grid row, its column the header): a block reaching
+/// past the last row or shown column, a cell that cannot be edited, a text
+/// not of its column's kind. Returns the last row pasted into.
+struct PasteResult {
+    int lastRow = 0;
+    std::optional<Refusal> refusal;
+};
+PasteResult pasteBlock(grid::Grid &g, grid::CellPos from, const std::vector<std::vector<std::string>> &block);
 
 } // namespace velmoran::exchange

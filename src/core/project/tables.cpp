@@ -209,4 +209,14 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
     return std::nullopt;
 }
 
+std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const grid::Grid &g, int productType,
+                                           int first, int last, const TextOf &textOf) {
+    auto probe = documentType(table.document)->defaults(productType);
+    table.grid(*probe).assignCells(g);
+    auto failed = firstFailingRow(table, *probe, exchange::storedRows(g, table.layout));
+    if (!failed || failed->first < first || failed->first > last)
+        return std::nullopt;
+    return exchange::Refusal{failed->first, {}, failed->second.render(textOf)};
+}
+
 } // namespace velmoran::project

@@ -47,4 +47,10 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
                                              int productType, std::string_view csv, const TextOf &textOf,
                                              std::optional<char> separator = std::nullopt);
 
+/// The editor's check over g as the table's content, blamed on rows first..last
+/// only: the first failing row, when it lies there, with the check's message
+/// (the refusal's line is the row).
+std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const grid::Grid &g, int productType,
+                                           int first, int last, const TextOf &textOf);
+
 } // namespace velmoran::project
