@@ -60,7 +60,7 @@ private slots:
 
         // Whole rows go through the editor's check.
         paste("Y\t900\tHolding Register\t0\t1\t1000\t0\t0\t\tN\tN\tBoiler\r\n", 1, 1);
-        QVERIFY(p.prompts.lastText().find("row 1: ") != std::string::npos);
+        QVERIFY(p.prompts.lastText().find("row 1, column \"Slave ID\": ") != std::string::npos);
         QVERIFY(p.prompts.lastText().find("Slave ID must be between 1 and 247") != std::string::npos);
         QCOMPARE(read->grid().rowData(1), before.rowData(1));
     }
@@ -86,7 +86,7 @@ private slots:
                                      "5;Holding Register;1;1;100;0;3\n6;Holding Register;2;1;100;0;4\n");
         p.prompts.paths = {file};
         QTest::mouseClick(d.findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
-        QCOMPARE(p.prompts.lastText(), std::string("Import table")); // the file dialog, no error after it
+        QCOMPARE(p.prompts.lastText(), std::string("Import table from CSV")); // the file dialog, no error after it
         QCOMPARE(read->grid().cell(2, 2), std::string("6"));
         QCOMPARE(read->grid().cell(1, 12), std::string()); // replaced, not merged
 

@@ -1,12 +1,14 @@
 #include "core/project/tables.hpp"
 
 #include "core/bacnet/slave.hpp"
+#include "core/common/text.hpp"
 #include "core/http/server.hpp"
 #include "core/modbus/access.hpp"
 #include "core/mqtt/topics.hpp"
 #include "core/shell/language.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace velmoran::project {
 
@@ -141,6 +143,40 @@ std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &tabl
     return std::pair{hi, failure};
 }
 
+/// The caption the check's message names (the longest found as whole words,
+/// ignoring case), so the user sees the column; empty when it names none.
+std::string columnNamedIn(Message m, const std::vector<std::string> &captions, const TextOf &textOf) {
+    m.prefixIndex = -1;
+    m.prefix.clear();
+    std::string body = m.render(textOf);
+    auto lower = [](std::string s) {
+        for (char &c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    std::string text = lower(body), best;
+    for (const std::string &caption : captions) {
+        std::string want = lower(text::trim(caption));
+        if (want.empty() || want.size() <= best.size())
+            continue;
+        for (std::size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1)) {
+            bool starts = at == 0 || !wordChar(text[at - 1]);
+            bool ends = at + want.size() == text.size() || !wordChar(text[at + want.size()]);
+            if (starts && ends) {
+                best = text::trim(caption);
+                break;
+            }
+        }
+    }
+    return best;
+}
+
+exchange::Refusal checkRefusal(const ExchangeTable &table, int line, const Message &m, const TextOf &textOf) {
+    return exchange::Refusal{line, columnNamedIn(m, exchange::captionsOf(table.layout, textOf), textOf),
+                             m.render(textOf)};
+}
+
 } // namespace
 
 const std::vector<ExchangeTable> &exchangeTables() {
@@ -198,7 +234,7 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
     table.grid(*probe).assignCells(fresh);
     if (auto failed = firstFailingRow(table, *probe, read.rows)) {
         int line = failed->first > 0 ? read.lines[std::size_t(failed->first - 1)] : 0;
-        return exchange::Refusal{line, {}, failed->second.render(textOf)};
+        return checkRefusal(table, line, failed->second, textOf);
     }
     grid::Grid before = target;
     target.assignCells(fresh);
@@ -216,7 +252,7 @@ std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const gri
     auto failed = firstFailingRow(table, *probe, exchange::storedRows(g, table.layout));
     if (!failed || failed->first < first || failed->first > last)
         return std::nullopt;
-    return exchange::Refusal{failed->first, {}, failed->second.render(textOf)};
+    return checkRefusal(table, failed->first, failed->second, textOf);
 }
 
 } // namespace velmoran::project

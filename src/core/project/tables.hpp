@@ -42,7 +42,8 @@ std::string exportTable(const ExchangeTable &table, DocumentModel &model, const 
 
 /// Replaces the table's rows with those of the CSV text (header by caption in
 /// textOf's language or English, or by attribute name), then runs the
-/// document's check. On a refusal the model is as it was.
+/// document's check. On a refusal the model is as it was; a refusal of the
+/// check names the line of the first failing row and the column its message names.
 std::optional<exchange::Refusal> importTable(const ExchangeTable &table, DocumentModel &model,
                                              int productType, std::string_view csv, const TextOf &textOf,
                                              std::optional<char> separator = std::nullopt);

@@ -32,9 +32,9 @@ TableEditorDialog::TableEditorDialog(AppContext &ctx, const char *formName, shel
     connect(m_buttons->Btn_Copy_Row, &QPushButton::clicked, this, &TableEditorDialog::Btn_Copy_Row_Click);
     connect(m_buttons->Btn_Paste_Row, &QPushButton::clicked, this, &TableEditorDialog::Btn_Paste_Row_Click);
     if (!project::tablesOf(document).empty()) {
-        auto *exportButton = new QPushButton(QStringLiteral("Export…"), this);
+        auto *exportButton = new QPushButton(ctx.tr(3990), this);
         exportButton->setObjectName("Btn_Export");
-        auto *importButton = new QPushButton(QStringLiteral("Import…"), this);
+        auto *importButton = new QPushButton(ctx.tr(3991), this);
         importButton->setObjectName("Btn_Import");
         m_buttons->addExtra(exportButton);
         m_buttons->addExtra(importButton);
@@ -113,7 +113,7 @@ void TableEditorDialog::Btn_Export_Click() {
     if (!table)
         return;
     auto file = m_ctx.prompts.saveFile(
-        "Export table", startFolder(m_ctx) + "/" + std::string(table->name) + ".csv", kCsvFilter);
+        m_ctx.text(3992), startFolder(m_ctx) + "/" + std::string(table->name) + ".csv", kCsvFilter);
     if (!file)
         return;
     rememberFolder(*file);
@@ -130,7 +130,7 @@ void TableEditorDialog::Btn_Import_Click() {
     const project::ExchangeTable *table = activeTable();
     if (!table)
         return;
-    auto file = m_ctx.prompts.openFile("Import table", startFolder(m_ctx), kCsvFilter);
+    auto file = m_ctx.prompts.openFile(m_ctx.text(3993), startFolder(m_ctx), kCsvFilter);
     if (!file)
         return;
     rememberFolder(*file);

@@ -169,9 +169,10 @@ TEST_F(ModbusRead, RefusedImportsNameLineAndColumnAndChangeNothing) {
         {head + "\"unclosed,Holding Register\n", 2, "", "no closing quote"},
         {head + "1,Holding Register,0,1,1000,0,0,N\n\xff\n", 3, "", "not UTF-8"},
         {tooMany, 514, "", "no more than 512 rows"},
-        // The editor's own check, on the line of the failing row: blank lines
-        // and line breaks inside quotes count as lines.
-        {"Mnemonic," + head + "\"a\nb\"," + good + "\nx,0,Holding Register,0,1,1000,0,0,N\n", 5, "",
+        // The editor's own check, on the line of the failing row (blank lines
+        // and line breaks inside quotes count as lines), with the column its
+        // message names.
+        {"Mnemonic," + head + "\"a\nb\"," + good + "\nx,0,Holding Register,0,1,1000,0,0,N\n", 5, "Slave ID",
          "Slave ID must be between 1 and 247"},
     };
     for (const Case &c : cases) {
