@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 namespace velmoran::exchange {
 
@@ -71,6 +72,29 @@ int columnNamed(const std::string &header, const Layout &layout, const std::vect
 Refusal refuse(int line, std::string column, std::string message) {
     return Refusal{line, std::move(column), std::move(message)};
 }
+
+/// cellOfKind with a list's items in a set: a table reads thousands of cells
+/// of lists that offer up to 1500 items.
+class KindCheck {
+public:
+    explicit KindCheck(const grid::Column &column)
+        : m_column(column) {
+        if (column.kind == grid::Kind::List)
+            for (const std::string &item : column.items)
+                m_items.insert(lower(item));
+    }
+    std::optional<std::string> operator()(const std::string &text) const {
+        if (m_column.kind != grid::Kind::List)
+            return cellOfKind(m_column, text);
+        if (text.empty() || m_items.contains(lower(text)))
+            return text;
+        return std::nullopt;
+    }
+
+private:
+    const grid::Column &m_column;
+    std::unordered_set<std::string> m_items;
+};
 
 } // namespace
 
@@ -244,6 +268,9 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
         }
         map.push_back(c);
     }
+    std::vector<KindCheck> kinds;
+    for (int c : map)
+        kinds.emplace_back(into.column(layout.columns[std::size_t(c)].column));
     for (std::size_t k = 1; k < records.size(); ++k) {
         const Record &r = records[k];
         if (blankRecord(r))
@@ -261,7 +288,7 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
         result.lines.push_back(r.line);
         for (std::size_t i = 0; i < r.cells.size(); ++i) {
             const Column &col = layout.columns[std::size_t(map[i])];
-            std::optional<std::string> cell = cellOfKind(into.column(col.column), r.cells[i]);
+            std::optional<std::string> cell = kinds[i](r.cells[i]);
             if (!cell) {
                 result.refusal = refuse(r.line, captions[std::size_t(map[i])],
                                         "\"" + r.cells[i] + "\" is not one of the column's choices");

@@ -103,12 +103,6 @@ const std::vector<ExchangeTable> &table() {
     return t;
 }
 
-/// The blank row of the table as a fresh document has it.
-std::vector<std::string> blankRowOf(const ExchangeTable &table, int productType) {
-    auto fresh = documentType(table.document)->defaults(productType);
-    return table.grid(*fresh).rowData(1);
-}
-
 /// Smallest k such that the table ending after row k fails the check in
 /// probe (whose table holds rows), with that failure; nullopt when none does.
 std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &table, DocumentModel &probe,
@@ -123,12 +117,12 @@ std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &tabl
         g.setCell(k + 1, table.layout.key, std::move(key));
         return r;
     };
-    // A failure with none of the rows lies elsewhere in the document.
-    if (CheckResult none = failsEndingAt(0))
-        return std::pair{0, *none};
     CheckResult all = failsEndingAt(rows);
     if (!all)
         return std::nullopt;
+    // A failure with none of the rows lies elsewhere in the document.
+    if (CheckResult none = failsEndingAt(0))
+        return std::pair{0, *none};
     int lo = 0, hi = rows; // the table ending after lo passes, after hi fails
     Message failure = *all;
     while (hi - lo > 1) {
@@ -214,9 +208,12 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
                                              int productType, std::string_view csv, const TextOf &textOf,
                                              std::optional<char> separator) {
     grid::Grid &target = table.grid(model);
+    // A fresh document: its table's blank row fills the rows, and it is the
+    // probe the table's rows are checked in below.
+    auto probe = documentType(table.document)->defaults(productType);
+    std::vector<std::string> blank = table.grid(*probe).rowData(1);
     grid::Grid fresh = target;
     fresh.clear();
-    std::vector<std::string> blank = blankRowOf(table, productType);
     for (int r = 1; r <= fresh.rows(); ++r)
         for (int c = 1; c < fresh.columns(); ++c)
             fresh.setCell(r, c, blank[std::size_t(c - 1)]);
@@ -230,7 +227,6 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
 
     // The table's own faults first, with the other tables of the document
     // blank, so a failure can be traced to the line that causes it.
-    auto probe = documentType(table.document)->defaults(productType);
     table.grid(*probe).assignCells(fresh);
     if (auto failed = firstFailingRow(table, *probe, read.rows)) {
         int line = failed->first > 0 ? read.lines[std::size_t(failed->first - 1)] : 0;
