@@ -65,6 +65,23 @@ private slots:
         QCOMPARE(read->grid().rowData(1), before.rowData(1));
     }
 
+    void secretsReachTheClipboardOnlyWhileShown() {
+        test::TempApp app;
+        EditorGrid g(
+            *app.ctx,
+            grid::Grid({grid::Column(grid::Kind::ReadOnly), grid::Column(), grid::Column().asSecret()}, 1));
+        g.grid().setCell(1, 1, "user");
+        g.grid().setCell(1, 2, "s3cr");
+        QGuiApplication::clipboard()->setText("before");
+        g.selectionModel()->select(QItemSelection(g.model()->index(0, 1), g.model()->index(0, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
+        QVERIFY(!g.copyCells());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        g.setRevealed(true);
+        QVERIFY(g.copyCells());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("user\ts3cr\r\n"));
+    }
+
     void exportAndImportGoThroughFiles() {
         test::TempProject p;
         TFSetAccess d(*p.ctx);
@@ -86,7 +103,8 @@ private slots:
                                      "5;Holding Register;1;1;100;0;3\n6;Holding Register;2;1;100;0;4\n");
         p.prompts.paths = {file};
         QTest::mouseClick(d.findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
-        QCOMPARE(p.prompts.lastText(), std::string("Import table from CSV")); // the file dialog, no error after it
+        QCOMPARE(p.prompts.lastText(),
+                 std::string("Import table from CSV")); // the file dialog, no error after it
         QCOMPARE(read->grid().cell(2, 2), std::string("6"));
         QCOMPARE(read->grid().cell(1, 12), std::string()); // replaced, not merged
 

@@ -395,6 +395,14 @@ bool EditorGrid::copyCells() {
         first = {std::min(first.row, i.row() + 1), std::min(first.column, i.column())};
         last = {std::max(last.row, i.row() + 1), std::max(last.column, i.column())};
     }
+    // The system clipboard is readable by every program: secrets go there only while shown.
+    for (int c = first.column; c <= last.column && !m_model->revealed(); ++c) {
+        if (grid().column(c).masked && !grid().column(c).hidden) {
+            m_ctx.prompts.error(
+                "Not copied: the cells include secrets, which are copied only while they are shown");
+            return false;
+        }
+    }
     std::string block = exchange::writeBlock(exchange::copyBlock(grid(), first, last));
     QGuiApplication::clipboard()->setText(QString::fromStdString(block));
     return true;

@@ -116,7 +116,8 @@ public:
     bool deleteRow();
 
     /// Ctrl+C: the selected rectangle of cells (shown columns) on the system
-    /// clipboard as tab-separated text. False when nothing is selected.
+    /// clipboard as tab-separated text. False when nothing is selected, or
+    /// (with a message) when it holds secrets that are not shown.
     bool copyCells();
     /// Ctrl+V: the clipboard's tab-separated block from the current cell on,
     /// as many rows as it has up to the table's last. Each cell must suit its
