@@ -257,6 +257,11 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
     // Header cell i fills layout column map[i].
     std::vector<int> map;
     for (const std::string &h : records.front().cells) {
+        // Spreadsheets add empty columns at the end; they may hold nothing.
+        if (text::trim(h).empty()) {
+            map.push_back(-1);
+            continue;
+        }
         int c = columnNamed(h, layout, captions, englishCaptions);
         if (c < 0) {
             result.refusal = refuse(1, text::trim(h), "this table has no such column");
@@ -268,9 +273,12 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
         }
         map.push_back(c);
     }
-    std::vector<KindCheck> kinds;
-    for (int c : map)
-        kinds.emplace_back(into.column(layout.columns[std::size_t(c)].column));
+    std::vector<std::optional<KindCheck>> kinds;
+    for (int c : map) {
+        auto &k = kinds.emplace_back();
+        if (c >= 0)
+            k.emplace(into.column(layout.columns[std::size_t(c)].column));
+    }
     for (std::size_t k = 1; k < records.size(); ++k) {
         const Record &r = records[k];
         if (blankRecord(r))
@@ -287,8 +295,16 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
         }
         result.lines.push_back(r.line);
         for (std::size_t i = 0; i < r.cells.size(); ++i) {
+            if (map[i] < 0) {
+                if (!text::trim(r.cells[i]).empty()) {
+                    result.refusal = refuse(
+                        r.line, {}, "cell " + std::to_string(i + 1) + " has no column caption above it");
+                    return result;
+                }
+                continue;
+            }
             const Column &col = layout.columns[std::size_t(map[i])];
-            std::optional<std::string> cell = kinds[i](r.cells[i]);
+            std::optional<std::string> cell = (*kinds[i])(r.cells[i]);
             if (!cell) {
                 result.refusal = refuse(r.line, captions[std::size_t(map[i])],
                                         "\"" + r.cells[i] + "\" is not one of the column's choices");

@@ -129,15 +129,16 @@ TEST_F(ModbusRead, CellsHoldingSeparatorsQuotesLineBreaksAndNonAsciiSurvive) {
 
 TEST_F(ModbusRead, HeaderByCurrentCaptionEnglishCaptionOrAttributeInAnyOrder) {
     auto german = [](int i) { return "DE " + english(i); };
+    // Empty columns at the end, as spreadsheets write them, hold nothing and are passed over.
     const char *headers[] = {
-        "DE Mnemonic;DE Slave ID;DE Type;DE Address;DE NPoint;DE Poll Time;DE Max Error;DE Position",
-        "Mnemonic;Slave ID;Type;Address;NPoint;Poll Time;Max Error;Position",
-        "mnemonic;SLAVE_ID;Type;Address;NPoint;PollTime;MaxError;Position",
+        "DE Mnemonic;DE Slave ID;DE Type;DE Address;DE NPoint;DE Poll Time;DE Max Error;DE Position;;",
+        "Mnemonic;Slave ID;Type;Address;NPoint;Poll Time;Max Error;Position;;",
+        "mnemonic;SLAVE_ID;Type;Address;NPoint;PollTime;MaxError;Position;;",
     };
     for (const char *header : headers) {
         SCOPED_TRACE(header);
         g.clear();
-        ASSERT_FALSE(import(std::string(header) + "\nPump,1;7;Input Register;10;2;500;3;40\n", german));
+        ASSERT_FALSE(import(std::string(header) + "\nPump,1;7;Input Register;10;2;500;3;40;;\n", german));
         EXPECT_EQ(g.cell(1, mnemonic), "Pump,1");
         EXPECT_EQ(g.cell(1, 2), "7");
         EXPECT_EQ(g.cell(1, 8), "40");
@@ -161,6 +162,7 @@ TEST_F(ModbusRead, RefusedImportsNameLineAndColumnAndChangeNothing) {
     } cases[] = {
         {"Slave ID,Colour\n1,red\n", 1, "Colour", "no such column"},
         {"Slave ID,Slave_ID\n1,1\n", 1, "Slave_ID", "twice"},
+        {"Slave ID,,Type\n1,x,Holding Register\n", 2, "", "cell 2 has no column caption"},
         {head + good + "1,Holding Register,0,1,1000,0,0,maybe\n", 3, "Swap", "\"maybe\" is not one of"},
         {head + good + "1,Read Everything,0,1,1000,0,0,N\n", 3, "Type", "not one of"},
         {head + good + "1,Holding Register,0,1,1000,0,1500,N\n", 3, "Position", "not one of"},
