@@ -4,6 +4,7 @@
 
 #include "core/common/json.hpp"
 #include "core/common/message.hpp"
+#include "core/shell/language.hpp"
 
 #include <filesystem>
 #include <iostream>
@@ -36,6 +37,9 @@ int dataError(const Context &ctx, const std::string &message);
 /// Prints a JSON document followed by a newline.
 void printJson(const json::Value &v);
 
+/// Fills table with the language --language or the settings choose; its name.
+std::string loadLanguage(const Context &ctx, shell::LanguageTable &table);
+
 using Command = int (*)(Context &);
 
 int cmdProfile(Context &ctx);
@@ -54,5 +58,6 @@ int cmdMbusScan(Context &ctx);
 int cmdWmbusListen(Context &ctx);
 int cmdExportEde(Context &ctx);
 int cmdProfinetDevice(Context &ctx);
+int cmdTable(Context &ctx);
 
 } // namespace velmoran::cli

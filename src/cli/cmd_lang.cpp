@@ -10,24 +10,29 @@
 
 namespace velmoran::cli {
 
+std::string loadLanguage(const Context &ctx, shell::LanguageTable &table) {
+    auto folders = shell::AppFolders::forApp(ctx.appDir, ctx.productType, ctx.shippedData);
+    std::string language =
+        ctx.option("language")
+            .value_or(shell::AppSettings::read(folders.app / shell::AppSettings::kFileName).language);
+    auto load = shell::loadLanguage(table, folders.languageFolders(), language);
+    if (load.unreadable)
+        std::cerr << "velmoran-cli: could not read " << *load.unreadable << ": " << load.unreadableReason
+                  << "\n";
+    return load.language;
+}
+
 int cmdText(Context &ctx) {
     if (ctx.args.size() != 1 || !text::isInteger(ctx.args[0]))
         return usage("text needs one index N");
     int index = text::toIntDef(ctx.args[0], -1);
     if (index < 0 || index >= shell::LanguageTable::kSize)
         return usage("index outside 0 to " + std::to_string(shell::LanguageTable::kSize - 1));
-    auto folders = shell::AppFolders::forApp(ctx.appDir, ctx.productType, ctx.shippedData);
-    std::string language =
-        ctx.option("language")
-            .value_or(shell::AppSettings::read(folders.app / shell::AppSettings::kFileName).language);
     shell::LanguageTable table;
-    auto load = shell::loadLanguage(table, folders.languageFolders(), language);
-    if (load.unreadable)
-        std::cerr << "velmoran-cli: could not read " << *load.unreadable << ": " << load.unreadableReason
-                  << "\n";
+    std::string language = loadLanguage(ctx, table);
     if (ctx.json)
         printJson(json::Value(
-            json::Value::Object{{"index", index}, {"language", load.language}, {"text", table.text(index)}}));
+            json::Value::Object{{"index", index}, {"language", language}, {"text", table.text(index)}}));
     else
         std::cout << table.text(index) << "\n";
     return kOk;

@@ -218,6 +218,28 @@ const std::vector<Command> &commandHelp() {
            "the same file every time"}},
          {{1, "BACnet_Slave.xml cannot be read or the file cannot be written"},
           {2, "the product type has no BACnet objects, or --now is not a time"}}},
+        {"table",
+         "PROJECT [NAME --export FILE|- | --import FILE|-] [--separator X]",
+         "a project table to and from CSV for spreadsheets",
+         "Without NAME, lists the tables of the model's projects: name, file, rows used and column "
+         "captions. With --export, writes table NAME as CSV: UTF-8 with a byte-order mark, a header of the "
+         "column captions in the current language, one line per used row, check boxes as Y or N. With "
+         "--import, reads a CSV file into table NAME, replacing its rows: the separator is found from the "
+         "header, whose columns may be captions in the current language or English or the file's attribute "
+         "names, in any order; columns not in the file take the blank row's cells. The editor's check runs "
+         "over the result, and a refused import names the line and column and writes nothing; otherwise "
+         "the project file is saved as the editor saves it.",
+         {{"--export", "FILE", "write the table as CSV (- for standard output)"},
+          {"--import", "FILE", "replace the table's rows with those of a CSV file (- for standard input)"},
+          {"--separator", "X",
+           "\",\", \";\" or \"tab\" (export default \",\"; import: found from the header)"}},
+         {{"table PROJECTS/Plant1", "the tables of project Plant1"},
+          {"table PROJECTS/Plant1 modbus-read --export points.csv --separator \";\"",
+           "the Modbus read table"},
+          {"table PROJECTS/Plant1 modbus-read --import points.csv", "the edited table back"}},
+         {{1, "the import was refused (line, column and reason are printed) or a file cannot be read or "
+              "written"},
+          {2, "no such project or table, or neither or both of --export and --import"}}},
         {"profinet-device",
          "FILE --dap ID",
          "the PROFINET device built from one access point of a GSDML file",

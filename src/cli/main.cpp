@@ -66,7 +66,7 @@ bool takesValue(const std::string &name) {
                                   "--command-port", "--by",      "--baud",     "--parity",     "--addresses",
                                   "--cut-after",    "--fix-c",   "--pause-ms", "--save",       "--port",
                                   "--mode",         "--channel", "--seconds",  "--local-port", "--now",
-                                  "--dap"};
+                                  "--dap",          "--export",  "--import",   "--separator"};
     for (const char *n : names)
         if (name == n)
             return true;
@@ -134,6 +134,7 @@ int main(int argc, char **argv) {
         {"wmbus-listen", cmdWmbusListen},
         {"export-ede", cmdExportEde},
         {"profinet-device", cmdProfinetDevice},
+        {"table", cmdTable},
     };
 
     Context ctx;

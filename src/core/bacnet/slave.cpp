@@ -263,4 +263,8 @@ CheckResult objectNameWarning(const SlaveTables &t) {
     return std::nullopt;
 }
 
+const std::vector<grid::RowAttribute> &storedAttributes() {
+    return attributes();
+}
+
 } // namespace velmoran::bacnet

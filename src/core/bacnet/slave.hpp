@@ -5,7 +5,7 @@
 // two tables are the editor's data; here are their layout, the file's reader
 // and writer and the check on OK.
 
-#include "core/common/grid.hpp"
+#include "core/common/grid_binding.hpp"
 #include "core/common/message.hpp"
 
 #include <filesystem>
@@ -39,6 +39,9 @@ const std::vector<std::string> &readDataTypes();
 const std::vector<std::string> &writeDataTypes();
 /// The Length a write data type fills in when chosen; empty for other names.
 std::string lengthOfWriteType(const std::string &dataType);
+
+/// The attributes both tables' rows are stored with, in the file's order.
+const std::vector<grid::RowAttribute> &storedAttributes();
 
 /// An empty table of the editor's layout.
 grid::Grid slaveGrid(bool write, int rows);

@@ -409,4 +409,8 @@ std::string Get_Topic_From_Index(const std::vector<std::string> &topics, int ind
     return topics[std::size_t(index)];
 }
 
+std::vector<grid::RowAttribute> storedAttributes(const AccessColumns &c) {
+    return attributesOf(c);
+}
+
 } // namespace velmoran::modbus

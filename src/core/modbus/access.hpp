@@ -5,7 +5,7 @@
 // tables are the editor's data; here are their layouts, the file's reader and
 // writer, the check on OK and the topic-list lookups of the Topic column.
 
-#include "core/common/grid.hpp"
+#include "core/common/grid_binding.hpp"
 #include "core/common/message.hpp"
 
 #include <filesystem>
@@ -41,6 +41,9 @@ AccessColumns writeColumns(Master m);
 const std::vector<std::string> &scalingOperations();
 /// Number of a scaling operation (compared upper-cased), 0 for any other text.
 int scalingCode(const std::string &cell);
+/// The attributes a table's rows are stored with, in the file's order
+/// (column -1: stored, but not a cell of the table).
+std::vector<grid::RowAttribute> storedAttributes(const AccessColumns &c);
 
 /// Type names of each table, as the drop-downs offer them.
 const std::vector<std::string> &readTypes();

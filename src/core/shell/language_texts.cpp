@@ -1469,6 +1469,10 @@ constexpr BuiltinText kTexts[] = {
     {3916, "Error!! Offset of Manufacturer Specific Data must be between 0 and 240"},
     {3917, "Error!! Length plus Offset of Manufacturer Specific Data must be less than or equal to 241"},
     {3918, "Error!! Send Application Code must be between 0 and 255"},
+    {3990, "Export…"},
+    {3991, "Import…"},
+    {3992, "Export table as CSV"},
+    {3993, "Import table from CSV"},
 
     // 4000-4099: FTP server add/modify dialog
     {4000, "FTP Client Add Server"},

@@ -19,6 +19,7 @@ protected:
     void showModel() override;
     void commitTables() override;
     EditorGrid *rowGrid() const override { return ACG_HTTP_REST; }
+    std::vector<EditorGrid *> exchangeGrids() const override { return {ACG_HTTP_REST}; }
     CheckResult validate() const override;
     void deleteRow() override;
 };

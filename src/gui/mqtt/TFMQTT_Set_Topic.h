@@ -39,6 +39,7 @@ protected:
     void showModel() override;
     void commitTables() override;
     EditorGrid *rowGrid() const override;
+    std::vector<EditorGrid *> exchangeGrids() const override { return {ACG_Pub, ACG_Sub}; }
     bool insertEnabled() const override { return false; }
     CheckResult validate() const override;
     void deleteRow() override;

@@ -1,8 +1,11 @@
 #include "gui/widgets/EditorGrid.h"
 
+#include "core/common/table_exchange.hpp"
+
 #include "gui/app/AppContext.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,6 +14,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 
 namespace velmoran::gui {
 
@@ -390,6 +394,59 @@ bool EditorGrid::pasteRow(bool copied) {
     return true;
 }
 
+bool EditorGrid::copyCells() {
+    commitEdits();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return false;
+    // The rectangle around the selection, in grid numbering.
+    grid::CellPos first{INT_MAX, INT_MAX}, last{0, 0};
+    for (const QModelIndex &i : selected) {
+        first = {std::min(first.row, i.row() + 1), std::min(first.column, i.column())};
+        last = {std::max(last.row, i.row() + 1), std::max(last.column, i.column())};
+    }
+    // The system clipboard is readable by every program: secrets go there only while shown.
+    for (int c = first.column; c <= last.column && !m_model->revealed(); ++c) {
+        if (grid().column(c).masked && !grid().column(c).hidden) {
+            m_ctx.prompts.error(
+                "Not copied: the cells include secrets, which are copied only while they are shown");
+            return false;
+        }
+    }
+    std::string block = exchange::writeBlock(exchange::copyBlock(grid(), first, last));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(block));
+    return true;
+}
+
+bool EditorGrid::pasteCells() {
+    commitEdits();
+    auto block = exchange::readBlock(QGuiApplication::clipboard()->text().toStdString());
+    int row = currentDataRow();
+    if (block.empty() || row < 1)
+        return false;
+    grid::Grid after = grid();
+    exchange::PasteResult pasted =
+        exchange::pasteBlock(after, {row, std::max(currentDataColumn(), 1)}, block);
+    std::string refused = pasted.refusal ? pasted.refusal->text("row") : std::string();
+    // Whole rows go through the editor's row check; a block of some columns
+    // leaves rows half filled, which the check on OK judges once they are complete.
+    int shown = 0;
+    for (int c = 1; c < grid().columns(); ++c)
+        shown += grid().column(c).hidden ? 0 : 1;
+    bool wholeRows =
+        std::all_of(block.begin(), block.end(), [&](const auto &r) { return int(r.size()) >= shown; });
+    if (refused.empty() && m_pasteCheck && wholeRows)
+        refused = m_pasteCheck(after, row, pasted.lastRow);
+    if (!refused.empty()) {
+        m_ctx.prompts.error("Not pasted: " + refused);
+        return false;
+    }
+    grid().assignCells(after);
+    rowsChanged(row, pasted.lastRow);
+    emit cellsPasted(row, pasted.lastRow);
+    return true;
+}
+
 bool EditorGrid::insertRow(bool enableColumn) {
     commitEdits();
     int row = currentDataRow();
@@ -437,6 +494,11 @@ bool EditorGrid::moveOnEnter() {
 
 void EditorGrid::keyPressEvent(QKeyEvent *e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && moveOnEnter()) {
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste)) {
+        e->matches(QKeySequence::Copy) ? copyCells() : pasteCells();
         e->accept();
         return;
     }

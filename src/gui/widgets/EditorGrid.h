@@ -116,6 +116,21 @@ public:
     bool insertRow(bool enableColumn);
     bool deleteRow();
 
+    /// Ctrl+C: the selected rectangle of cells (shown columns) on the system
+    /// clipboard as tab-separated text. False when nothing is selected, or
+    /// (with a message) when it holds secrets that are not shown.
+    bool copyCells();
+    /// Ctrl+V: the clipboard's tab-separated block from the current cell on,
+    /// as many rows as it has up to the table's last. Each cell must suit its
+    /// column and, for a block of whole rows, the paste check must pass;
+    /// otherwise the table stays as it was and the reason is shown. True when
+    /// cells were pasted.
+    bool pasteCells();
+    /// A check over the grid as a paste would leave it (rows first..last
+    /// pasted): the reason to refuse, or empty.
+    using PasteCheck = std::function<std::string(const grid::Grid &after, int first, int last)>;
+    void setPasteCheck(PasteCheck check) { m_pasteCheck = std::move(check); }
+
     /// Sizes a column to its widest text over all rows (header included).
     void autoSizeColumn(int column);
     /// Masked columns show their text.
@@ -134,6 +149,8 @@ signals:
     void left();
     /// The user changed a cell (grid numbering).
     void cellEdited(int row, int column);
+    /// Rows first..last took a pasted block of cells.
+    void cellsPasted(int first, int last);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -147,6 +164,7 @@ private:
     AppContext &m_ctx;
     GridModel *m_model;
     std::function<bool(int, int)> m_cellDoubleClick;
+    PasteCheck m_pasteCheck;
 };
 
 } // namespace velmoran::gui

@@ -1,5 +1,6 @@
 #include "gui/widgets/TableEditorDialog.h"
 
+#include "core/common/files.hpp"
 #include "core/shell/project.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/widgets/DamagedFile.h"
@@ -30,7 +31,37 @@ TableEditorDialog::TableEditorDialog(AppContext &ctx, const char *formName, shel
     connect(m_buttons->Btn_Insert_Row, &QPushButton::clicked, this, &TableEditorDialog::Btn_Insert_Row_Click);
     connect(m_buttons->Btn_Copy_Row, &QPushButton::clicked, this, &TableEditorDialog::Btn_Copy_Row_Click);
     connect(m_buttons->Btn_Paste_Row, &QPushButton::clicked, this, &TableEditorDialog::Btn_Paste_Row_Click);
+    if (!project::tablesOf(document).empty()) {
+        auto *exportButton = new QPushButton(ctx.tr(3990), this);
+        exportButton->setObjectName("Btn_Export");
+        auto *importButton = new QPushButton(ctx.tr(3991), this);
+        importButton->setObjectName("Btn_Import");
+        m_buttons->addExtra(exportButton);
+        m_buttons->addExtra(importButton);
+        connect(exportButton, &QPushButton::clicked, this, &TableEditorDialog::Btn_Export_Click);
+        connect(importButton, &QPushButton::clicked, this, &TableEditorDialog::Btn_Import_Click);
+    }
 }
+
+namespace {
+
+/// The folder the last export or import used, for the next file dialog (this run).
+std::string &lastTableFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::string startFolder(const AppContext &ctx) {
+    return lastTableFolder().empty() ? files::toUtf8(ctx.projectFolder) : lastTableFolder();
+}
+
+void rememberFolder(const std::string &file) {
+    lastTableFolder() = files::toUtf8(files::u8path(file).parent_path());
+}
+
+constexpr const char *kCsvFilter = "CSV (*.csv);;All files (*)";
+
+} // namespace
 
 void TableEditorDialog::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
@@ -47,11 +78,86 @@ bool TableEditorDialog::FormShow() {
     Do_Copy = false;
     m_rowsChanged = false;
     showModel();
+    wireExchange();
     return ok;
+}
+
+void TableEditorDialog::wireExchange() {
+    if (m_exchangeWired)
+        return;
+    m_exchangeWired = true;
+    std::vector<const project::ExchangeTable *> tables = project::tablesOf(m_type.id);
+    std::vector<EditorGrid *> grids = exchangeGrids();
+    for (std::size_t i = 0; i < grids.size() && i < tables.size(); ++i) {
+        // A paste runs the editor's row check over the rows it filled.
+        grids[i]->setPasteCheck([this, table = tables[i]](const grid::Grid &after, int first, int last) {
+            auto refused = project::checkRows(*table, after, m_ctx.productType, first, last,
+                                              [this](int t) { return m_ctx.text(t); });
+            return refused ? refused->text("row") : std::string();
+        });
+        connect(grids[i], &EditorGrid::cellsPasted, this, [this] { markRowsChanged(); });
+    }
+}
+
+const project::ExchangeTable *TableEditorDialog::activeTable() const {
+    std::vector<const project::ExchangeTable *> tables = project::tablesOf(m_type.id);
+    std::vector<EditorGrid *> grids = exchangeGrids();
+    auto at = std::find(grids.begin(), grids.end(), rowGrid());
+    std::size_t i = std::size_t(at - grids.begin());
+    return at == grids.end() || i >= tables.size() ? nullptr : tables[i];
+}
+
+void TableEditorDialog::Btn_Export_Click() {
+    commitTables();
+    const project::ExchangeTable *table = activeTable();
+    if (!table)
+        return;
+    auto file = m_ctx.prompts.saveFile(
+        m_ctx.text(3992), startFolder(m_ctx) + "/" + std::string(table->name) + ".csv", kCsvFilter);
+    if (!file)
+        return;
+    rememberFolder(*file);
+    try {
+        files::writeFileAtomic(files::u8path(*file),
+                               project::exportTable(*table, *m_doc, [this](int t) { return m_ctx.text(t); }));
+    } catch (const files::FileError &e) {
+        m_ctx.prompts.error(e.what());
+    }
+}
+
+void TableEditorDialog::Btn_Import_Click() {
+    commitTables();
+    const project::ExchangeTable *table = activeTable();
+    if (!table)
+        return;
+    auto file = m_ctx.prompts.openFile(m_ctx.text(3993), startFolder(m_ctx), kCsvFilter);
+    if (!file)
+        return;
+    rememberFolder(*file);
+    std::optional<exchange::Refusal> refused;
+    try {
+        refused =
+            project::importTable(*table, *m_doc, m_ctx.productType, files::readFile(files::u8path(*file)),
+                                 [this](int t) { return m_ctx.text(t); });
+    } catch (const files::FileError &e) {
+        refused = exchange::Refusal{0, {}, e.what()};
+    }
+    if (refused) {
+        m_ctx.prompts.error("Not imported: " + refused->text());
+        return;
+    }
+    EditorGrid *shown = rowGrid();
+    showModel();
+    // Back to the imported table's page, which showing the model may have left.
+    if (auto *pages = qobject_cast<QTabWidget *>(shown->parentWidget() ? shown->parentWidget()->parentWidget()
+                                                                       : nullptr))
+        pages->setCurrentWidget(shown);
+    markRowsChanged();
 }
 
 void TableEditorDialog::watchRowGrid(EditorGrid *grid, std::function<void()> save) {
     connect(grid, &EditorGrid::cellEdited, this, [this] { markRowsChanged(); });
+    connect(grid, &EditorGrid::cellsPasted, this, [this] { markRowsChanged(); });
     connect(grid, &EditorGrid::left, this, std::move(save));
 }
 

@@ -9,6 +9,7 @@
 #include "core/common/damaged.hpp"
 #include "core/common/grid.hpp"
 #include "core/project/documents.hpp"
+#include "core/project/tables.hpp"
 
 #include <QDialog>
 
@@ -39,6 +40,9 @@ public:
     void Btn_Insert_Row_Click();
     void Btn_Copy_Row_Click();
     void Btn_Paste_Row_Click();
+    /// The active table to a CSV file / replaced by one, checked like OK (saved on OK).
+    void Btn_Export_Click();
+    void Btn_Import_Click();
 
     /// A row was copied and may be pasted.
     bool Do_Copy = false;
@@ -77,6 +81,9 @@ protected:
     virtual void insertRow();
     virtual void copyRow();
     virtual void pasteRow();
+    /// The grids of the document's exchangeable tables, in the order the
+    /// table registry lists them (empty: the editor has none).
+    virtual std::vector<EditorGrid *> exchangeGrids() const { return {}; }
     /// After the check passed, before saving: room for warnings that do not stop OK.
     virtual void beforeSave() {}
 
@@ -86,6 +93,8 @@ protected:
     void clearRowsChanged() { m_rowsChanged = false; }
     /// A detail grid: its edits set the changed flag, leaving it runs save.
     void watchRowGrid(EditorGrid *grid, std::function<void()> save);
+    /// The exchangeable table rowGrid() shows; nullptr when it is none.
+    const project::ExchangeTable *activeTable() const;
 
     /// Delete Row over a record list shown in rowGrid(): refusedText when the
     /// current row holds no record (count < 0: no owner selected), the Yes/No/
@@ -104,7 +113,10 @@ protected:
     files::DamagedFileGuard m_damaged;
 
 private:
+    void wireExchange();
+
     bool m_rowsChanged = false;
+    bool m_exchangeWired = false;
 };
 
 /// Header text and hint of one column (language indexes; -1: none).
@@ -148,6 +160,7 @@ protected:
     void showModel() override;
     void commitTables() override;
     EditorGrid *rowGrid() const override;
+    std::vector<EditorGrid *> exchangeGrids() const override { return m_grids; }
     bool insertEnabled() const override { return m_enableColumn; }
     void deleteRow() override;
     bool &copiedFlag() override;

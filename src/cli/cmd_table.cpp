@@ -1,0 +1,142 @@
+// velmoran-cli table PROJECT [NAME --export FILE | --import FILE]: the
+// project's tables to and from CSV, as the table editors' Export and Import.
+
+#include "cli/cli.hpp"
+#include "core/common/files.hpp"
+#include "core/project/tables.hpp"
+#include "core/shell/project.hpp"
+
+#include <iterator>
+
+namespace velmoran::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool listed(const project::ExchangeTable &t, const fs::path &project, int productType) {
+    std::error_code ec;
+    return project::tableFor(t, productType) || fs::exists(shell::ProjectFiles::of(project, t.document), ec);
+}
+
+int listTables(const Context &ctx, const fs::path &project, const shell::LanguageTable &lang) {
+    json::Value tables = json::Value::array();
+    for (const auto &t : project::exchangeTables()) {
+        if (!listed(t, project, ctx.productType))
+            continue;
+        fs::path file = shell::ProjectFiles::of(project, t.document);
+        std::optional<int> rows;
+        try {
+            auto model = project::documentType(t.document)->load(file, ctx.productType);
+            rows = exchange::storedRows(t.grid(*model), t.layout);
+        } catch (const files::FileError &) {
+            // unreadable: no row count
+        }
+        std::vector<std::string> captions =
+            exchange::captionsOf(t.layout, [&](int i) { return lang.text(i); });
+        std::string fileName = files::toUtf8(file.filename());
+        if (ctx.json) {
+            json::Value columns = json::Value::array();
+            for (const auto &c : captions)
+                columns.push(json::Value(c));
+            tables.push(json::Value(json::Value::Object{{"name", std::string(t.name)},
+                                                        {"file", fileName},
+                                                        {"rows", rows ? json::Value(*rows) : json::Value()},
+                                                        {"columns", columns}}));
+        } else {
+            std::string header;
+            for (std::size_t i = 0; i < captions.size(); ++i)
+                header += (i ? ", " : "") + captions[i];
+            std::cout << t.name << "\t" << fileName << "\t" << (rows ? std::to_string(*rows) : "-")
+                      << " rows\t" << header << "\n";
+        }
+    }
+    if (ctx.json)
+        printJson(json::Value(json::Value::Object{{"tables", tables}}));
+    return kOk;
+}
+
+std::string readInput(const std::string &name) {
+    if (name == "-")
+        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return files::readFile(files::u8path(name));
+}
+
+} // namespace
+
+int cmdTable(Context &ctx) {
+    if (ctx.args.empty() || ctx.args.size() > 2)
+        return usage("table needs a PROJECT folder and at most one table NAME");
+    fs::path project = files::u8path(ctx.args[0]);
+    std::error_code ec;
+    if (!fs::is_directory(project, ec))
+        return usage("no project folder " + ctx.args[0]);
+    auto exportTo = ctx.option("export");
+    auto importFrom = ctx.option("import");
+    std::optional<char> separator;
+    if (auto s = ctx.option("separator")) {
+        separator = exchange::separatorFromName(*s);
+        if (!separator)
+            return usage("--separator takes \",\", \";\" or \"tab\"");
+    }
+    shell::LanguageTable lang;
+    loadLanguage(ctx, lang);
+    auto textOf = [&](int i) { return lang.text(i); };
+    if (ctx.args.size() == 1) {
+        if (exportTo || importFrom)
+            return usage("--export and --import need a table NAME");
+        return listTables(ctx, project, lang);
+    }
+    const project::ExchangeTable *table = project::exchangeTable(ctx.args[1]);
+    if (!table || !listed(*table, project, ctx.productType))
+        return usage("the project has no table \"" + ctx.args[1] + "\" (\"velmoran-cli table " + ctx.args[0] +
+                     "\" lists them)");
+    if (bool(exportTo) == bool(importFrom))
+        return usage("give either --export FILE or --import FILE");
+    const project::DocumentType &type = *project::documentType(table->document);
+    fs::path file = shell::ProjectFiles::of(project, table->document);
+
+    if (exportTo) {
+        auto model = type.load(file, ctx.productType);
+        std::string csv = project::exportTable(*table, *model, textOf, separator.value_or(','));
+        if (*exportTo == "-")
+            std::cout << csv << std::flush;
+        else
+            files::writeFileAtomic(files::u8path(*exportTo), csv);
+        return kOk;
+    }
+
+    std::string csv = readInput(*importFrom);
+    project::Loaded loaded = project::loadOrDefaults(type, file, ctx.productType);
+    files::DamagedFileGuard guard;
+    if (loaded.damaged) {
+        // As the editor's "start from the defaults": the damaged file is kept aside on saving.
+        guard.markDamaged(file);
+        std::cerr << "velmoran-cli: " << files::toUtf8(file.filename())
+                  << " cannot be read; its other tables start from the defaults and the file is kept as "
+                  << files::toUtf8(files::DamagedFileGuard::damagedCopyOf(file).filename()) << "\n";
+    }
+    if (auto refused = project::importTable(*table, *loaded.model, ctx.productType, csv, textOf, separator)) {
+        if (ctx.json)
+            printJson(json::Value(json::Value::Object{{"ok", false},
+                                                      {"line", refused->line},
+                                                      {"column", refused->column},
+                                                      {"error", refused->message}}));
+        else
+            std::cout << "Not imported: " << refused->text() << "\n";
+        return kDataError;
+    }
+    project::save(*loaded.model, file, guard);
+    int rows = exchange::storedRows(table->grid(*loaded.model), table->layout);
+    if (ctx.json)
+        printJson(json::Value(json::Value::Object{{"ok", true},
+                                                  {"table", std::string(table->name)},
+                                                  {"file", files::toUtf8(file)},
+                                                  {"rows", rows}}));
+    else
+        std::cout << "Imported " << rows << " rows into " << table->name << " ("
+                  << files::toUtf8(file.filename()) << ")\n";
+    return kOk;
+}
+
+} // namespace velmoran::cli

@@ -1,0 +1,427 @@
+#include "core/common/table_exchange.hpp"
+
+#include "core/common/text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+namespace velmoran::exchange {
+
+namespace {
+
+constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
+
+std::string_view withoutMark(std::string_view text) {
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
+/// Length of the UTF-8 sequence at s[i], 0 when it is not one.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b = byte(i);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+/// Line of the first byte that is not UTF-8; 0 when all are.
+int badUtf8Line(std::string_view s) {
+    int line = 1;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = utf8Length(s, i);
+        if (n == 0)
+            return line;
+        if (s[i] == '\n')
+            ++line;
+        i += n;
+    }
+    return 0;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return out;
+}
+
+bool blankRecord(const Record &r) {
+    return std::all_of(r.cells.begin(), r.cells.end(),
+                       [](const std::string &c) { return text::trim(c).empty(); });
+}
+
+/// The layout column a header cell names, -1 for none.
+int columnNamed(const std::string &header, const Layout &layout, const std::vector<std::string> &captions,
+                const std::vector<std::string> &english) {
+    std::string want = lower(text::trim(header));
+    for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+        for (const std::string *name : {&captions[i], &english[i], &layout.columns[i].attribute})
+            if (!text::trim(*name).empty() && lower(text::trim(*name)) == want)
+                return int(i);
+    }
+    return -1;
+}
+
+Refusal refuse(int line, std::string column, std::string message) {
+    return Refusal{line, std::move(column), std::move(message)};
+}
+
+/// cellOfKind with a list's items in a set: a table reads thousands of cells
+/// of lists that offer up to 1500 items.
+class KindCheck {
+public:
+    explicit KindCheck(const grid::Column &column)
+        : m_column(column) {
+        if (column.kind == grid::Kind::List)
+            for (const std::string &item : column.items)
+                m_items.insert(lower(item));
+    }
+    std::optional<std::string> operator()(const std::string &text) const {
+        if (m_column.kind != grid::Kind::List)
+            return cellOfKind(m_column, text);
+        if (text.empty() || m_items.contains(lower(text)))
+            return text;
+        return std::nullopt;
+    }
+
+private:
+    const grid::Column &m_column;
+    std::unordered_set<std::string> m_items;
+};
+
+} // namespace
+
+std::string Refusal::text(std::string_view lineWord) const {
+    std::string out;
+    if (line > 0)
+        out = std::string(lineWord) + " " + std::to_string(line);
+    if (!column.empty())
+        out += (out.empty() ? "column \"" : ", column \"") + column + "\"";
+    return out.empty() ? message : out + ": " + message;
+}
+
+std::optional<char> separatorFromName(std::string_view name) {
+    if (name == "," || name == "comma")
+        return ',';
+    if (name == ";" || name == "semicolon")
+        return ';';
+    if (name == "\t" || name == "tab" || name == "\\t")
+        return '\t';
+    return std::nullopt;
+}
+
+char detectSeparator(std::string_view text) {
+    text = withoutMark(text);
+    std::array<int, kSeparators.size()> counts{};
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r'))
+            break;
+        else if (!quoted)
+            for (std::size_t i = 0; i < kSeparators.size(); ++i)
+                counts[i] += c == kSeparators[i];
+    }
+    auto most = std::max_element(counts.begin(), counts.end());
+    return *most == 0 ? ',' : kSeparators[std::size_t(most - counts.begin())];
+}
+
+std::string quoteField(std::string_view cell, char separator) {
+    if (cell.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos)
+        return std::string(cell);
+    std::string out = "\"";
+    for (char c : cell) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::vector<Record> parse(std::string_view text, char separator, std::optional<Refusal> &refusal) {
+    text = withoutMark(text);
+    std::vector<Record> records;
+    if (int line = badUtf8Line(text)) {
+        refusal = refuse(line, {}, "the text is not UTF-8");
+        return records;
+    }
+    int line = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        Record r{line, {}};
+        std::string cell;
+        bool endOfRecord = false;
+        while (!endOfRecord) {
+            if (i < text.size() && text[i] == '"') {
+                int opened = line;
+                ++i;
+                for (;;) {
+                    if (i >= text.size()) {
+                        refusal = refuse(opened, {}, "a quoted cell has no closing quote");
+                        return records;
+                    }
+                    if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                        cell += '"';
+                        i += 2;
+                    } else if (text[i] == '"') {
+                        ++i;
+                        break;
+                    } else {
+                        line += text[i] == '\n';
+                        cell += text[i++];
+                    }
+                }
+            }
+            // Unquoted text, or what follows a closing quote, up to the next separator or line end.
+            while (i < text.size() && text[i] != separator && text[i] != '\n' && text[i] != '\r')
+                cell += text[i++];
+            r.cells.push_back(std::move(cell));
+            cell.clear();
+            if (i < text.size() && text[i] == separator) {
+                ++i;
+                continue;
+            }
+            if (i < text.size() && text[i] == '\r')
+                ++i;
+            if (i < text.size() && text[i] == '\n')
+                ++i;
+            ++line;
+            endOfRecord = true;
+        }
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+int storedRows(const grid::Grid &g, const Layout &layout) {
+    return grid::rowsBeforeBlank(g, layout.key);
+}
+
+std::string write(const grid::Grid &g, const Layout &layout, const std::vector<std::string> &captions,
+                  char separator) {
+    std::string out(kByteOrderMark);
+    auto line = [&](auto cellOf) {
+        for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+            if (i > 0)
+                out += separator;
+            out += quoteField(cellOf(i), separator);
+        }
+        out += "\r\n";
+    };
+    line([&](std::size_t i) -> const std::string & { return captions[i]; });
+    for (int row = 1, rows = storedRows(g, layout); row <= rows; ++row)
+        line([&](std::size_t i) -> const std::string & { return g.cell(row, layout.columns[i].column); });
+    return out;
+}
+
+std::optional<std::string> cellOfKind(const grid::Column &column, const std::string &text) {
+    switch (column.kind) {
+    case grid::Kind::CheckBox: {
+        std::string v = lower(text::trim(text));
+        if (v.empty())
+            return std::string();
+        if (v == "y" || v == "n")
+            return std::string(v == "y" ? grid::kChecked : grid::kUnchecked);
+        return std::nullopt;
+    }
+    case grid::Kind::List:
+        // Letter case as the file readers keep it: the editor's check decides about it.
+        if (text.empty() || std::any_of(column.items.begin(), column.items.end(),
+                                        [&](const std::string &item) { return lower(item) == lower(text); }))
+            return text;
+        return std::nullopt;
+    default:
+        return text;
+    }
+}
+
+ReadResult read(std::string_view text, const Layout &layout, const std::vector<std::string> &captions,
+                const std::vector<std::string> &englishCaptions, grid::Grid &into,
+                std::optional<char> separator) {
+    ReadResult result;
+    std::vector<Record> records = parse(text, separator.value_or(detectSeparator(text)), result.refusal);
+    if (result.refusal)
+        return result;
+    if (records.empty()) {
+        result.refusal = refuse(0, {}, "the file has no header line");
+        return result;
+    }
+    // Header cell i fills layout column map[i].
+    std::vector<int> map;
+    for (const std::string &h : records.front().cells) {
+        // Spreadsheets add empty columns at the end; they may hold nothing.
+        if (text::trim(h).empty()) {
+            map.push_back(-1);
+            continue;
+        }
+        int c = columnNamed(h, layout, captions, englishCaptions);
+        if (c < 0) {
+            result.refusal = refuse(1, text::trim(h), "this table has no such column");
+            return result;
+        }
+        if (std::find(map.begin(), map.end(), c) != map.end()) {
+            result.refusal = refuse(1, text::trim(h), "the column appears twice");
+            return result;
+        }
+        map.push_back(c);
+    }
+    std::vector<std::optional<KindCheck>> kinds;
+    for (int c : map) {
+        auto &k = kinds.emplace_back();
+        if (c >= 0)
+            k.emplace(into.column(layout.columns[std::size_t(c)].column));
+    }
+    for (std::size_t k = 1; k < records.size(); ++k) {
+        const Record &r = records[k];
+        if (blankRecord(r))
+            continue;
+        if (r.cells.size() > map.size()) {
+            result.refusal = refuse(r.line, {}, "the line has more cells than the header has columns");
+            return result;
+        }
+        int row = ++result.rows;
+        if (row > into.rows()) {
+            result.refusal =
+                refuse(r.line, {}, "the table holds no more than " + std::to_string(into.rows()) + " rows");
+            return result;
+        }
+        result.lines.push_back(r.line);
+        for (std::size_t i = 0; i < r.cells.size(); ++i) {
+            if (map[i] < 0) {
+                if (!text::trim(r.cells[i]).empty()) {
+                    result.refusal = refuse(
+                        r.line, {}, "cell " + std::to_string(i + 1) + " has no column caption above it");
+                    return result;
+                }
+                continue;
+            }
+            const Column &col = layout.columns[std::size_t(map[i])];
+            std::optional<std::string> cell = (*kinds[i])(r.cells[i]);
+            if (!cell) {
+                result.refusal = refuse(r.line, captions[std::size_t(map[i])],
+                                        "\"" + r.cells[i] + "\" is not one of the column's choices");
+                return result;
+            }
+            into.setCell(row, col.column, std::move(*cell));
+        }
+        if (text::trim(into.cell(row, layout.key)).empty()) {
+            auto key = std::find_if(layout.columns.begin(), layout.columns.end(),
+                                    [&](const Column &c) { return c.column == layout.key; });
+            result.refusal =
+                refuse(r.line,
+                       key == layout.columns.end() ? std::string()
+                                                   : captions[std::size_t(key - layout.columns.begin())],
+                       "the cell is empty; the table ends at a row without it");
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string writeBlock(const std::vector<std::vector<std::string>> &cells) {
+    std::string out;
+    for (const auto &row : cells) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                out += '\t';
+            out += quoteField(row[i], '\t');
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> readBlock(std::string_view text) {
+    std::optional<Refusal> refusal;
+    std::vector<Record> records = parse(text, '\t', refusal);
+    std::vector<std::vector<std::string>> out;
+    // A block that does not parse as CSV is taken cell by cell as it stands.
+    if (refusal) {
+        records.clear();
+        std::string_view rest = withoutMark(text);
+        while (!rest.empty()) {
+            std::size_t end = rest.find('\n');
+            std::string_view l = rest.substr(0, end);
+            if (l.ends_with('\r'))
+                l.remove_suffix(1);
+            records.push_back(Record{0, text::split(l, '\t')});
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+    }
+    for (Record &r : records)
+        out.push_back(std::move(r.cells));
+    return out;
+}
+
+namespace {
+
+std::vector<int> shownColumns(const grid::Grid &g, int from) {
+    std::vector<int> out;
+    for (int c = std::max(from, 1); c < g.columns(); ++c)
+        if (!g.column(c).hidden)
+            out.push_back(c);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> copyBlock(const grid::Grid &g, grid::CellPos first,
+                                                grid::CellPos last) {
+    std::vector<std::vector<std::string>> out;
+    for (int r = std::max(first.row, 1); r <= std::min(last.row, g.rows()); ++r) {
+        auto &row = out.emplace_back();
+        for (int c : shownColumns(g, first.column))
+            if (c <= last.column)
+                row.push_back(g.cell(r, c));
+    }
+    return out;
+}
+
+PasteResult pasteBlock(grid::Grid &g, grid::CellPos from,
+                       const std::vector<std::vector<std::string>> &block) {
+    PasteResult result;
+    std::vector<int> columns = shownColumns(g, from.column);
+    grid::Grid after = g;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        int row = from.row + int(i);
+        if (!g.isDataRow(row)) {
+            result.refusal =
+                refuse(row, {}, "the table holds no more than " + std::to_string(g.rows()) + " rows");
+            return result;
+        }
+        if (block[i].size() > columns.size()) {
+            result.refusal = refuse(row, {}, "the block is wider than the columns right of the current one");
+            return result;
+        }
+        for (std::size_t j = 0; j < block[i].size(); ++j) {
+            int c = columns[j];
+            const grid::Column &column = g.column(c);
+            if (!g.editable(row, c)) {
+                if (g.cell(row, c) == block[i][j])
+                    continue; // the same text: nothing to change
+                result.refusal = refuse(row, column.header, "the cell cannot be edited");
+                return result;
+            }
+            std::optional<std::string> cell = cellOfKind(column, block[i][j]);
+            if (!cell) {
+                result.refusal =
+                    refuse(row, column.header, "\"" + block[i][j] + "\" is not one of the column's choices");
+                return result;
+            }
+            after.setCell(row, c, std::move(*cell));
+        }
+        result.lastRow = row;
+    }
+    g.assignCells(after);
+    return result;
+}
+
+} // namespace velmoran::exchange

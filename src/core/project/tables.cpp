@@ -1,0 +1,254 @@
+#include "core/project/tables.hpp"
+
+#include "core/bacnet/slave.hpp"
+#include "core/common/text.hpp"
+#include "core/http/server.hpp"
+#include "core/modbus/access.hpp"
+#include "core/mqtt/topics.hpp"
+#include "core/shell/language.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace velmoran::project {
+
+namespace {
+
+using exchange::Column;
+using exchange::Layout;
+using shell::Document;
+
+/// Columns from the file's attribute list; caption(c) gives a grid column's caption.
+template <class Caption>
+Layout fromAttributes(const std::vector<grid::RowAttribute> &attributes, int key, Caption caption) {
+    Layout l;
+    l.key = key;
+    for (const grid::RowAttribute &a : attributes)
+        if (a.column >= 0)
+            l.columns.push_back(Column{a.column, caption(a.column), a.name});
+    return l;
+}
+
+/// Columns 1, 2, ... named by attribute, captioned by language index, in the same order.
+Layout inOrder(const std::vector<const char *> &attributes, const std::vector<int> &captions, int key) {
+    Layout l;
+    l.key = key;
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        l.columns.push_back(Column{int(i) + 1, captions[i], attributes[i]});
+    return l;
+}
+
+template <class Model> Model &valueOf(DocumentModel &m) {
+    return static_cast<TypedModel<Model> &>(m).value;
+}
+
+Layout modbusLayout(modbus::Master m, bool write) {
+    modbus::AccessColumns c = write ? modbus::writeColumns(m) : modbus::readColumns(m);
+    auto caption = [m, write](int column) {
+        if (m == modbus::Master::Tcp)
+            return (write ? 2400 : 2316) + column;
+        // The serial form's Swap Word captions were added after its Mnemonic ones.
+        if (write)
+            return column <= 12 ? 4228 + column : column == 13 ? 4291 : 4241;
+        return column <= 10 ? 4216 + column : column == 11 ? 4290 : column == 12 ? 4242 : 4227;
+    };
+    return fromAttributes(modbus::storedAttributes(c), c.slaveId, caption);
+}
+
+Layout publishLayout() {
+    return inOrder({"Topic", "Retained", "QoS", "DataType", "Dimension", "Position", "IPAddress", "FormatHex",
+                    "InputTemplate", "Template", "OnChange", "OnCMD", "OnTimer", "Time", "Channel", "Swap",
+                    "Swap_Word", "Mnemonic"},
+                   {1515, 1516, 1517, 1537, 1538, 1539, 1562, 1600, 1563, 1535, 1581, 1583, 1584, 1585, 1590,
+                    1593, 1594, 1518},
+                   mqtt::kPubTopic);
+}
+
+Layout subscribeLayout() {
+    return inOrder(
+        {"Topic", "Retained", "QoS", "DataType", "Dimension", "Position", "IPAddress", "Port", "EthType",
+         "InputTemplate", "FormatHex", "TemplateType", "Template", "Swap", "Swap_Word", "Mnemonic"},
+        {1525, 1526, 1527, 1543, 1544, 1545, 1566, 1567, 1568, 1569, 1601, 1604, 1546, 1593, 1594, 1528},
+        mqtt::kSubTopic);
+}
+
+const std::vector<ExchangeTable> &table() {
+    using modbus::AccessTables;
+    using modbus::Master;
+    auto bacnetCaption = [](int column) { return 2616 + column; };
+    static const std::vector<ExchangeTable> t = {
+        {"mqtt-topics-publish", Document::MqttSetTopic, publishLayout(),
+         [](DocumentModel &m) -> grid::Grid & { return valueOf<mqtt::TopicTables>(m).ACG_Pub; }},
+        {"mqtt-topics-subscribe", Document::MqttSetTopic, subscribeLayout(),
+         [](DocumentModel &m) -> grid::Grid & { return valueOf<mqtt::TopicTables>(m).ACG_Sub; }},
+        {"modbus-read", Document::ModbusMasterAccess, modbusLayout(Master::Serial, false),
+         [](DocumentModel &m) -> grid::Grid & { return valueOf<AccessTables>(m).read; }},
+        {"modbus-write", Document::ModbusMasterAccess, modbusLayout(Master::Serial, true),
+         [](DocumentModel &m) -> grid::Grid & { return valueOf<AccessTables>(m).write; }},
+        {"modbus-tcp-read", Document::ModbusTcpMasterAccess, modbusLayout(Master::Tcp, false),
+         [](DocumentModel &m) -> grid::Grid & { return valueOf<AccessTables>(m).read; }},
+        {"modbus-tcp-write", Document::ModbusTcpMasterAccess, modbusLayout(Master::Tcp, true),
+         [](DocumentModel &m) -> grid::Grid & { return valueOf<AccessTables>(m).write; }},
+        {"bacnet-read", Document::BacnetSlave,
+         fromAttributes(bacnet::storedAttributes(), bacnet::kDataType, bacnetCaption),
+         [](DocumentModel &m) -> grid::Grid & { return valueOf<bacnet::SlaveTables>(m).read; }},
+        {"bacnet-write", Document::BacnetSlave,
+         fromAttributes(bacnet::storedAttributes(), bacnet::kDataType, bacnetCaption),
+         [](DocumentModel &m) -> grid::Grid & { return valueOf<bacnet::SlaveTables>(m).write; }},
+        {"http-server-rules", Document::HttpRestServer,
+         inOrder({"Enable", "Endpoint", "Method", "Template", "Mnemonic"}, {2515, 2516, 2517, 2518, 2519},
+                 http::kSrvEndpoint),
+         [](DocumentModel &m) -> grid::Grid & { return valueOf<grid::Grid>(m); }},
+    };
+    return t;
+}
+
+/// Smallest k such that the table ending after row k fails the check in
+/// probe (whose table holds rows), with that failure; nullopt when none does.
+std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &table, DocumentModel &probe,
+                                                       int rows) {
+    grid::Grid &g = table.grid(probe);
+    auto failsEndingAt = [&](int k) -> CheckResult {
+        if (k >= g.rows())
+            return probe.validate();
+        std::string key = g.cell(k + 1, table.layout.key);
+        g.setCell(k + 1, table.layout.key, {});
+        CheckResult r = probe.validate();
+        g.setCell(k + 1, table.layout.key, std::move(key));
+        return r;
+    };
+    CheckResult all = failsEndingAt(rows);
+    if (!all)
+        return std::nullopt;
+    // A failure with none of the rows lies elsewhere in the document.
+    if (CheckResult none = failsEndingAt(0))
+        return std::pair{0, *none};
+    int lo = 0, hi = rows; // the table ending after lo passes, after hi fails
+    Message failure = *all;
+    while (hi - lo > 1) {
+        int mid = lo + (hi - lo) / 2;
+        if (CheckResult r = failsEndingAt(mid)) {
+            hi = mid;
+            failure = *r;
+        } else {
+            lo = mid;
+        }
+    }
+    return std::pair{hi, failure};
+}
+
+/// The caption the check's message names (the longest found as whole words,
+/// ignoring case), so the user sees the column; empty when it names none.
+std::string columnNamedIn(Message m, const std::vector<std::string> &captions, const TextOf &textOf) {
+    m.prefixIndex = -1;
+    m.prefix.clear();
+    std::string body = m.render(textOf);
+    auto lower = [](std::string s) {
+        for (char &c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    std::string text = lower(body), best;
+    for (const std::string &caption : captions) {
+        std::string want = lower(text::trim(caption));
+        if (want.empty() || want.size() <= best.size())
+            continue;
+        for (std::size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1)) {
+            bool starts = at == 0 || !wordChar(text[at - 1]);
+            bool ends = at + want.size() == text.size() || !wordChar(text[at + want.size()]);
+            if (starts && ends) {
+                best = text::trim(caption);
+                break;
+            }
+        }
+    }
+    return best;
+}
+
+exchange::Refusal checkRefusal(const ExchangeTable &table, int line, const Message &m, const TextOf &textOf) {
+    return exchange::Refusal{line, columnNamedIn(m, exchange::captionsOf(table.layout, textOf), textOf),
+                             m.render(textOf)};
+}
+
+} // namespace
+
+const std::vector<ExchangeTable> &exchangeTables() {
+    return table();
+}
+
+const ExchangeTable *exchangeTable(std::string_view name) {
+    for (const ExchangeTable &t : table())
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+std::vector<const ExchangeTable *> tablesOf(Document document) {
+    std::vector<const ExchangeTable *> out;
+    for (const ExchangeTable &t : table())
+        if (t.document == document)
+            out.push_back(&t);
+    return out;
+}
+
+bool tableFor(const ExchangeTable &table, int productType) {
+    if (table.name == "mqtt-topics-subscribe" && !mqtt::topicsHaveSubscribe(productType))
+        return false;
+    return presentFor(table.document, productType);
+}
+
+std::string exportTable(const ExchangeTable &table, DocumentModel &model, const TextOf &textOf,
+                        char separator) {
+    return exchange::write(table.grid(model), table.layout, exchange::captionsOf(table.layout, textOf),
+                           separator);
+}
+
+std::optional<exchange::Refusal> importTable(const ExchangeTable &table, DocumentModel &model,
+                                             int productType, std::string_view csv, const TextOf &textOf,
+                                             std::optional<char> separator) {
+    grid::Grid &target = table.grid(model);
+    // A fresh document: its table's blank row fills the rows, and it is the
+    // probe the table's rows are checked in below.
+    auto probe = documentType(table.document)->defaults(productType);
+    std::vector<std::string> blank = table.grid(*probe).rowData(1);
+    grid::Grid fresh = target;
+    fresh.clear();
+    for (int r = 1; r <= fresh.rows(); ++r)
+        for (int c = 1; c < fresh.columns(); ++c)
+            fresh.setCell(r, c, blank[std::size_t(c - 1)]);
+
+    std::vector<std::string> captions = exchange::captionsOf(table.layout, textOf);
+    std::vector<std::string> english =
+        exchange::captionsOf(table.layout, [](int i) { return shell::LanguageTable::builtin(i); });
+    exchange::ReadResult read = exchange::read(csv, table.layout, captions, english, fresh, separator);
+    if (read.refusal)
+        return read.refusal;
+
+    // The table's own faults first, with the other tables of the document
+    // blank, so a failure can be traced to the line that causes it.
+    table.grid(*probe).assignCells(fresh);
+    if (auto failed = firstFailingRow(table, *probe, read.rows)) {
+        int line = failed->first > 0 ? read.lines[std::size_t(failed->first - 1)] : 0;
+        return checkRefusal(table, line, failed->second, textOf);
+    }
+    grid::Grid before = target;
+    target.assignCells(fresh);
+    if (CheckResult r = model.validate()) {
+        target.assignCells(before);
+        return exchange::Refusal{0, {}, r->render(textOf)};
+    }
+    return std::nullopt;
+}
+
+std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const grid::Grid &g, int productType,
+                                           int first, int last, const TextOf &textOf) {
+    auto probe = documentType(table.document)->defaults(productType);
+    table.grid(*probe).assignCells(g);
+    auto failed = firstFailingRow(table, *probe, exchange::storedRows(g, table.layout));
+    if (!failed || failed->first < first || failed->first > last)
+        return std::nullopt;
+    return checkRefusal(table, failed->first, failed->second, textOf);
+}
+
+} // namespace velmoran::project

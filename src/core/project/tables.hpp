@@ -1,0 +1,57 @@
+#pragma once
+// The project's tables that can be exchanged with spreadsheets: each has a
+// stable name, the document it belongs to, its exchanged columns and the
+// grid of the loaded document that holds it. Export writes the grid as CSV;
+// import reads CSV into a blank copy of the table, runs the editor's check
+// and only then puts the rows into the document, so a refused import changes
+// nothing. `velmoran-cli table` and every table editor use this list.
+
+#include "core/common/table_exchange.hpp"
+#include "core/project/documents.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmoran::project {
+
+/// One exchangeable table. Constant data.
+struct ExchangeTable {
+    std::string_view name; ///< stable name, as `velmoran-cli table` takes it
+    shell::Document document;
+    exchange::Layout layout;
+    /// The table's grid in a model the document's load gave.
+    grid::Grid &(*grid)(DocumentModel &model);
+};
+
+/// Every table, in the order the editors show them.
+const std::vector<ExchangeTable> &exchangeTables();
+/// A table by its name; nullptr when there is none.
+const ExchangeTable *exchangeTable(std::string_view name);
+/// The tables of one document, in page order.
+std::vector<const ExchangeTable *> tablesOf(shell::Document document);
+/// Whether the product type's projects have the table.
+bool tableFor(const ExchangeTable &table, int productType);
+
+using TextOf = std::function<std::string(int)>;
+
+/// The table as CSV, captions in textOf's language.
+std::string exportTable(const ExchangeTable &table, DocumentModel &model, const TextOf &textOf,
+                        char separator = ',');
+
+/// Replaces the table's rows with those of the CSV text (header by caption in
+/// textOf's language or English, or by attribute name), then runs the
+/// document's check. On a refusal the model is as it was; a refusal of the
+/// check names the line of the first failing row and the column its message names.
+std::optional<exchange::Refusal> importTable(const ExchangeTable &table, DocumentModel &model,
+                                             int productType, std::string_view csv, const TextOf &textOf,
+                                             std::optional<char> separator = std::nullopt);
+
+/// The editor's check over g as the table's content, blamed on rows first..last
+/// only: the first failing row, when it lies there, with the check's message
+/// (the refusal's line is the row).
+std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const grid::Grid &g, int productType,
+                                           int first, int last, const TextOf &textOf);
+
+} // namespace velmoran::project

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# velmoran-cli table: listing, CSV round trip, headers by attribute name in
+# another order, refused imports that leave the project file alone, usage errors.
+source "$(dirname "$0")/common.bash"
+fixtures="$(dirname "$0")/../fixtures"
+
+mkdir -p "$dir/P"
+cp "$fixtures/modbus/ModbusM_SetAccess.xml" "$dir/P/"
+cp "$dir/P/ModbusM_SetAccess.xml" "$dir/orig.xml"
+unchanged() { cmp -s "$dir/orig.xml" "$dir/P/ModbusM_SetAccess.xml"; }
+
+out="$("$cli" table "$dir/P" --product-type 1)"; rc=$?
+check "list names the tables with file and rows" \
+    '[ $rc -eq 0 ] && grep -q "^modbus-read	ModbusM_SetAccess.xml	2 rows	Enable, Slave ID" <<<"$out"'
+out="$("$cli" --json table "$dir/P" --product-type 1)"
+check "list as JSON" 'grep -q "{\"name\":\"modbus-write\",\"file\":\"ModbusM_SetAccess.xml\",\"rows\":1," <<<"$out"'
+
+"$cli" table "$dir/P" modbus-read --export "$dir/read.csv" --separator ";" --product-type 1; rc=$?
+check "export with BOM, captions, ; and quoting" \
+    '[ $rc -eq 0 ] && head -c 3 "$dir/read.csv" | od -An -tx1 | grep -q "ef bb bf" &&
+     sed -n 1p "$dir/read.csv" | grep -q "Enable;Slave ID;Type;" &&
+     grep -q "\"Boiler <1> & \"\"pump\"\"\"" "$dir/read.csv"'
+out="$("$cli" table "$dir/P" modbus-read --import "$dir/read.csv" --product-type 1)"; rc=$?
+check "round trip leaves the file unchanged" '[ $rc -eq 0 ] && [ "$out" = "Imported 2 rows into modbus-read (ModbusM_SetAccess.xml)" ] && unchanged'
+check "standard output export" '"$cli" table "$dir/P" modbus-write --export - --product-type 1 | tail -1 | grep -q "^Y,5,Holding Register,40001,"'
+
+# Attribute names, another order, missing columns at the row defaults (Enable "Y").
+printf 'Mnemonic\tPosition\tSlave_ID\tType\tAddress\tNPoint\tPollTime\tMaxError\nP\xc3\xa4\tmpe\t3\tHolding Register\t0\t1\t500\t0\n' > "$dir/bad.csv"
+out="$("$cli" table "$dir/P" modbus-read --import "$dir/bad.csv" --product-type 1)"; rc=$?
+check "cell of the wrong kind names line and column" \
+    '[ $rc -eq 1 ] && grep -q "^Not imported: line 2, column \"Position\": \"mpe\" is not one of" <<<"$out" && unchanged'
+printf 'Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position\n1,Holding Register,0,1,500,0,0\n\n900,Holding Register,0,1,500,0,2\n' > "$dir/bad.csv"
+out="$("$cli" --json table "$dir/P" modbus-read --import "$dir/bad.csv" --product-type 1)"; rc=$?
+check "the editor's check names the line" \
+    '[ $rc -eq 1 ] && grep -q "\"line\":4,.*Slave ID must be between 1 and 247" <<<"$out" && unchanged'
+printf 'Slave_ID,Colour\n1,red\n' > "$dir/bad.csv"
+out="$("$cli" table "$dir/P" modbus-read --import "$dir/bad.csv" --product-type 1)"; rc=$?
+check "unknown column refused" '[ $rc -eq 1 ] && grep -q "line 1, column \"Colour\"" <<<"$out" && unchanged'
+printf 'Mnemonic,Position,Slave_ID,Type,Address,NPoint,PollTime,MaxError\r\nPump \xc3\xa4,10,3,Holding Register,0,1,500,0\r\n' > "$dir/ok.csv"
+out="$("$cli" table "$dir/P" modbus-read --import - --product-type 1 < "$dir/ok.csv")"; rc=$?
+check "import by attribute names from standard input" \
+    '[ $rc -eq 0 ] && grep -q "<row Enable=\"Y\" Slave_ID=\"3\" Type=\"Holding Register\" Address=\"0\" NPoint=\"1\" PollTime=\"500\" MaxError=\"0\" Position=\"10\" Bit=\"\" Swap=\"\" SwapWord=\"\" Index_Topic=\"\" Mnemonic=\"Pump ä\" />" "$dir/P/ModbusM_SetAccess.xml" &&
+     grep -q "Slave_ID=\"5\"" "$dir/P/ModbusM_SetAccess.xml"'
+
+"$cli" table "$dir/P" nothing --export - --product-type 1 2>/dev/null; rc=$?
+check "unknown table is a usage error" '[ $rc -eq 2 ]'
+"$cli" table "$dir/P" modbus-read --product-type 1 2>/dev/null; rc=$?
+check "neither --export nor --import is a usage error" '[ $rc -eq 2 ]'
+"$cli" table "$dir/P" modbus-read --export - --separator x --product-type 1 2>/dev/null; rc=$?
+check "bad separator is a usage error" '[ $rc -eq 2 ]'
+exit $fail

@@ -1,0 +1,202 @@
+// Tables to and from CSV: every table's round trip over a project file,
+// quoting under each separator, headers in any of their three names, and
+// refused imports that name the line and column and change nothing.
+
+#include "core/common/files.hpp"
+#include "core/project/tables.hpp"
+#include "core/shell/language.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <unistd.h>
+
+namespace velmoran::project {
+namespace {
+
+namespace fs = std::filesystem;
+using shell::Document;
+
+fs::path fixture(const std::string &name) {
+    return fs::path(VELMORAN_FIXTURES) / name;
+}
+
+std::string english(int i) {
+    return shell::LanguageTable::builtin(i);
+}
+
+/// A file of each document with rows in every exchanged table, and a product type that has it.
+struct Source {
+    fs::path file;
+    int productType;
+};
+const std::map<Document, Source> &sources() {
+    static const std::map<Document, Source> s = {
+        {Document::MqttSetTopic, {fixture("image23/project/MQTT_Set_Topic.xml"), 23}},
+        {Document::ModbusMasterAccess, {fixture("modbus/ModbusM_SetAccess.xml"), 1}},
+        {Document::ModbusTcpMasterAccess, {fixture("modbus/ModbusTCPM_SetAccess.xml"), 23}},
+        {Document::BacnetSlave, {fixture("bacnet/BACnet_Slave.xml"), 9}},
+        {Document::HttpRestServer, {fixture("http/server_golden.xml"), 103}},
+    };
+    return s;
+}
+
+std::unique_ptr<DocumentModel> load(const ExchangeTable &t) {
+    const Source &s = sources().at(t.document);
+    return documentType(t.document)->load(s.file, s.productType);
+}
+
+std::string written(const DocumentModel &m) {
+    fs::path f = fs::temp_directory_path() / ("velmoran_tables_" + std::to_string(::getpid()) + ".xml");
+    m.write(f);
+    std::string text = files::readFile(f);
+    fs::remove(f);
+    return text;
+}
+
+TEST(Tables, EveryTableRoundTripsThroughCsvUnderEverySeparator) {
+    for (const ExchangeTable &t : exchangeTables()) {
+        SCOPED_TRACE(std::string(t.name));
+        auto model = load(t);
+        std::string before = written(*model);
+        ASSERT_GT(exchange::storedRows(t.grid(*model), t.layout), 0) << "the fixture leaves the table empty";
+        for (char separator : {',', ';', '\t'}) {
+            std::string csv = exportTable(t, *model, english, separator);
+            auto refused = importTable(t, *model, sources().at(t.document).productType, csv, english);
+            ASSERT_FALSE(refused) << refused->text();
+            EXPECT_EQ(written(*model), before);
+        }
+    }
+}
+
+TEST(Tables, NamesAreUniqueAndEveryTableHasItsDocumentAndKey) {
+    std::set<std::string_view> names;
+    for (const ExchangeTable &t : exchangeTables()) {
+        EXPECT_TRUE(names.insert(t.name).second) << t.name;
+        EXPECT_EQ(exchangeTable(t.name), &t);
+        ASSERT_NE(documentType(t.document), nullptr) << t.name;
+        bool keyExchanged = false;
+        for (const auto &c : t.layout.columns)
+            keyExchanged |= c.column == t.layout.key;
+        EXPECT_TRUE(keyExchanged) << t.name;
+    }
+    EXPECT_EQ(tablesOf(Document::ModbusMasterAccess).size(), 2u);
+    EXPECT_FALSE(tableFor(*exchangeTable("mqtt-topics-subscribe"), 14)); // the type without subscribe topics
+}
+
+class ModbusRead : public ::testing::Test {
+protected:
+    const ExchangeTable &table = *exchangeTable("modbus-read");
+    std::unique_ptr<DocumentModel> model = documentType(Document::ModbusMasterAccess)->defaults(1);
+    grid::Grid &g = table.grid(*model);
+    int mnemonic = table.layout.columns.back().column;
+
+    std::optional<exchange::Refusal> import(std::string_view csv, const TextOf &textOf = english) {
+        return importTable(table, *model, 1, csv, textOf);
+    }
+    void setRow(int row, const std::string &slave, const std::string &name) {
+        for (auto [column, value] : {std::pair{2, slave},
+                                     {3, std::string("Holding Register")},
+                                     {4, std::string("0")},
+                                     {5, std::string("1")},
+                                     {6, std::string("1000")},
+                                     {7, std::string("0")},
+                                     {8, std::to_string(row * 2)}})
+            g.setCell(row, column, value);
+        g.setCell(row, mnemonic, name);
+    }
+};
+
+TEST_F(ModbusRead, CellsHoldingSeparatorsQuotesLineBreaksAndNonAsciiSurvive) {
+    const std::vector<std::string> names = {"a,b;c\td",  "say \"hi\"", "two\r\nlines",
+                                            "one\nline", "Grüße 温度", ""};
+    for (int r = 1; r <= int(names.size()); ++r)
+        setRow(r, std::to_string(r), names[std::size_t(r - 1)]);
+    grid::Grid expected = g;
+    for (char separator : {',', ';', '\t'}) {
+        std::string csv = exportTable(table, *model, english, separator);
+        EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF"
+                                    "Enable"))
+            << csv;
+        EXPECT_EQ(exchange::detectSeparator(csv), separator);
+        g.clear();
+        ASSERT_FALSE(import(csv));
+        for (int r = 1; r <= int(names.size()); ++r)
+            EXPECT_EQ(g.rowData(r), expected.rowData(r)) << "row " << r << " separator " << int(separator);
+    }
+}
+
+TEST_F(ModbusRead, HeaderByCurrentCaptionEnglishCaptionOrAttributeInAnyOrder) {
+    auto german = [](int i) { return "DE " + english(i); };
+    // Empty columns at the end, as spreadsheets write them, hold nothing and are passed over.
+    const char *headers[] = {
+        "DE Mnemonic;DE Slave ID;DE Type;DE Address;DE NPoint;DE Poll Time;DE Max Error;DE Position;;",
+        "Mnemonic;Slave ID;Type;Address;NPoint;Poll Time;Max Error;Position;;",
+        "mnemonic;SLAVE_ID;Type;Address;NPoint;PollTime;MaxError;Position;;",
+    };
+    for (const char *header : headers) {
+        SCOPED_TRACE(header);
+        g.clear();
+        ASSERT_FALSE(import(std::string(header) + "\nPump,1;7;Input Register;10;2;500;3;40;;\n", german));
+        EXPECT_EQ(g.cell(1, mnemonic), "Pump,1");
+        EXPECT_EQ(g.cell(1, 2), "7");
+        EXPECT_EQ(g.cell(1, 8), "40");
+        EXPECT_EQ(g.cell(1, 1), "Y") << "a missing column keeps the blank row's cell";
+        EXPECT_EQ(g.cell(2, 2), "") << "rows after the file's are blank";
+    }
+}
+
+TEST_F(ModbusRead, RefusedImportsNameLineAndColumnAndChangeNothing) {
+    setRow(1, "1", "kept");
+    grid::Grid before = g;
+    const std::string head = "Slave ID,Type,Address,NPoint,Poll Time,Max Error,Position,Swap\n";
+    const std::string good = "1,Holding Register,0,1,1000,0,0,N\n";
+    std::string tooMany = head;
+    for (int i = 0; i <= g.rows(); ++i)
+        tooMany += good;
+    struct Case {
+        std::string csv;
+        int line;
+        std::string column, reason;
+    } cases[] = {
+        {"Slave ID,Colour\n1,red\n", 1, "Colour", "no such column"},
+        {"Slave ID,Slave_ID\n1,1\n", 1, "Slave_ID", "twice"},
+        {"Slave ID,,Type\n1,x,Holding Register\n", 2, "", "cell 2 has no column caption"},
+        {head + good + "1,Holding Register,0,1,1000,0,0,maybe\n", 3, "Swap", "\"maybe\" is not one of"},
+        {head + good + "1,Read Everything,0,1,1000,0,0,N\n", 3, "Type", "not one of"},
+        {head + good + "1,Holding Register,0,1,1000,0,1500,N\n", 3, "Position", "not one of"},
+        {head + good + ",Holding Register,0,1,1000,0,2,N\n", 3, "Slave ID", "empty"},
+        {head + good + good + "1,Holding Register,0,1,1000,0,0,N,extra\n", 4, "", "more cells"},
+        {head + "\"unclosed,Holding Register\n", 2, "", "no closing quote"},
+        {head + "1,Holding Register,0,1,1000,0,0,N\n\xff\n", 3, "", "not UTF-8"},
+        {tooMany, 514, "", "no more than 512 rows"},
+        // The editor's own check, on the line of the failing row (blank lines
+        // and line breaks inside quotes count as lines), with the column its
+        // message names.
+        {"Mnemonic," + head + "\"a\nb\"," + good + "\nx,0,Holding Register,0,1,1000,0,0,N\n", 5, "Slave ID",
+         "Slave ID must be between 1 and 247"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.csv.substr(0, 200));
+        auto refused = import(c.csv);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->line, c.line);
+        EXPECT_EQ(refused->column, c.column);
+        EXPECT_NE(refused->message.find(c.reason), std::string::npos) << refused->message;
+        for (int r = 1; r <= 2; ++r)
+            EXPECT_EQ(g.rowData(r), before.rowData(r));
+    }
+    EXPECT_EQ(exchange::Refusal({3, "Swap", "why"}).text(), "line 3, column \"Swap\": why");
+}
+
+TEST(TableBlocks, TabSeparatedBlocksRoundTripAndPlainSpreadsheetTextReads) {
+    std::vector<std::vector<std::string>> cells = {{"1", "a\tb", "x\ny"}, {"2", "say \"hi\"", ""}};
+    EXPECT_EQ(exchange::readBlock(exchange::writeBlock(cells)), cells);
+    // A lone quote inside a cell, as spreadsheets copy it unquoted.
+    EXPECT_EQ(exchange::readBlock("5\"\t6\r\n\"7\t8\n"),
+              (std::vector<std::vector<std::string>>{{"5\"", "6"}, {"\"7", "8"}}));
+}
+
+} // namespace
+} // namespace velmoran::project

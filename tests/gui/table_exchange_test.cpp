@@ -1,0 +1,120 @@
+// Cell blocks through the clipboard and CSV files through Export and Import,
+// on the Modbus request form (every table editor shares the code).
+
+#include "core/common/files.hpp"
+#include "core/modbus/access.hpp"
+#include "gui/modbus/TFSetAccess.h"
+#include "gui/widgets/EditorGrid.h"
+#include "gui_test_support.h"
+
+#include <QClipboard>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace velmoran;
+using namespace velmoran::gui;
+
+class TableExchangeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void blocksPasteFromTheCurrentCellOrChangeNothing() {
+        test::TempProject p;
+        TFSetAccess d(*p.ctx);
+        d.show();
+        EditorGrid *read = d.ACG_Read();
+        auto rc = modbus::readColumns(modbus::Master::Serial);
+        auto paste = [&](const QString &text, int row, int column) {
+            QGuiApplication::clipboard()->setText(text);
+            read->selectCell(row, column);
+            QTest::keyClick(read, Qt::Key_V, Qt::ControlModifier);
+        };
+
+        // 3 rows x 4 columns from Slave ID on: Slave ID, Type, Address, NPoint.
+        paste("1\tHolding Register\t0\t5\r\n2\tCoil Status\t10\t16\r\n3\tInput Register\t20\t1\r\n", 2,
+              rc.slaveId);
+        QVERIFY2(p.prompts.records.empty(), p.prompts.lastText().c_str());
+        QCOMPARE(read->grid().cell(3, rc.type), std::string("Coil Status"));
+        QCOMPARE(read->grid().cell(4, rc.nPoint), std::string("1"));
+        QCOMPARE(read->grid().cell(2, rc.slaveId), std::string("1"));
+        QCOMPARE(read->grid().cell(1, rc.slaveId), std::string());
+        QCOMPARE(read->model()->index(3, rc.address).data().toString(), QString("20"));
+
+        // Copy gives the same block back.
+        read->selectionModel()->select(
+            QItemSelection(read->model()->index(1, rc.slaveId), read->model()->index(3, rc.nPoint)),
+            QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(read, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(
+            QGuiApplication::clipboard()->text(),
+            QString("1\tHolding Register\t0\t5\r\n2\tCoil Status\t10\t16\r\n3\tInput Register\t20\t1\r\n"));
+
+        // A bad cell in the second row: nothing changes, and the user is told where.
+        grid::Grid before = read->grid();
+        paste("7\tHolding Register\t0\t5\r\n8\tRead Everything\t10\t16\r\n9\tInput Register\t20\t1\r\n", 2,
+              rc.slaveId);
+        QCOMPARE(p.prompts.lastText(), std::string("Not pasted: row 3, column \"Type\": \"Read Everything\" "
+                                                   "is not one of the column's choices"));
+        for (int r = 1; r <= 5; ++r)
+            QCOMPARE(read->grid().rowData(r), before.rowData(r));
+
+        // Whole rows go through the editor's check.
+        paste("Y\t900\tHolding Register\t0\t1\t1000\t0\t0\t\tN\tN\tBoiler\r\n", 1, 1);
+        QVERIFY(p.prompts.lastText().find("row 1, column \"Slave ID\": ") != std::string::npos);
+        QVERIFY(p.prompts.lastText().find("Slave ID must be between 1 and 247") != std::string::npos);
+        QCOMPARE(read->grid().rowData(1), before.rowData(1));
+    }
+
+    void secretsReachTheClipboardOnlyWhileShown() {
+        test::TempApp app;
+        EditorGrid g(
+            *app.ctx,
+            grid::Grid({grid::Column(grid::Kind::ReadOnly), grid::Column(), grid::Column().asSecret()}, 1));
+        g.grid().setCell(1, 1, "user");
+        g.grid().setCell(1, 2, "s3cr");
+        QGuiApplication::clipboard()->setText("before");
+        g.selectionModel()->select(QItemSelection(g.model()->index(0, 1), g.model()->index(0, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
+        QVERIFY(!g.copyCells());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        g.setRevealed(true);
+        QVERIFY(g.copyCells());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("user\ts3cr\r\n"));
+    }
+
+    void exportAndImportGoThroughFiles() {
+        test::TempProject p;
+        TFSetAccess d(*p.ctx);
+        d.show();
+        EditorGrid *read = d.ACG_Read();
+        QGuiApplication::clipboard()->setText(
+            "Y\t4\tHolding Register\t0\t1\t1000\t0\t8\t\tN\tN\tPump \"A\"\r\n");
+        read->selectCell(1, 1);
+        QTest::keyClick(read, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY2(p.prompts.records.empty(), p.prompts.lastText().c_str());
+
+        std::string file = p.dir.path().toStdString() + "/points.csv";
+        p.prompts.paths = {file};
+        QTest::mouseClick(d.findChild<QPushButton *>("Btn_Export"), Qt::LeftButton);
+        std::string csv = files::readFile(file);
+        QVERIFY(csv.find("Pump \"\"A\"\"") != std::string::npos);
+
+        files::writeFileAtomic(file, "Slave ID;Type;Address;NPoint;Poll Time;Max Error;Position\n"
+                                     "5;Holding Register;1;1;100;0;3\n6;Holding Register;2;1;100;0;4\n");
+        p.prompts.paths = {file};
+        QTest::mouseClick(d.findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
+        QCOMPARE(p.prompts.lastText(),
+                 std::string("Import table from CSV")); // the file dialog, no error after it
+        QCOMPARE(read->grid().cell(2, 2), std::string("6"));
+        QCOMPARE(read->grid().cell(1, 12), std::string()); // replaced, not merged
+
+        files::writeFileAtomic(file, "Slave ID;Type\n5;Nothing\n");
+        p.prompts.paths = {file};
+        QTest::mouseClick(d.findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
+        QCOMPARE(p.prompts.lastText().rfind("Not imported: line 2, column \"Type\"", 0), 0u);
+        QCOMPARE(read->grid().cell(2, 2), std::string("6"));
+    }
+};
+
+QTEST_MAIN(TableExchangeTest)
+#include "table_exchange_test.moc"
