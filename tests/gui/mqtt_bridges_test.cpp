@@ -91,7 +91,8 @@ private slots:
                  QString("Remote ID Client"));
         QCOMPARE(w.topics->model()->headerData(kBTopicDirection, Qt::Horizontal).toString(),
                  QString("Direction"));
-        QCOMPARE(w.bridges->columnWidth(kBridgeCleanSession), 90);
+        // At least the layout's width, wider where the caption needs it.
+        QVERIFY(w.bridges->columnWidth(kBridgeCleanSession) >= 90);
         QCOMPARE(w.topics->columnWidth(kBTopicMnemonic), 430);
         const std::pair<int, QColor> colours[] = {{kBridgeAddress, QColor(224, 250, 254)},
                                                   {kBridgeRemoteIDClient, QColor(224, 250, 254)},

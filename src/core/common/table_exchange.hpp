@@ -18,7 +18,7 @@ namespace velmoran::exchange {
 /// and the attribute name of the project file (also accepted as a header).
 struct Column {
     int column;
-    int caption;
+    int caption; ///< language index; -1: headed by the attribute name
     std::string attribute;
 };
 
@@ -67,11 +67,12 @@ int storedRows(const grid::Grid &g, const Layout &layout);
 std::string write(const grid::Grid &g, const Layout &layout, const std::vector<std::string> &captions,
                   char separator = ',');
 
-/// Caption texts of the layout's columns (textOf: the language table).
+/// Caption texts of the layout's columns (textOf: the language table); a
+/// column without a language caption (caption < 0) is headed by its attribute name.
 template <class TextOf> std::vector<std::string> captionsOf(const Layout &layout, const TextOf &textOf) {
     std::vector<std::string> out;
     for (const Column &c : layout.columns)
-        out.push_back(textOf(c.caption));
+        out.push_back(c.caption < 0 ? c.attribute : textOf(c.caption));
     return out;
 }
 

@@ -44,7 +44,11 @@ template <class Model> Model &valueOf(DocumentModel &m) {
 
 Layout modbusLayout(modbus::Master m, bool write) {
     modbus::AccessColumns c = write ? modbus::writeColumns(m) : modbus::readColumns(m);
-    auto caption = [m, write](int column) {
+    auto caption = [m, write, c](int column) {
+        // Stored values without a column of their own in the form: headed by their attribute name.
+        for (int stored : {c.indexTopic, c.floatConv, c.endian, c.signedValue, c.scaling})
+            if (stored >= 0 && column == stored)
+                return -1;
         if (m == modbus::Master::Tcp)
             return (write ? 2400 : 2316) + column;
         // The serial form's Swap Word captions were added after its Mnemonic ones.

@@ -1473,6 +1473,7 @@ constexpr BuiltinText kTexts[] = {
     {3991, "Import…"},
     {3992, "Export table as CSV"},
     {3993, "Import table from CSV"},
+    {3994, "This model has no settings on this tab."},
 
     // 4000-4099: FTP server add/modify dialog
     {4000, "FTP Client Add Server"},

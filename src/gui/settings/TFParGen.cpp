@@ -129,8 +129,7 @@ TFParGen::TFParGen(AppContext &ctx, QWidget *parent)
     buildPanels();
     // Said rather than shown as a blank: models without product codes or without field-side settings.
     for (QVBoxLayout *group : {m_general, m_field}) {
-        auto *none =
-            new QLabel(QStringLiteral("This model has no settings on this tab."), group->parentWidget());
+        auto *none = new QLabel(group->parentWidget());
         none->setObjectName(group == m_general ? "L_NoSettings_General" : "L_NoSettings_Field");
         none->setStyleSheet("color: #7a7a7a;");
         none->hide();
@@ -174,6 +173,10 @@ CategoryPanel *TFParGen::addPanel(Panel p, QVBoxLayout *group) {
     m_panels[p] = panel;
     return panel;
 }
+
+namespace {
+constexpr int kNoSettingsText = 3994; ///< "This model has no settings on this tab."
+} // namespace
 
 void TFParGen::buildPanels() {
     for (Panel p : kGeneralPanels)
@@ -520,6 +523,7 @@ void TFParGen::Show_Panels() {
     const auto stack =
         fieldTab ? settings::fieldPanels(m_type, protocol) : settings::generalPanels(m_type, options);
     arrange(fieldTab ? m_field : m_general, stack, fieldTab ? kFieldPanels : kGeneralPanels);
+    m_noSettings[fieldTab ? 1 : 0]->setText(m_ctx.tr(kNoSettingsText));
     m_noSettings[fieldTab ? 1 : 0]->setVisible(
         std::none_of(stack.begin(), stack.end(), [](const settings::PanelSlot &p) { return p.visible; }));
     // The rules of both tabs always hold, so that what is saved never

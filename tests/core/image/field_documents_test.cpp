@@ -21,7 +21,7 @@ std::string golden(const std::string &name) {
     return files::readFile(fixture("image_field", name));
 }
 
-std::string text(const json::Value &doc) {
+std::string documentText(const json::Value &doc) {
     return doc.dump() + "\r\n";
 }
 
@@ -39,20 +39,21 @@ TEST(FieldDocuments, ServerDocumentsAgainstGoldenFiles) {
                                     {"HTTP_REST_Use_Custom_Cert", "1"},
                                     {"HTTP_REST_TLS_Certificate", "web.pem"},
                                     {"HTTP_REST_TLS_Key", "web.key"}});
-    EXPECT_EQ(text(httpServerJson(parGen, endpoints)), golden("httpServerConverter.json"));
-    EXPECT_EQ(text(webServerJson(parGen, p.dir / "Certificates")), golden("webserver.json"));
+    EXPECT_EQ(documentText(httpServerJson(parGen, endpoints)), golden("httpServerConverter.json"));
+    EXPECT_EQ(documentText(webServerJson(parGen, p.dir / "Certificates")), golden("webserver.json"));
 
     // "HTTP + HTTPS" lets plain HTTP in; without user protection there is no basic_auth.
     auto open =
         test::parGenFile({{"HTTP_REST_Protocol", "HTTP + HTTPS"}, {"HTTP_REST_TLS_Certificate", "web.pem"}});
-    EXPECT_EQ(text(httpServerJson(open, http::serverGrid())), "{\"https_only\":false,\"rules\":[]}\r\n");
+    EXPECT_EQ(documentText(httpServerJson(open, http::serverGrid())),
+              "{\"https_only\":false,\"rules\":[]}\r\n");
 
     // Without the element (or the file) the settings editor shows HTTPS; the device gets the same.
     const std::string httpsOnly = "{\"https_only\":true,\"rules\":[]}\r\n";
-    EXPECT_EQ(text(httpServerJson(test::parGenFile({}), http::serverGrid())), httpsOnly);
-    EXPECT_EQ(text(httpServerJson(settings::ParGenTexts{}, http::serverGrid())), httpsOnly);
+    EXPECT_EQ(documentText(httpServerJson(test::parGenFile({}), http::serverGrid())), httpsOnly);
+    EXPECT_EQ(documentText(httpServerJson(settings::ParGenTexts{}, http::serverGrid())), httpsOnly);
     EXPECT_EQ(
-        text(webServerJson(open, p.dir / "Certificates")),
+        documentText(webServerJson(open, p.dir / "Certificates")),
         "{\"certificate\":\"\",\"key\":\"\",\"port\":443,\"insecure_port\":80,\"bind_local\":false}\r\n");
 }
 
@@ -63,11 +64,13 @@ TEST(FieldDocuments, ClientDocumentsAgainstGoldenFiles) {
         test::parGenFile({{"HTTP_REST_Client_En_Diagnostic", "1"}, {"HTTP_REST_Client_Diagnostic", "12"}});
     http::HttpRestClient http;
     http.Load_HTTP_REST_Client_Configuration(fixture("http", "client_golden.xml"));
-    EXPECT_EQ(text(httpClientJson(parGen, http, p.dir / "Certificates")), golden("httpClientConverter.json"));
+    EXPECT_EQ(documentText(httpClientJson(parGen, http, p.dir / "Certificates")),
+              golden("httpClientConverter.json"));
 
     ftp::FtpClient ftp;
     ftp.Load_Configuration(fixture("ftp", "ftp_golden.xml"));
-    EXPECT_EQ(text(ftpClientJson(parGen, ftp, p.dir / "Certificates")), golden("ftpClientConverter.json"));
+    EXPECT_EQ(documentText(ftpClientJson(parGen, ftp, p.dir / "Certificates")),
+              golden("ftpClientConverter.json"));
 }
 
 TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
@@ -84,7 +87,7 @@ TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
     c.Rules_List[1].FPath = " "; // ends the rules the check walks
     c.Rules_List[2].FPath = "/never";
     http.Clients_List.push_back(c);
-    std::string doc = text(httpClientJson(noDiagnostic, http, "/nonexistent"));
+    std::string doc = documentText(httpClientJson(noDiagnostic, http, "/nonexistent"));
     EXPECT_EQ(doc.rfind("{\"clients\":[{\"url\":\"http:\\/\\/127.0.0.1\\/\",\"rules\":[{\"read\":false", 0),
               0u)
         << doc;
@@ -108,7 +111,7 @@ TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
     s.FFTPType = " sftp "; // the check knows it as SFTP (and asks for a user name), so is it sent
     s.Rules_List.clear();
     ftp.Servers_List.push_back(s);
-    doc = text(ftpClientJson(noDiagnostic, ftp, "/nonexistent"));
+    doc = documentText(ftpClientJson(noDiagnostic, ftp, "/nonexistent"));
     EXPECT_EQ(doc,
               "{\"clients\":[{\"type\":\"FTP\",\"hostname\":\"\",\"port\":21,\"username\":\"\",\"password\":"
               "\"\",\"rules\":[{\"read\":true,\"path\":\"\\/in\",\"file_name\":\"\",\"send_on_change\":false,"
