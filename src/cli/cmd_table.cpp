@@ -28,7 +28,7 @@ int listTables(const Context &ctx, const fs::path &project, const shell::Languag
         std::optional<int> rows;
         try {
             auto model = project::documentType(t.document)->load(file, ctx.productType);
-            rows = exchange::storedRows(t.grid(*model), t.layout);
+            rows = exchange::storedRows(project::tableRows(t, *model), t.layout);
         } catch (const files::FileError &) {
             // unreadable: no row count
         }
@@ -127,7 +127,7 @@ int cmdTable(Context &ctx) {
         return kDataError;
     }
     project::save(*loaded.model, file, guard);
-    int rows = exchange::storedRows(table->grid(*loaded.model), table->layout);
+    int rows = exchange::storedRows(project::tableRows(*table, *loaded.model), table->layout);
     if (ctx.json)
         printJson(json::Value(json::Value::Object{{"ok", true},
                                                   {"table", std::string(table->name)},

@@ -42,6 +42,23 @@ check "import by attribute names from standard input" \
     '[ $rc -eq 0 ] && grep -q "<row Enable=\"Y\" Slave_ID=\"3\" Type=\"Holding Register\" Address=\"0\" NPoint=\"1\" PollTime=\"500\" MaxError=\"0\" Position=\"10\" Bit=\"\" Swap=\"\" SwapWord=\"\" Index_Topic=\"\" Mnemonic=\"Pump ä\" />" "$dir/P/ModbusM_SetAccess.xml" &&
      grep -q "Slave_ID=\"5\"" "$dir/P/ModbusM_SetAccess.xml"'
 
+# A nested table of records: the broker users' rights, with a User column.
+mkdir -p "$dir/B"
+cp "$fixtures/image23/project/MQTTBroker.xml" "$dir/B/"
+cp "$dir/B/MQTTBroker.xml" "$dir/broker.xml"
+out="$("$cli" table "$dir/B" --product-type 23)"
+check "list names the broker tables" \
+    'grep -q "^mqtt-users	MQTTBroker.xml	2 rows	Enable, User, Password" <<<"$out" &&
+     grep -q "^mqtt-user-rights	MQTTBroker.xml	5 rows	User, Enable, Topic" <<<"$out"'
+"$cli" table "$dir/B" mqtt-user-rights --export "$dir/rights.csv" --product-type 23
+out="$("$cli" table "$dir/B" mqtt-user-rights --import "$dir/rights.csv" --product-type 23)"; rc=$?
+check "rights round trip leaves the file unchanged" \
+    '[ $rc -eq 0 ] && grep -q "scada,Y,plant/+/values,ReadWrite" "$dir/rights.csv" && cmp -s "$dir/broker.xml" "$dir/B/MQTTBroker.xml"'
+printf 'User,Topic,Access Type\nscada,a,Read\nnobody,b,Read\n' > "$dir/bad.csv"
+out="$("$cli" table "$dir/B" mqtt-user-rights --import "$dir/bad.csv" --product-type 23)"; rc=$?
+check "a row naming no user names line and column" \
+    '[ $rc -eq 1 ] && grep -q "line 3, column \"User\": there is no user" <<<"$out" && cmp -s "$dir/broker.xml" "$dir/B/MQTTBroker.xml"'
+
 "$cli" table "$dir/P" nothing --export - --product-type 1 2>/dev/null; rc=$?
 check "unknown table is a usage error" '[ $rc -eq 2 ]'
 "$cli" table "$dir/P" modbus-read --product-type 1 2>/dev/null; rc=$?

@@ -5,6 +5,7 @@
 #include "core/http/server.hpp"
 #include "core/modbus/access.hpp"
 #include "core/mqtt/topics.hpp"
+#include "core/project/record_tables.hpp"
 #include "core/shell/language.hpp"
 
 #include <algorithm>
@@ -76,11 +77,11 @@ Layout subscribeLayout() {
         mqtt::kSubTopic);
 }
 
-const std::vector<ExchangeTable> &table() {
+std::vector<ExchangeTable> gridTables() {
     using modbus::AccessTables;
     using modbus::Master;
     auto bacnetCaption = [](int column) { return 2616 + column; };
-    static const std::vector<ExchangeTable> t = {
+    return {
         {"mqtt-topics-publish", Document::MqttSetTopic, publishLayout(),
          [](DocumentModel &m) -> grid::Grid & { return valueOf<mqtt::TopicTables>(m).ACG_Pub; }},
         {"mqtt-topics-subscribe", Document::MqttSetTopic, subscribeLayout(),
@@ -104,23 +105,27 @@ const std::vector<ExchangeTable> &table() {
                  http::kSrvEndpoint),
          [](DocumentModel &m) -> grid::Grid & { return valueOf<grid::Grid>(m); }},
     };
+}
+
+const std::vector<ExchangeTable> &table() {
+    static const std::vector<ExchangeTable> t = [] {
+        std::vector<ExchangeTable> all = recordTables();
+        std::vector<ExchangeTable> grids = gridTables();
+        // The broker's tables first, as the steps come; the others after the grid tables.
+        auto broker = std::stable_partition(all.begin(), all.end(), [](const ExchangeTable &x) {
+            return x.document == Document::MqttBroker;
+        });
+        all.insert(broker, grids.begin(), grids.end());
+        return all;
+    }();
     return t;
 }
 
-/// Smallest k such that the table ending after row k fails the check in
-/// probe (whose table holds rows), with that failure; nullopt when none does.
-std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &table, DocumentModel &probe,
-                                                       int rows) {
-    grid::Grid &g = table.grid(probe);
-    auto failsEndingAt = [&](int k) -> CheckResult {
-        if (k >= g.rows())
-            return probe.validate();
-        std::string key = g.cell(k + 1, table.layout.key);
-        g.setCell(k + 1, table.layout.key, {});
-        CheckResult r = probe.validate();
-        g.setCell(k + 1, table.layout.key, std::move(key));
-        return r;
-    };
+/// Smallest k such that the table ending after row k fails the check
+/// (failsEndingAt(k): the check with rows 1..k of the table's rows), with
+/// that failure; nullopt when none does. k = 0: the failure lies elsewhere.
+std::optional<std::pair<int, Message>> firstFailingRow(int rows,
+                                                       const std::function<CheckResult(int)> &failsEndingAt) {
     CheckResult all = failsEndingAt(rows);
     if (!all)
         return std::nullopt;
@@ -139,6 +144,21 @@ std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &tabl
         }
     }
     return std::pair{hi, failure};
+}
+
+/// firstFailingRow over a grid table whose rows the probe's grid holds.
+std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &table, DocumentModel &probe,
+                                                       int rows) {
+    grid::Grid &g = table.grid(probe);
+    return firstFailingRow(rows, [&](int k) -> CheckResult {
+        if (k >= g.rows())
+            return probe.validate();
+        std::string key = g.cell(k + 1, table.layout.key);
+        g.setCell(k + 1, table.layout.key, {});
+        CheckResult r = probe.validate();
+        g.setCell(k + 1, table.layout.key, std::move(key));
+        return r;
+    });
 }
 
 /// The caption the check's message names (the longest found as whole words,
@@ -191,7 +211,7 @@ const ExchangeTable *exchangeTable(std::string_view name) {
 std::vector<const ExchangeTable *> tablesOf(Document document) {
     std::vector<const ExchangeTable *> out;
     for (const ExchangeTable &t : table())
-        if (t.document == document)
+        if (t.document == document && t.grid)
             out.push_back(&t);
     return out;
 }
@@ -202,15 +222,84 @@ bool tableFor(const ExchangeTable &table, int productType) {
     return presentFor(table.document, productType);
 }
 
+grid::Grid tableRows(const ExchangeTable &table, DocumentModel &model) {
+    if (table.grid)
+        return table.grid(model);
+    grid::Grid g = table.records->blank(model);
+    table.records->show(model, g);
+    return g;
+}
+
 std::string exportTable(const ExchangeTable &table, DocumentModel &model, const TextOf &textOf,
                         char separator) {
-    return exchange::write(table.grid(model), table.layout, exchange::captionsOf(table.layout, textOf),
+    if (table.grid)
+        return exchange::write(table.grid(model), table.layout, exchange::captionsOf(table.layout, textOf),
+                               separator);
+    return exchange::write(tableRows(table, model), table.layout, exchange::captionsOf(table.layout, textOf),
                            separator);
 }
+
+namespace {
+
+/// The CSV read into a blank table: the rows, or why not.
+exchange::ReadResult readRows(const ExchangeTable &table, std::string_view csv, const TextOf &textOf,
+                              std::optional<char> separator, grid::Grid &fresh) {
+    std::vector<std::string> captions = exchange::captionsOf(table.layout, textOf);
+    std::vector<std::string> english =
+        exchange::captionsOf(table.layout, [](int i) { return shell::LanguageTable::builtin(i); });
+    return exchange::read(csv, table.layout, captions, english, fresh, separator);
+}
+
+int lineOf(const exchange::ReadResult &read, int row) {
+    return row > 0 ? read.lines[std::size_t(row - 1)] : 0;
+}
+
+std::optional<exchange::Refusal> importRecords(const ExchangeTable &table, DocumentModel &model,
+                                               int productType, std::string_view csv, const TextOf &textOf,
+                                               std::optional<char> separator) {
+    const RecordRows &records = *table.records;
+    grid::Grid fresh = records.blank(model);
+    exchange::ReadResult read = readRows(table, csv, textOf, separator, fresh);
+    if (read.refusal)
+        return read.refusal;
+    // The rows go into a copy of the document, which is checked whole.
+    auto probe = documentType(table.document)->defaults(productType);
+    auto storeEndingAt = [&](int k) {
+        records.copy(model, *probe);
+        if (k >= fresh.rows())
+            return records.store(fresh, *probe);
+        std::string key = fresh.cell(k + 1, table.layout.key);
+        fresh.setCell(k + 1, table.layout.key, {});
+        std::optional<RowFault> fault = records.store(fresh, *probe);
+        fresh.setCell(k + 1, table.layout.key, std::move(key));
+        return fault;
+    };
+    if (std::optional<RowFault> fault = storeEndingAt(read.rows)) {
+        std::string column;
+        for (const Column &c : table.layout.columns)
+            if (c.column == fault->column)
+                column = textOf(c.caption);
+        return exchange::Refusal{lineOf(read, fault->row), column, fault->message.render(textOf)};
+    }
+    // The store took every row, so it takes any first part of them too.
+    auto failed = firstFailingRow(read.rows, [&](int k) -> CheckResult {
+        storeEndingAt(k);
+        return probe->validate();
+    });
+    if (failed)
+        return checkRefusal(table, lineOf(read, failed->first), failed->second, textOf);
+    storeEndingAt(read.rows);
+    records.copy(*probe, model);
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<exchange::Refusal> importTable(const ExchangeTable &table, DocumentModel &model,
                                              int productType, std::string_view csv, const TextOf &textOf,
                                              std::optional<char> separator) {
+    if (!table.grid)
+        return importRecords(table, model, productType, csv, textOf, separator);
     grid::Grid &target = table.grid(model);
     // A fresh document: its table's blank row fills the rows, and it is the
     // probe the table's rows are checked in below.
@@ -222,20 +311,15 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
         for (int c = 1; c < fresh.columns(); ++c)
             fresh.setCell(r, c, blank[std::size_t(c - 1)]);
 
-    std::vector<std::string> captions = exchange::captionsOf(table.layout, textOf);
-    std::vector<std::string> english =
-        exchange::captionsOf(table.layout, [](int i) { return shell::LanguageTable::builtin(i); });
-    exchange::ReadResult read = exchange::read(csv, table.layout, captions, english, fresh, separator);
+    exchange::ReadResult read = readRows(table, csv, textOf, separator, fresh);
     if (read.refusal)
         return read.refusal;
 
     // The table's own faults first, with the other tables of the document
     // blank, so a failure can be traced to the line that causes it.
     table.grid(*probe).assignCells(fresh);
-    if (auto failed = firstFailingRow(table, *probe, read.rows)) {
-        int line = failed->first > 0 ? read.lines[std::size_t(failed->first - 1)] : 0;
-        return checkRefusal(table, line, failed->second, textOf);
-    }
+    if (auto failed = firstFailingRow(table, *probe, read.rows))
+        return checkRefusal(table, lineOf(read, failed->first), failed->second, textOf);
     grid::Grid before = target;
     target.assignCells(fresh);
     if (CheckResult r = model.validate()) {
@@ -247,6 +331,8 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
 
 std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const grid::Grid &g, int productType,
                                            int first, int last, const TextOf &textOf) {
+    if (!table.grid)
+        return std::nullopt;
     auto probe = documentType(table.document)->defaults(productType);
     table.grid(*probe).assignCells(g);
     auto failed = firstFailingRow(table, *probe, exchange::storedRows(g, table.layout));

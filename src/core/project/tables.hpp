@@ -16,25 +16,55 @@
 
 namespace velmoran::project {
 
+/// A row an import cannot take into the records: its row, grid column and why.
+struct RowFault {
+    int row;
+    int column;
+    Message message;
+};
+
+/// How a table of records meets the exchange: the records laid out as rows of
+/// a grid of the table's layout, and the rows read back into records. A nested
+/// table (the rights of every user, the topics of every bridge) has an owner
+/// column naming the owner record of each row. Constant data.
+struct RecordRows {
+    /// The table with blank rows, as many as it can hold for model's records.
+    grid::Grid (*blank)(const DocumentModel &model);
+    /// The model's records into rows 1.. of a blank table.
+    void (*show)(const DocumentModel &model, grid::Grid &g);
+    /// Replaces the table's records in model with the rows before the first
+    /// empty key cell; the first row that cannot be taken (model is then
+    /// partly changed: the caller stores into a copy).
+    std::optional<RowFault> (*store)(const grid::Grid &g, DocumentModel &model);
+    /// The whole content of from into to (models of the same document).
+    void (*copy)(const DocumentModel &from, DocumentModel &to);
+};
+
 /// One exchangeable table. Constant data.
 struct ExchangeTable {
     std::string_view name; ///< stable name, as `velmoran-cli table` takes it
     shell::Document document;
     exchange::Layout layout;
-    /// The table's grid in a model the document's load gave.
-    grid::Grid &(*grid)(DocumentModel &model);
+    /// The table's grid in a model the document's load gave; nullptr for a table of records.
+    grid::Grid &(*grid)(DocumentModel &model) = nullptr;
+    /// How a table of records is laid out as rows; nullptr for a grid table.
+    const RecordRows *records = nullptr;
 };
 
 /// Every table, in the order the editors show them.
 const std::vector<ExchangeTable> &exchangeTables();
 /// A table by its name; nullptr when there is none.
 const ExchangeTable *exchangeTable(std::string_view name);
-/// The tables of one document, in page order.
+/// The grid tables of one document, in page order: those an editor's pages
+/// hold as they are (tables of records are exchanged through the CLI).
 std::vector<const ExchangeTable *> tablesOf(shell::Document document);
 /// Whether the product type's projects have the table.
 bool tableFor(const ExchangeTable &table, int productType);
 
 using TextOf = std::function<std::string(int)>;
+
+/// The table's rows as its layout lays them out (a copy).
+grid::Grid tableRows(const ExchangeTable &table, DocumentModel &model);
 
 /// The table as CSV, captions in textOf's language.
 std::string exportTable(const ExchangeTable &table, DocumentModel &model, const TextOf &textOf,

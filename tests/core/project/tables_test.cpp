@@ -3,6 +3,7 @@
 // refused imports that name the line and column and change nothing.
 
 #include "core/common/files.hpp"
+#include "core/mqtt/broker.hpp"
 #include "core/project/tables.hpp"
 #include "core/shell/language.hpp"
 
@@ -33,6 +34,7 @@ struct Source {
 };
 const std::map<Document, Source> &sources() {
     static const std::map<Document, Source> s = {
+        {Document::MqttBroker, {fixture("image23/project/MQTTBroker.xml"), 23}},
         {Document::MqttSetTopic, {fixture("image23/project/MQTT_Set_Topic.xml"), 23}},
         {Document::ModbusMasterAccess, {fixture("modbus/ModbusM_SetAccess.xml"), 1}},
         {Document::ModbusTcpMasterAccess, {fixture("modbus/ModbusTCPM_SetAccess.xml"), 23}},
@@ -60,11 +62,14 @@ TEST(Tables, EveryTableRoundTripsThroughCsvUnderEverySeparator) {
         SCOPED_TRACE(std::string(t.name));
         auto model = load(t);
         std::string before = written(*model);
-        ASSERT_GT(exchange::storedRows(t.grid(*model), t.layout), 0) << "the fixture leaves the table empty";
+        ASSERT_GT(exchange::storedRows(tableRows(t, *model), t.layout), 0)
+            << "the fixture leaves the table empty";
         for (char separator : {',', ';', '\t'}) {
             std::string csv = exportTable(t, *model, english, separator);
             auto refused = importTable(t, *model, sources().at(t.document).productType, csv, english);
-            ASSERT_FALSE(refused) << refused->text();
+            EXPECT_FALSE(refused) << refused->text();
+            if (refused)
+                break; // on to the next table
             EXPECT_EQ(written(*model), before);
         }
     }
@@ -188,6 +193,62 @@ TEST_F(ModbusRead, RefusedImportsNameLineAndColumnAndChangeNothing) {
             EXPECT_EQ(g.rowData(r), before.rowData(r));
     }
     EXPECT_EQ(exchange::Refusal({3, "Swap", "why"}).text(), "line 3, column \"Swap\": why");
+}
+
+class BrokerTables : public ::testing::Test {
+protected:
+    std::unique_ptr<DocumentModel> model =
+        documentType(Document::MqttBroker)->load(fixture("image23/project/MQTTBroker.xml"), 23);
+    const mqtt::BrokerUsers &users = static_cast<TypedModel<mqtt::BrokerUsers> &>(*model).value;
+
+    std::optional<exchange::Refusal> import(const char *name, std::string_view csv) {
+        return importTable(*exchangeTable(name), *model, 23, csv, english);
+    }
+};
+
+TEST_F(BrokerTables, UsersKeepTheRightsOfTheirNameAndRightsGroupUnderTheUserTheyName) {
+    std::vector<mqtt::TTopic> anonymous = users.user(0).TopicList, viewer = users.user(2).TopicList;
+    ASSERT_FALSE(import("mqtt-users", "User,Password,Enable\nviewer,new,N\nguest,g,Y\n"));
+    ASSERT_EQ(users.count(), 3);
+    EXPECT_EQ(users.user(0).TopicList, anonymous);
+    EXPECT_EQ(users.user(1).fUserName, "viewer");
+    EXPECT_EQ(users.user(1).fPassword, "new");
+    EXPECT_FALSE(users.user(1).fEnable);
+    EXPECT_EQ(users.user(1).TopicList, viewer) << "a user kept by name keeps its rights";
+    EXPECT_TRUE(users.user(2).TopicList.empty()) << "scada's rights left with scada";
+
+    // Rows of several users interleaved; an empty User cell is the anonymous user.
+    ASSERT_FALSE(
+        import("mqtt-user-rights", "User,Topic,Access Type\nguest,a/#,Read\n,b/#,Write\nguest,c/#,Deny\n"));
+    EXPECT_EQ(users.user(0).TopicList.size(), 1u);
+    ASSERT_EQ(users.user(2).TopicList.size(), 2u);
+    EXPECT_EQ(users.user(2).TopicList[1].fTopic, "c/#");
+    EXPECT_TRUE(users.user(2).TopicList[1].fEnable) << "a missing Enable column leaves rights enabled";
+    EXPECT_TRUE(users.user(1).TopicList.empty());
+}
+
+TEST_F(BrokerTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
+    std::string before = written(*model);
+    struct Case {
+        const char *table;
+        std::string csv;
+        int line;
+        std::string column, reason;
+    } cases[] = {
+        {"mqtt-users", "User,Password\na,1\nb,2\na,3\n", 4, "User", "already present"},
+        {"mqtt-users", "User,Password\na,1\nb, \n", 3, "Password", "cannot be empty"},
+        {"mqtt-user-rights", "User,Topic\nscada,x\nnobody,y\n", 3, "User", "there is no user \"nobody\""},
+        {"mqtt-user-rights", "User,Topic,Access Type\nscada,x,Read\nviewer,$open,Read\n", 3, "Topic", "Error in Topic"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.csv);
+        auto refused = import(c.table, c.csv);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->line, c.line);
+        EXPECT_EQ(refused->column, c.column);
+        EXPECT_NE(refused->message.find(c.reason), std::string::npos) << refused->message;
+        EXPECT_EQ(written(*model), before);
+    }
 }
 
 TEST(TableBlocks, TabSeparatedBlocksRoundTripAndPlainSpreadsheetTextReads) {
