@@ -315,7 +315,7 @@ void TFPROFINET_Network_Access::Show_Data_Device(int index) {
 }
 
 void TFPROFINET_Network_Access::showAnswerTime(double ms) {
-    L_AnswerTime->setText(qs(profinet::generalFormat(ms)));
+    L_AnswerTime->setText(qs(profinet::generalFormat(ms) + " ms"));
 }
 
 void TFPROFINET_Network_Access::textLeft(QLineEdit *box, CheckResult (*check)(std::string_view),
