@@ -292,7 +292,7 @@ private slots:
     }
 
     // Type 27: the catalog loader starts at the first show, the indicator stays
-    // until it ends, and PROFINET Access waits for it.
+    // until it ends, counting the files decoded, and PROFINET Access waits for it.
     void catalogLoadsBehindTheIndicator() {
         test::TempApp app(27);
         fs::create_directories(app.path() / "PROFINET_Catalog");
@@ -308,6 +308,7 @@ private slots:
         w.Btn_Click(StepButton::ProfinetAccess);
         QVERIFY(app.prompts.lastText().find("still loading") != std::string::npos);
         QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 20000);
+        QCOMPARE(label->text(), QString("Loading Catalog... 1 of 1")); // files decoded, of all
         QVERIFY(!profinet::programCatalog().MainFamily_List.empty());
     }
 
