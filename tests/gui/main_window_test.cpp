@@ -416,6 +416,20 @@ private slots:
         QCOMPARE(d.size(), QSize(331, 162));
         test::screenshot(&d, "new_configuration");
     }
+
+    // The step windows of the other models, project open, for a look at their layouts.
+    void stepWindowScreenshots() {
+        VELMORAN_SCREENSHOT_TEST();
+        for (int type : {9, 103, 222, 300, 27}) {
+            test::TempApp app(type);
+            TFVelmoranFirmWare w(*app.ctx);
+            w.createDialogs();
+            test::openProject(app);
+            w.show();
+            QTest::qWait(20);
+            test::screenshot(&w, QString("main_window_%1").arg(type));
+        }
+    }
 };
 
 QTEST_MAIN(MainWindowTest)
