@@ -38,7 +38,8 @@ struct Dialog {
         return table->model()->index(row - 1, column).data().toString();
     }
     /// Runs inside on the server dialog, then presses its OK (closing it with
-    /// Cancel if the check kept it open) and reports whether it was accepted.
+    /// Cancel if the check kept it open) and reports whether it was accepted;
+    /// refusedAt names the field a refusal put the focus on.
     bool serverDialog(const char *button,
                       const std::function<void(TFFTP_Client_Add_Modify_Server *)> &inside) {
         bool accepted = false;
@@ -46,8 +47,9 @@ struct Dialog {
             auto *s = qobject_cast<TFFTP_Client_Add_Modify_Server *>(dlg);
             QVERIFY(s);
             inside(s);
-            QTest::mouseClick(s->Btn_OK, Qt::LeftButton);
+            s->Btn_OK->click(); // no mouse: the button takes no focus of its own
             accepted = !s->isVisible();
+            refusedAt = s->focusWidget() ? s->focusWidget()->objectName() : QString();
             if (!accepted)
                 s->reject();
         });
@@ -55,6 +57,7 @@ struct Dialog {
         return accepted;
     }
 
+    QString refusedAt;
     TFTopicTemplate templ;
     TFFtp_Client d;
     EditorGrid *servers = nullptr;
@@ -84,6 +87,14 @@ private slots:
             test::screenshot(s, "ftp_server_dialog");
         }));
         QCOMPARE(p.prompts.lastText(), std::string("Error! Username is mandatory with SFTP"));
+        QCOMPARE(w.refusedAt, QString("E_Username"));
+        // With TLS on, a missing server certificate puts the focus on its box.
+        QVERIFY(!w.serverDialog("Btn_Add", [](TFFTP_Client_Add_Modify_Server *s) {
+            s->E_Hostname->setText("files.example.com");
+            s->E_Username->setText("plant");
+            s->CB_Enable_TLS->setChecked(true);
+        }));
+        QCOMPARE(w.refusedAt, QString("RE_TLS_Server_Cert"));
 
         // The "..." picker copies a file into the project's Certificates folder and shows its name;
         // a name already there is replaced only on Yes (text 4042).
@@ -106,6 +117,7 @@ private slots:
             QCOMPARE(s->RE_TLS_Server_Cert->text(), QString());
         }));
         QCOMPARE(p.prompts.lastText(), std::string("Error! Hostname is not correct"));
+        QCOMPARE(w.refusedAt, QString("E_Hostname"));
         QVERIFY(w.serverDialog("Btn_Add", [](TFFTP_Client_Add_Modify_Server *s) {
             s->E_Hostname->setText("files.example.com");
             s->E_Port->setText("2222");

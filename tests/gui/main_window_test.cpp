@@ -292,7 +292,7 @@ private slots:
     }
 
     // Type 27: the catalog loader starts at the first show, the indicator stays
-    // until it ends, and PROFINET Access waits for it.
+    // until it ends, counting the files decoded, and PROFINET Access waits for it.
     void catalogLoadsBehindTheIndicator() {
         test::TempApp app(27);
         fs::create_directories(app.path() / "PROFINET_Catalog");
@@ -308,6 +308,7 @@ private slots:
         w.Btn_Click(StepButton::ProfinetAccess);
         QVERIFY(app.prompts.lastText().find("still loading") != std::string::npos);
         QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 20000);
+        QCOMPARE(label->text(), QString("Loading Catalog... 1 of 1")); // files decoded, of all
         QVERIFY(!profinet::programCatalog().MainFamily_List.empty());
     }
 
@@ -414,6 +415,20 @@ private slots:
         d.show();
         QCOMPARE(d.size(), QSize(331, 162));
         test::screenshot(&d, "new_configuration");
+    }
+
+    // The step windows of the other models, project open, for a look at their layouts.
+    void stepWindowScreenshots() {
+        VELMORAN_SCREENSHOT_TEST();
+        for (int type : {9, 103, 222, 300, 27}) {
+            test::TempApp app(type);
+            TFVelmoranFirmWare w(*app.ctx);
+            w.createDialogs();
+            test::openProject(app);
+            w.show();
+            QTest::qWait(20);
+            test::screenshot(&w, QString("main_window_%1").arg(type));
+        }
     }
 };
 

@@ -122,11 +122,13 @@ private slots:
         QCOMPARE(p.prompts.lastText(),
                  std::string("Error Bridge 1!! Password cannot be set if User is Empty"));
         QVERIFY(w.d.isVisible());
+        QCOMPARE(w.bridges->currentIndex(), w.bridges->model()->index(0, kBridgeUser)); // the cell at fault
         w.edit(w.bridges, 1, kBridgeUser, "remote");
         w.edit(w.topics, 1, kBTopicLocal, "plant/#");
         w.edit(w.topics, 1, kBTopicRemote, "site/plant/");
         w.click("Btn_OK");
         QCOMPARE(p.prompts.lastText(), std::string("Error Bridge 1, Topic 1!! Direction cannot be Empty"));
+        QCOMPARE(w.topics->currentIndex(), w.topics->model()->index(0, kBTopicDirection));
         w.edit(w.topics, 1, kBTopicDirection, "OUT");
         w.edit(w.topics, 1, kBTopicQoS, "QoS1");
         w.edit(w.topics, 3, kBTopicRemote, "no local topic: dropped");

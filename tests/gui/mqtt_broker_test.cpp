@@ -113,8 +113,10 @@ private slots:
         w.addUser("bob", "pw-b");
         w.addUser("alice", "other");
         QCOMPARE(p.prompts.lastText(), std::string("Error!! User Name already present"));
+        QCOMPARE(w.d.focusWidget(), static_cast<QWidget *>(w.name)); // the box at fault
         w.addUser("Alice", " ");
         QCOMPARE(p.prompts.lastText(), std::string("Error!! User Name and Password cannot be empty"));
+        QCOMPARE(w.d.focusWidget(), static_cast<QWidget *>(w.password));
         QCOMPARE(w.users->model()->rowCount(), 3);
         QCOMPARE(w.users->grid().cell(2, kUserName), std::string("alice"));
         // The password is masked in the table and the edit box until revealed.

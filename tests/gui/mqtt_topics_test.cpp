@@ -296,6 +296,7 @@ private slots:
         QCOMPARE(p.prompts.lastText(),
                  std::string("Error row 2!! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8"));
         QVERIFY(w.d.isVisible());
+        QCOMPARE(w.pub->currentIndex(), w.pub->model()->index(1, kPubDimension)); // the cell at fault
         w.pub->grid().setCell(2, kPubDimension, "4");
         w.d.findChild<QCheckBox *>("CB_Allow_CR_LF")->setChecked(true);
         w.click("Btn_OK");

@@ -504,6 +504,20 @@ private slots:
             test::screenshot(e.form.get(), QString(s.name) + "_tab1");
         }
     }
+
+    // Both pages of the M-Bus and serial models, for a look at labels and the title panel.
+    void otherModelsScreenshots() {
+        VELMORAN_SCREENSHOT_TEST();
+        for (int type : {400, 103, 222}) {
+            Editor e(type);
+            QVERIFY(e.show());
+            QTest::qWait(20);
+            test::screenshot(e.form.get(), QString("pargen_%1_tab0").arg(type));
+            e.tab(1);
+            QTest::qWait(20);
+            test::screenshot(e.form.get(), QString("pargen_%1_tab1").arg(type));
+        }
+    }
 };
 
 QTEST_MAIN(ParGenTest)

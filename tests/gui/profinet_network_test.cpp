@@ -273,12 +273,12 @@ private slots:
         emit update->activated(2); // 2 ms
         QCOMPARE(d->FUpdateTime, 2);
         QCOMPARE(d->FSendClock, 32);
-        QCOMPARE(f.editor->findChild<QLabel *>("L_AnswerTime")->text(), QString("6"));
+        QCOMPARE(f.editor->findChild<QLabel *>("L_AnswerTime")->text(), QString("6 ms"));
         auto *answer = f.editor->findChild<QComboBox *>("CB_AnswerTime");
         QCOMPARE(answer->count(), 253);
         emit answer->activated(252); // 255 x 2 ms
         QCOMPARE(d->FAnswerTime, 252);
-        QCOMPARE(f.editor->findChild<QLabel *>("L_AnswerTime")->text(), QString("510"));
+        QCOMPARE(f.editor->findChild<QLabel *>("L_AnswerTime")->text(), QString("510 ms"));
         f.editor->findChild<QCheckBox *>("CB_ResetDataOnFail")->setChecked(true);
         QVERIFY(d->FResetDataOnFail);
 

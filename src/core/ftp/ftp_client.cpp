@@ -91,12 +91,12 @@ CheckResult checkServer(const TServer &s) {
     if (!s.FEnable)
         return std::nullopt;
     // A blank host is refused as a bad one.
-    return http::checkRemoteServer(s.FHostmane, s, {0, 4035, {4038, 4039, 4040, 4041}}, [&]() -> CheckResult {
+    return http::checkRemoteServer(s.FHostmane, s, kServerTexts, [&]() -> CheckResult {
         long long port = json::wholeNumber(s.FPort);
         if (port < 0 || port > 65535)
-            return Message::text(4036);
+            return Message::text(kBadPortText);
         if (serverType(s.FFTPType) == kSftp && blank(s.FUsername))
-            return Message::text(4037);
+            return Message::text(kSftpUserText);
         return std::nullopt;
     });
 }

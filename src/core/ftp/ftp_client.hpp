@@ -65,6 +65,10 @@ std::string defaultPort(const std::string &type);
 /// address (4035), port 0..65535 (4036), a user name with SFTP (4037); with
 /// TLS on, the certificate files (4038 to 4041).
 CheckResult checkServer(const TServer &s);
+/// The texts checkServer refuses with: the shared ones, then port and user name.
+inline constexpr http::RemoteTexts kServerTexts{0, 4035, {4038, 4039, 4040, 4041}};
+inline constexpr int kBadPortText = 4036;
+inline constexpr int kSftpUserText = 4037;
 
 /// What FTP_Client.xml holds: the servers, in the order of their rows. One
 /// owner (an editor or a check); not shared between threads.

@@ -106,7 +106,7 @@ void writeEntries(XmlStream &x, const char *list, const char *element, const std
 } // namespace
 
 CheckResult checkClient(const TClient &c) {
-    return checkRemoteServer(c.FURL, c, {2926, 2933, {2927, 2928, 2929, 2930}});
+    return checkRemoteServer(c.FURL, c, kClientTexts);
 }
 
 CheckResult checkHeaderParams(const std::vector<THeaderParam> &list) {

@@ -64,6 +64,8 @@ inline const std::vector<std::string> kHeaderKeys = {
 /// The add/modify dialog's check: URL present (2926) and a host or URL
 /// (2933); with TLS on, the certificate files (2927 to 2930).
 CheckResult checkClient(const TClient &c);
+/// The texts checkClient refuses with.
+inline constexpr RemoteTexts kClientTexts{2926, 2933, {2927, 2928, 2929, 2930}};
 
 /// The header/parameter dialog's check over its entries (rows 1..): an
 /// enabled entry without a value (3021, with the row).

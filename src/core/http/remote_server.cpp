@@ -19,6 +19,34 @@ CheckResult checkRemoteServer(const std::string &host, const TlsSettings &tls, c
     return std::nullopt;
 }
 
+RemoteField faultField(const Message &refusal, const TlsSettings &tls, const RemoteTexts &texts) {
+    const int i = refusal.index;
+    if (i < 0) {
+        // The one literal refusal names the file that is not a bare file name.
+        if (refusal.args.empty())
+            return RemoteField::None;
+        const std::string &name = refusal.args.front();
+        if (name == tls.FServerCert)
+            return RemoteField::ServerCert;
+        if (name == tls.FClientCert)
+            return RemoteField::ClientCert;
+        if (name == tls.FClientKey)
+            return RemoteField::ClientKey;
+        return RemoteField::None;
+    }
+    if ((texts.blankHost && i == texts.blankHost) || i == texts.badHost)
+        return RemoteField::Host;
+    if (i == texts.tls.serverCert)
+        return RemoteField::ServerCert;
+    if (i == texts.tls.clientCert)
+        return RemoteField::ClientCert;
+    if (i == texts.tls.clientKey)
+        return RemoteField::ClientKey;
+    if (i == texts.tls.keyPassword)
+        return RemoteField::KeyPassword;
+    return RemoteField::None;
+}
+
 Message ruleRowError(int index, int owner, int rule, std::vector<std::string> more) {
     std::vector<std::string> args{std::to_string(owner), std::to_string(rule)};
     args.insert(args.end(), more.begin(), more.end());

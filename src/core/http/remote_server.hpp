@@ -34,6 +34,11 @@ struct RemoteTexts {
 CheckResult checkRemoteServer(const std::string &host, const TlsSettings &tls, const RemoteTexts &texts,
                               const std::function<CheckResult()> &own = {});
 
+/// The field of a server dialog that a refusal of checkRemoteServer names,
+/// so that the dialog can put the focus there.
+enum class RemoteField { None, Host, ServerCert, ClientCert, ClientKey, KeyPassword };
+RemoteField faultField(const Message &refusal, const TlsSettings &tls, const RemoteTexts &texts);
+
 /// A rule table's message: text index with the owner's and the rule's rows
 /// (1-based, as the tables show them), then more arguments.
 Message ruleRowError(int index, int owner, int rule, std::vector<std::string> more = {});

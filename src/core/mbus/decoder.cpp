@@ -226,7 +226,10 @@ long double scaleBy(long double v, int e) {
 
 void formatNumber(TVariable_MBus &v, long double raw, int exponent, char decimalPoint) {
     const long double value = scaleBy(raw, exponent);
-    char buf[64];
+    // Shortest text that reads back as the value, in plain decimal: a meter
+    // count of 1000000 reads "1000000", not "1e+06". Only magnitudes far
+    // beyond any meter's range fall back to the exponent form.
+    char buf[512];
     std::to_chars_result r;
     if (std::fabs(raw) <= 9007199254740992.0L && exponent >= -22 && exponent <= 22) {
         // One correctly rounded double operation gives the same shortest text as the
@@ -235,10 +238,14 @@ void formatNumber(TVariable_MBus &v, long double raw, int exponent, char decimal
                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const double d = static_cast<double>(raw);
-        r = std::to_chars(buf, buf + sizeof buf,
-                          exponent >= 0 ? d * powers[exponent] : d / powers[-exponent]);
+        const double scaled = exponent >= 0 ? d * powers[exponent] : d / powers[-exponent];
+        r = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed);
+        if (r.ec != std::errc{})
+            r = std::to_chars(buf, buf + sizeof buf, scaled);
     } else {
-        r = std::to_chars(buf, buf + sizeof buf, value);
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        if (r.ec != std::errc{})
+            r = std::to_chars(buf, buf + sizeof buf, value);
     }
     v.ValueStr.assign(buf, r.ptr);
     if (!std::isfinite(value))

@@ -2,6 +2,9 @@
 
 #include "core/common/grid_binding.hpp"
 
+#include <cstdlib>
+#include <utility>
+
 namespace velmoran::mqtt {
 
 using grid::Column;
@@ -107,6 +110,39 @@ void ShowBridgeTopicsTable(const TBridge *bridge, grid::Grid &table) {
 
 void SaveBridgeTopics(const grid::Grid &table, std::vector<TBridgeTopic> &topics) {
     bridgeTopicBinding().saveList(table, topics);
+}
+
+BridgeFault bridgeFault(const Message &refusal, const BridgeList &list) {
+    BridgeFault f;
+    if (refusal.args.empty())
+        return f;
+    f.bridge = std::atoi(refusal.args[0].c_str());
+    if (f.bridge < 1 || f.bridge > int(list.Bridge_List().size()))
+        return {};
+    if (refusal.index < 0) {
+        // The literal refusal names a certificate file that is not a bare name.
+        const TBridge &b = list.bridge(f.bridge - 1);
+        const std::string &name = refusal.args.size() > 1 ? refusal.args[1] : std::string();
+        f.column = name == b.fCACert       ? kBridgeCACert
+                   : name == b.fClientCert ? kBridgeClientCert
+                   : name == b.fPrivateKey ? kBridgePrivateKey
+                                           : -1;
+        return f;
+    }
+    static const std::pair<int, int> bridgeColumns[] = {
+        {1859, kBridgeAddress},        {1860, kBridgePort}, {1861, kBridgeVersion}, {1862, kBridgeKeepAlive},
+        {1863, kBridgeRemoteIDClient}, {1864, kBridgeUser}, {1865, kBridgeCACert}};
+    static const std::pair<int, int> topicColumns[] = {
+        {1868, kBTopicLocal}, {1869, kBTopicRemote}, {1870, kBTopicDirection}, {1871, kBTopicQoS}};
+    for (const auto &[index, column] : bridgeColumns)
+        if (refusal.index == index)
+            f.column = column;
+    for (const auto &[index, column] : topicColumns)
+        if (refusal.index == index && refusal.args.size() > 1) {
+            f.topic = std::atoi(refusal.args[1].c_str());
+            f.column = column;
+        }
+    return f;
 }
 
 } // namespace velmoran::mqtt

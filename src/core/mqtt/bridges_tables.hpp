@@ -65,4 +65,14 @@ void blankBridgeTopicRow(grid::Grid &table, int row);
 /// A bridge's topics rebuilt from the rows with a Local Topic, in row order.
 void SaveBridgeTopics(const grid::Grid &table, std::vector<TBridgeTopic> &topics);
 
+/// Where a refusal of BridgeList::Check_Data points: the bridge's row, the
+/// topic's row (0: the refusal is about the bridge itself) and the column of
+/// the bridges or topics table (-1: none known).
+struct BridgeFault {
+    int bridge = 0;
+    int topic = 0;
+    int column = -1;
+};
+BridgeFault bridgeFault(const Message &refusal, const BridgeList &list);
+
 } // namespace velmoran::mqtt

@@ -2,6 +2,8 @@
 
 #include "core/common/grid_binding.hpp"
 
+#include <cstdlib>
+
 namespace velmoran::mqtt {
 
 using grid::Column;
@@ -78,6 +80,18 @@ void ShowUserTopicsTable(const TUser *user, grid::Grid &table) {
 
 void SaveTopicsforUser(const grid::Grid &table, std::vector<TTopic> &topics) {
     topicBinding().saveList(table, topics);
+}
+
+BrokerFault brokerFault(const Message &refusal, const BrokerUsers &users) {
+    if ((refusal.index != 1449 && refusal.index != 1450) || refusal.args.size() < 2)
+        return {};
+    const auto &list = users.UserList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        // Enabled names are unique, and only enabled users are checked.
+        if (list[i].fEnable && list[i].fUserName == refusal.args[0])
+            return {int(i) + 1, std::atoi(refusal.args[1].c_str()),
+                    refusal.index == 1449 ? kTopicTopic : kTopicAccess};
+    return {};
 }
 
 } // namespace velmoran::mqtt

@@ -37,4 +37,14 @@ void blankTopicRow(grid::Grid &table, int row);
 /// empty, in row order: empty rows vanish and gaps close.
 void SaveTopicsforUser(const grid::Grid &table, std::vector<TTopic> &topics);
 
+/// Where a refusal of BrokerUsers::Check_data points: the user's row of the
+/// users table, the right's row of the topics table and its column (user 0:
+/// the refusal names no right).
+struct BrokerFault {
+    int user = 0;
+    int topic = 0;
+    int column = -1;
+};
+BrokerFault brokerFault(const Message &refusal, const BrokerUsers &users);
+
 } // namespace velmoran::mqtt

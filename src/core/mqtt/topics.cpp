@@ -5,6 +5,8 @@
 #include "core/mqtt/mqtt_xml.hpp"
 #include "core/shell/capabilities.hpp"
 
+#include <cstdlib>
+
 namespace velmoran::mqtt {
 
 namespace fs = std::filesystem;
@@ -177,6 +179,9 @@ private:
     }
 };
 
+constexpr const char *kPubQoSText = "!! [MQTT Publish] QoS must be 0, 1 or 2";
+constexpr const char *kSubQoSText = "!! [MQTT Subscribe] QoS must be 0, 1 or 2";
+
 Message rowError(int row, int index, std::string suffix = {}) {
     Message m = Message::text(index);
     m.prefixIndex = 1551;
@@ -220,8 +225,7 @@ CheckResult checkValue(const grid::Grid &g, int row, int typeColumn, int arraySi
 }
 
 CheckResult checkPublishRow(const grid::Grid &g, int row, int productType, int byteIn) {
-    if (auto e = checkValue(g, row, kPubDataType, byteIn,
-                            {1552, 1553, 1554, 1555, 1556, "!! [MQTT Publish] QoS must be 0, 1 or 2"}))
+    if (auto e = checkValue(g, row, kPubDataType, byteIn, {1552, 1553, 1554, 1555, 1556, kPubQoSText}))
         return e;
     if (Error_In_Topic_Template(text::trim(g.cell(row, kPubTemplate))))
         return rowError(row, 1578);
@@ -236,8 +240,7 @@ CheckResult checkPublishRow(const grid::Grid &g, int row, int productType, int b
 }
 
 CheckResult checkSubscribeRow(const grid::Grid &g, int row, int byteOut) {
-    if (auto e = checkValue(g, row, kSubDataType, byteOut,
-                            {1557, 1558, 1559, 1560, 1561, "!! [MQTT Subscribe] QoS must be 0, 1 or 2"}))
+    if (auto e = checkValue(g, row, kSubDataType, byteOut, {1557, 1558, 1559, 1560, 1561, kSubQoSText}))
         return e;
     const std::string &type = g.cell(row, kSubTemplateType);
     if (type != "raw" && type != "json")
@@ -386,6 +389,35 @@ BrokerTopicLists readBrokerTopicLists(const fs::path &brokerFile) {
         }
     }
     return lists;
+}
+
+TopicFault topicFault(const Message &refusal) {
+    TopicFault f;
+    if (refusal.prefixIndex != 1551)
+        return f;
+    f.row = std::atoi(refusal.prefix.c_str());
+    struct Where {
+        int index;
+        bool subscribe;
+        int column;
+    };
+    static const Where places[] = {
+        {1552, false, kPubDataType},  {1553, false, kPubDimension},   {1554, false, kPubDimension},
+        {1555, false, kPubDimension}, {1556, false, kPubPosition},    {1578, false, kPubTemplate},
+        {1589, false, kPubTime},      {1592, false, kPubChannel},     {1557, true, kSubDataType},
+        {1558, true, kSubDimension},  {1559, true, kSubDimension},    {1560, true, kSubDimension},
+        {1561, true, kSubPosition},   {1606, true, kSubTemplateType}, {1580, true, kSubTemplate}};
+    if (refusal.index < 0) {
+        f.subscribe = refusal.literal == kSubQoSText;
+        f.column = f.subscribe ? int(kSubQoS) : int(kPubQoS);
+        return f;
+    }
+    for (const Where &w : places)
+        if (w.index == refusal.index) {
+            f.subscribe = w.subscribe;
+            f.column = w.column;
+        }
+    return f;
 }
 
 } // namespace velmoran::mqtt

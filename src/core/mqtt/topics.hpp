@@ -129,6 +129,15 @@ CheckResult Controllo_dati(const grid::Grid &pub, const grid::Grid &sub, int pro
                            int byteIn = kDataArraySize, int byteOut = kDataArraySize);
 CheckResult Controllo_dati(const TopicTables &t, int productType);
 
+/// Where a refusal of Controllo_dati points: the table, the row (0: none)
+/// and the column.
+struct TopicFault {
+    bool subscribe = false;
+    int row = 0;
+    int column = -1;
+};
+TopicFault topicFault(const Message &refusal);
+
 /// Items of the two Topic drop-downs: the broker's enabled rights of the
 /// anonymous user and of enabled named users; Read and ReadWrite rights offer
 /// their topic for publishing, Write and ReadWrite for subscribing.

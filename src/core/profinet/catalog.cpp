@@ -205,6 +205,13 @@ CatalogFolderListing listCatalogFolder(const fs::path &folder) {
     return out;
 }
 
+std::string catalogProgressText(std::string_view loading, std::size_t done, std::size_t total) {
+    std::string text(loading);
+    if (total > 0)
+        text += " " + std::to_string(done) + " of " + std::to_string(total);
+    return text;
+}
+
 CatalogLoad decodeCatalogFiles(const std::vector<fs::path> &paths, unsigned workers,
                                const CatalogProgress &progress, std::stop_token stop) {
     const std::size_t total = paths.size();

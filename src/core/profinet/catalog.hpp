@@ -14,6 +14,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmoran::profinet {
@@ -130,6 +131,11 @@ CatalogFolderListing listCatalogFolder(const std::filesystem::path &folder);
 
 /// Progress of a load: files decoded so far and in all. Called from worker threads.
 using CatalogProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+/// The busy line while the catalog loads: the loading text, then how many
+/// files are decoded of all ("Loading Catalog... 3 of 12"); the text alone
+/// before the count is known.
+std::string catalogProgressText(std::string_view loading, std::size_t done, std::size_t total);
 
 /// Decodes the files on `workers` threads (0: one per core). The result keeps
 /// the files' order whatever the timing; failed files are skipped with their

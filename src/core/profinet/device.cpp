@@ -233,6 +233,9 @@ void TPROFINET_Subslot::chooseSubmodule(const TPROFINET_Submodule *submodule) {
 }
 
 std::string TPROFINET_Module::choiceName() const {
+    // A module without an order number reads as its name alone, not "Name ()".
+    if (FOrderNumber.empty())
+        return FName;
     return FName + " (" + FOrderNumber + ")";
 }
 

@@ -113,7 +113,8 @@ struct TPROFINET_Module {
     std::uint32_t FModuleIdentNumber = 0;
     std::string FOrderNumber;
     std::vector<TPROFINET_Subslot> SubslotsList;
-    /// The name offered in the slot's list: name, " (", order number, ")".
+    /// The name offered in the slot's list: name, " (", order number, ")";
+    /// the name alone when the module has no order number.
     std::string choiceName() const;
 };
 

@@ -38,6 +38,8 @@ public:
     struct Indicator {
         std::function<void()> show;
         std::function<void()> hide;
+        /// The indicator's text while the work runs (how far it is).
+        std::function<void(const QString &text)> progress;
     };
     void setIndicator(Indicator indicator) { m_indicator = std::move(indicator); }
     const Indicator &indicator() const { return m_indicator; }

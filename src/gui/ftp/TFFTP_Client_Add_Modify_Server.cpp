@@ -98,7 +98,12 @@ bool TFFTP_Client_Add_Modify_Server::check() {
     ftp::TServer s;
     storeInto(s);
     if (auto error = ftp::checkServer(s)) {
-        m_ctx.show(*error);
+        if (!refuse(*error, s, ftp::kServerTexts, E_Hostname)) {
+            if (error->index == ftp::kBadPortText)
+                E_Port->setFocus(Qt::OtherFocusReason);
+            else if (error->index == ftp::kSftpUserText)
+                E_Username->setFocus(Qt::OtherFocusReason);
+        }
         return false;
     }
     return true;

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace velmoran::gui {
 
 OwnerDialog::OwnerDialog(AppContext &ctx, const char *formName, int showText, QWidget *parent)
@@ -171,6 +173,24 @@ void OwnerDialog::storeTlsInto(http::TlsSettings &tls) const {
 
 std::string OwnerDialog::textOf(const QLineEdit *e) {
     return e->text().toStdString();
+}
+
+bool OwnerDialog::refuse(const Message &refusal, const http::TlsSettings &tls, const http::RemoteTexts &texts,
+                         QWidget *host) {
+    m_ctx.show(refusal);
+    const std::pair<http::RemoteField, QWidget *> fields[] = {
+        {http::RemoteField::Host, host},
+        {http::RemoteField::ServerCert, RE_TLS_Server_Cert},
+        {http::RemoteField::ClientCert, RE_TLS_Client_Cert},
+        {http::RemoteField::ClientKey, RE_TLS_Client_Key},
+        {http::RemoteField::KeyPassword, E_TLS_Client_Key_Pass}};
+    const http::RemoteField at = http::faultField(refusal, tls, texts);
+    for (const auto &[field, widget] : fields)
+        if (field == at) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    return false;
 }
 
 } // namespace velmoran::gui

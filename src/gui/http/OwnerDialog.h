@@ -72,6 +72,10 @@ protected:
     virtual bool check() = 0;
 
     static std::string textOf(const QLineEdit *e);
+    /// Shows a refusal and puts the focus on the field it names: host for
+    /// the host or URL, the TLS rows for theirs; false when it names none of them.
+    bool refuse(const Message &refusal, const http::TlsSettings &tls, const http::RemoteTexts &texts,
+                QWidget *host);
 
     AppContext &m_ctx;
     TitlePanel *m_title;

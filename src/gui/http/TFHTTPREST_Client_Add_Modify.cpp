@@ -58,7 +58,7 @@ bool TFHTTPREST_Client_Add_Modify::check() {
     http::TClient c;
     storeInto(c);
     if (auto error = http::checkClient(c)) {
-        m_ctx.show(*error);
+        refuse(*error, c, http::kClientTexts, E_Client_URL);
         return false;
     }
     return true;

@@ -123,6 +123,20 @@ void TFMQTT_Bridges::onBridgeRowChanged() {
     ShowBridgeTopicsTable();
 }
 
+void TFMQTT_Bridges::showFault(const Message &refusal) {
+    const mqtt::BridgeFault f = mqtt::bridgeFault(refusal, bridges());
+    if (f.bridge < 1)
+        return;
+    // Picking the bridge's row brings its topics into the topics table.
+    ACG_Bridges->selectCell(f.bridge, f.topic == 0 && f.column >= 0 ? f.column : kBridgeAddress);
+    if (f.topic > 0) {
+        ACG_BridgeTopics->selectCell(f.topic, f.column >= 0 ? f.column : kBTopicLocal);
+        ACG_BridgeTopics->setFocus(Qt::OtherFocusReason);
+    } else {
+        ACG_Bridges->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void TFMQTT_Bridges::onBridgeCellEdited(int row, int column) {
     if (column == kBridgeTLS) {
         // The certificate cells follow the TLS box at once.

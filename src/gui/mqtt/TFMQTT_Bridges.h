@@ -34,6 +34,7 @@ protected:
     EditorGrid *rowGrid() const override { return ACG_BridgeTopics; }
     bool rowsEditable() const override { return m_topicsBridge >= 0; }
     void deleteRow() override;
+    void showFault(const Message &refusal) override;
 
 private:
     mqtt::BridgeList &editBridges() { return model<mqtt::BridgeList>(); }

@@ -180,6 +180,16 @@ void TFMQTT_Broker::onUserRowChanged() {
     ShowUserTopicsTable();
 }
 
+void TFMQTT_Broker::showFault(const Message &refusal) {
+    const mqtt::BrokerFault f = mqtt::brokerFault(refusal, users());
+    if (f.user < 1)
+        return;
+    // Picking the user's row brings its rights into the topics table.
+    ACG_Users->selectCell(f.user, mqtt::kUserName);
+    ACG_UserTopics->selectCell(f.topic, f.column);
+    ACG_UserTopics->setFocus(Qt::OtherFocusReason);
+}
+
 void TFMQTT_Broker::setPasswordsShown(bool on) {
     EPassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
     ACG_Users->setRevealed(on);
@@ -204,6 +214,13 @@ void TFMQTT_Broker::UserButtonClick(UserAction action) {
     }
     if (error) {
         m_ctx.show(*error);
+        // The entry bar's box at fault, or the users table when no user fits.
+        QWidget *at = ACG_Users;
+        if (error->index == 1443 || error->index == 1445)
+            at = EUserName->text().trimmed().isEmpty() ? EUserName : EPassword;
+        else if (error->index == 1442 || error->index == 1444)
+            at = EUserName;
+        at->setFocus(Qt::OtherFocusReason);
         return;
     }
     ShowUsersTable();

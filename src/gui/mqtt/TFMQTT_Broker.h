@@ -35,6 +35,7 @@ protected:
     EditorGrid *rowGrid() const override { return ACG_UserTopics; }
     bool rowsEditable() const override { return selectedUser() >= 0; }
     void deleteRow() override;
+    void showFault(const Message &refusal) override;
 
 private:
     mqtt::BrokerUsers &editUsers() { return model<mqtt::BrokerUsers>(); }

@@ -168,6 +168,16 @@ CheckResult TFMQTT_Set_Topic::validate() const {
     return Controllo_dati(ACG_Pub->grid(), ACG_Sub->grid(), m_ctx.productType, Byte_IN, Byte_OUT);
 }
 
+void TFMQTT_Set_Topic::showFault(const Message &refusal) {
+    const mqtt::TopicFault f = mqtt::topicFault(refusal);
+    if (f.row < 1)
+        return;
+    EditorGrid *table = f.subscribe ? ACG_Sub : ACG_Pub;
+    PC_Topics->setCurrentWidget(table);
+    table->selectCell(f.row, f.column >= 0 ? f.column : 1);
+    table->setFocus(Qt::OtherFocusReason);
+}
+
 void TFMQTT_Set_Topic::deleteRow() {
     EditorGrid *table = rowGrid();
     int row = table->currentDataRow();

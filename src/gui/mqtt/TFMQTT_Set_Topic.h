@@ -42,6 +42,7 @@ protected:
     std::vector<EditorGrid *> exchangeGrids() const override { return {ACG_Pub, ACG_Sub}; }
     bool insertEnabled() const override { return false; }
     CheckResult validate() const override;
+    void showFault(const Message &refusal) override;
     void deleteRow() override;
     bool &copiedFlag() override;
     void rowCopied() override;

@@ -25,6 +25,11 @@ void registerProfinetForms(StepForms &forms) {
             if (f.indicator().show)
                 f.indicator().show();
         });
+        QObject::connect(loader, &TPROFINETCatLoad::progress, loader, [&ctx, &f](int done, int total) {
+            if (f.indicator().progress)
+                f.indicator().progress(QString::fromStdString(
+                    profinet::catalogProgressText(ctx.text(78), std::size_t(done), std::size_t(total))));
+        });
         QObject::connect(loader, &TPROFINETCatLoad::finished, loader, [&f] {
             if (f.indicator().hide)
                 f.indicator().hide();

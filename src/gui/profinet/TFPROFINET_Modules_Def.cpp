@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -246,17 +247,30 @@ void TFPROFINET_Modules_Def::Compile_Def_Val_Table() {
 }
 
 void TFPROFINET_Modules_Def::fitColumns() {
-    // The given widths are the least; headers and the short name columns
-    // grow so that nothing common is cut off.
+    // The given widths are the least; every column grows to its header, and
+    // the name columns to their widest cell over all rows (the view's own
+    // hint looks only at the rows it shows, which cut "32768 - ..." names).
+    // Descriptions stop at a width and carry their full text as a tooltip.
     const int widths[] = {50, 60, 150, 200, 200, 70, 70, 70, 70, 100, 90, 90, 50, 50, 100};
+    const int descriptionCap = 260;
     auto *header = ASG_SlotModule->horizontalHeader();
+    const QFontMetrics metrics(ASG_SlotModule->font());
+    const int cellMargin = 2 * ASG_SlotModule->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
     for (int c = 0; c < ColumnCount; ++c) {
+        if (ASG_SlotModule->isColumnHidden(c))
+            continue;
         int w = std::max(widths[c], header->sectionSizeHint(c));
-        if (c == ColSubslot || c == ColSubmoduleDesc)
-            w = std::max(
-                w, std::min(static_cast<QAbstractItemView *>(ASG_SlotModule)->sizeHintForColumn(c), 220));
-        if (!ASG_SlotModule->isColumnHidden(c))
-            ASG_SlotModule->setColumnWidth(c, w);
+        const bool description = c == ColModuleDesc || c == ColSubmoduleDesc;
+        for (int r = 0; r < ASG_SlotModule->rowCount(); ++r) {
+            QTableWidgetItem *item = ASG_SlotModule->item(r, c);
+            if (!item || item->text().isEmpty())
+                continue;
+            const int need = metrics.horizontalAdvance(item->text()) + cellMargin;
+            if (description && need > descriptionCap)
+                item->setToolTip(item->text());
+            w = std::max(w, description ? std::min(need, descriptionCap) : need);
+        }
+        ASG_SlotModule->setColumnWidth(c, w);
     }
 }
 

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmoran::gui {
 
 namespace fs = std::filesystem;
@@ -265,6 +267,16 @@ void TFPROFINET_Network_Access::Show_Device_List() {
         for (int c = 0; c < cells.size(); ++c)
             ACG_ListDevice->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    // Vendor names and file names run long: a column grows to its widest
+    // cell (the last one stretches anyway).
+    const QFontMetrics metrics(ACG_ListDevice->font());
+    for (int c = 0; c + 1 < ACG_ListDevice->columnCount(); ++c) {
+        int w = ACG_ListDevice->columnWidth(c);
+        for (int r = 0; r < ACG_ListDevice->rowCount(); ++r)
+            if (const QTableWidgetItem *item = ACG_ListDevice->item(r, c))
+                w = std::max(w, metrics.horizontalAdvance(item->text()) + 12);
+        ACG_ListDevice->setColumnWidth(c, w);
+    }
     m_filling = false;
 }
 
@@ -315,7 +327,7 @@ void TFPROFINET_Network_Access::Show_Data_Device(int index) {
 }
 
 void TFPROFINET_Network_Access::showAnswerTime(double ms) {
-    L_AnswerTime->setText(qs(profinet::generalFormat(ms)));
+    L_AnswerTime->setText(qs(profinet::generalFormat(ms) + " ms"));
 }
 
 void TFPROFINET_Network_Access::textLeft(QLineEdit *box, CheckResult (*check)(std::string_view),

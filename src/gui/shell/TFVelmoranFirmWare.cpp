@@ -568,13 +568,15 @@ void TFVelmoranFirmWare::openWebSite() {
 void TFVelmoranFirmWare::startForms() {
     // The indicator stays until the catalog loader has filled the catalog.
     m_forms.setIndicator({[this] {
+                              LLoadCat->setText(m_ctx.tr(78)); // no count until a file is decoded
                               ILoadCat->show();
                               LLoadCat->show();
                           },
                           [this] {
                               ILoadCat->hide();
                               LLoadCat->hide();
-                          }});
+                          },
+                          [this](const QString &text) { LLoadCat->setText(text); }});
     if (!m_forms.runStartup()) {
         ILoadCat->hide();
         LLoadCat->hide();

@@ -165,6 +165,7 @@ void TableEditorDialog::Btn_OK_Click() {
     commitTables();
     if (auto error = validate()) {
         m_ctx.show(*error);
+        showFault(*error);
         return;
     }
     beforeSave();

@@ -72,6 +72,9 @@ TEST(MbusRecordValue, QuantityTextsAndScaledValues) {
          "0.001", 2, 107, true},
         {"02 6E 0C00", "Units for H.C.A.", "12", 22, 0, true},
         {"04 22 30000000", "On Time Hours", "48", 4, 0, true},
+        // Plain decimal at both ends, never the exponent form.
+        {"04 16 40420F00", "Volume m3", "1000000", 2, 0, true},
+        {"04 10 01000000", "Volume m3", "0.000001", 2, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.payload);

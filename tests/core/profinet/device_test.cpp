@@ -372,9 +372,9 @@ TEST(ProfinetDevice, ChoicesReadApartAndValuesKeepToWhatTheDeviceTakes) {
     auto d = newDevice(g, g->AccessPoints().front());
     const auto &s1 = slot(*d, 1);
     EXPECT_EQ(s1.choiceTexts(),
-              (std::vector<std::string>{"Valve (ZR-9) [M 1]", "Valve (ZR-9) [M 2]", "Drive ()"}));
+              (std::vector<std::string>{"Valve (ZR-9) [M 1]", "Valve (ZR-9) [M 2]", "Drive"}));
     EXPECT_EQ(s1.choiceText(s1.ModulesList[1]), "Valve (ZR-9) [M 2]");
-    EXPECT_EQ(s1.choiceText(s1.Selected_Module), "Drive ()");
+    EXPECT_EQ(s1.choiceText(s1.Selected_Module), "Drive");
 
     const auto &params = s1.SubSlotList.at(0).ParametersList.at(0).Parameters_List;
     ASSERT_EQ(params.size(), 3u);
