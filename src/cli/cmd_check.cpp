@@ -27,8 +27,9 @@ int cmdCheck(Context &ctx) {
         // Shown as the editor shows it on OK; the check still passes.
         std::string text = w.message.render([&](int i) { return lang.text(i); });
         if (ctx.json)
-            warnings.push(json::Value(json::Value::Object{
-                {"editor", std::string(w.type->editor)}, {"file", files::toUtf8(w.file)}, {"warning", text}}));
+            warnings.push(json::Value(json::Value::Object{{"editor", std::string(w.type->editor)},
+                                                          {"file", files::toUtf8(w.file)},
+                                                          {"warning", text}}));
         else
             std::cout << w.type->editor << ": " << text << "\n";
     }

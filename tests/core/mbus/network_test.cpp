@@ -189,7 +189,8 @@ TEST(MbusNetworkFile, OutOfRangeValuesReachTheChecksWithNodeAndVariable) {
         const char *prefix;
     };
     const Case cases[] = {
-        {R"(ID_Primary="2")", R"(StoNumber="4294967296")", 3842, "", "Node 2 (ID 2 - B), variable 1 (VAR - V): "},
+        {R"(ID_Primary="2")", R"(StoNumber="4294967296")", 3842, "",
+         "Node 2 (ID 2 - B), variable 1 (VAR - V): "},
         {R"(ID_Primary="2")", R"(StoNumber="-1")", 3842, "", "Node 2 (ID 2 - B), variable 1 (VAR - V): "},
         {R"(ID_Primary="2")", R"(Tariff="-5")", 3843, "", "Node 2 (ID 2 - B), variable 1 (VAR - V): "},
         {R"(ID_Primary="2")", R"(Position="1000")", 3845, "", "Node 2 (ID 2 - B), variable 1 (VAR - V): "},

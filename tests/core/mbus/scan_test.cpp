@@ -56,6 +56,15 @@ WiredScanSettings overGateway(const sim::GatewaySimulator &gw, int first = 0, in
     return s;
 }
 
+/// A whole wildcard search over the simulated gateway, recording the progress calls.
+void runSecondarySearch(TMBusScanDecode &engine, Recorder &rec, const sim::GatewaySimulator &gw) {
+    engine.setCallbacks(rec.fn(), nullptr);
+    WiredScanSettings s = overGateway(gw);
+    s.ScanType = saSecondaryAddress;
+    ASSERT_TRUE(engine.Start_Scan(s));
+    ASSERT_TRUE(waitIdle(engine, 60s));
+}
+
 int countSent(const sim::GatewaySimulator &gw, const std::vector<uint8_t> &request) {
     int n = 0;
     for (const auto &r : const_cast<sim::GatewaySimulator &>(gw).model().received())
@@ -180,11 +189,7 @@ TEST(WiredScan, SecondarySearchSeparatesMetersSharingLeadingDigits) {
     sim::GatewaySimulator gw(c);
     TMBusScanDecode engine(fastTiming());
     Recorder rec;
-    engine.setCallbacks(rec.fn(), nullptr);
-    WiredScanSettings s = overGateway(gw);
-    s.ScanType = saSecondaryAddress;
-    ASSERT_TRUE(engine.Start_Scan(s));
-    ASSERT_TRUE(waitIdle(engine, 60s));
+    ASSERT_NO_FATAL_FAILURE(runSecondarySearch(engine, rec, gw));
 
     EXPECT_EQ(engine.FResult(), 1);
     std::vector<std::string> found;
@@ -217,11 +222,7 @@ TEST(WiredScan, SecondarySearchListsEachMeterOnce) {
     sim::GatewaySimulator gw(c);
     TMBusScanDecode engine(fastTiming());
     Recorder rec;
-    engine.setCallbacks(rec.fn(), nullptr);
-    WiredScanSettings s = overGateway(gw);
-    s.ScanType = saSecondaryAddress;
-    ASSERT_TRUE(engine.Start_Scan(s));
-    ASSERT_TRUE(waitIdle(engine, 60s));
+    ASSERT_NO_FATAL_FAILURE(runSecondarySearch(engine, rec, gw));
 
     const auto slaves = engine.wiredSlaves();
     ASSERT_EQ(slaves.size(), 1u);

@@ -238,7 +238,8 @@ TEST_F(BrokerTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
         {"mqtt-users", "User,Password\na,1\nb,2\na,3\n", 4, "User", "already present"},
         {"mqtt-users", "User,Password\na,1\nb, \n", 3, "Password", "cannot be empty"},
         {"mqtt-user-rights", "User,Topic\nscada,x\nnobody,y\n", 3, "User", "there is no user \"nobody\""},
-        {"mqtt-user-rights", "User,Topic,Access Type\nscada,x,Read\nviewer,$open,Read\n", 3, "Topic", "Error in Topic"},
+        {"mqtt-user-rights", "User,Topic,Access Type\nscada,x,Read\nviewer,$open,Read\n", 3, "Topic",
+         "Error in Topic"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.csv);
