@@ -102,7 +102,10 @@ int cmdTable(Context &ctx) {
         if (*exportTo == "-")
             std::cout << csv << std::flush;
         else
-            files::writeFileAtomic(files::u8path(*exportTo), csv);
+            // The user named the destination; a file holding passwords is kept to its owner.
+            files::writeFileAtomic(files::u8path(*exportTo), csv,
+                                   table->secrets ? files::Readers::OwnerOnly : files::Readers::Everyone,
+                                   files::Links::Follow);
         return kOk;
     }
 

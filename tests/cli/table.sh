@@ -54,6 +54,8 @@ check "list names the broker tables" \
 out="$("$cli" table "$dir/B" mqtt-user-rights --import "$dir/rights.csv" --product-type 23)"; rc=$?
 check "rights round trip leaves the file unchanged" \
     '[ $rc -eq 0 ] && grep -q "scada,Y,plant/+/values,ReadWrite" "$dir/rights.csv" && cmp -s "$dir/broker.xml" "$dir/B/MQTTBroker.xml"'
+"$cli" table "$dir/B" mqtt-users --export "$dir/users.csv" --product-type 23
+check "an export holding passwords is readable by its owner only" '[ "$(stat -c %a "$dir/users.csv")" = 600 ]'
 printf 'User,Topic,Access Type\nscada,a,Read\nnobody,b,Read\n' > "$dir/bad.csv"
 out="$("$cli" table "$dir/B" mqtt-user-rights --import "$dir/bad.csv" --product-type 23)"; rc=$?
 check "a row naming no user names line and column" \

@@ -227,7 +227,7 @@ const RecordRows kUserRights = {
 
 std::vector<ExchangeTable> recordTables() {
     return {
-        {"mqtt-users", Document::MqttBroker, layoutOf(userCells(), kUName), nullptr, &kUsers},
+        {"mqtt-users", Document::MqttBroker, layoutOf(userCells(), kUName), nullptr, &kUsers, true},
         {"mqtt-user-rights", Document::MqttBroker, layoutOf(rightCells(), kRTopic), nullptr, &kUserRights},
     };
 }

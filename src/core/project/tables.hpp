@@ -49,6 +49,8 @@ struct ExchangeTable {
     grid::Grid &(*grid)(DocumentModel &model) = nullptr;
     /// How a table of records is laid out as rows; nullptr for a grid table.
     const RecordRows *records = nullptr;
+    /// The rows hold passwords: an exported file is readable by its owner only.
+    bool secrets = false;
 };
 
 /// Every table, in the order the editors show them.

@@ -119,7 +119,9 @@ void TableEditorDialog::Btn_Export_Click() {
     rememberFolder(*file);
     try {
         files::writeFileAtomic(files::u8path(*file),
-                               project::exportTable(*table, *m_doc, [this](int t) { return m_ctx.text(t); }));
+                               project::exportTable(*table, *m_doc, [this](int t) { return m_ctx.text(t); }),
+                               table->secrets ? files::Readers::OwnerOnly : files::Readers::Everyone,
+                               files::Links::Follow);
     } catch (const files::FileError &e) {
         m_ctx.prompts.error(e.what());
     }
