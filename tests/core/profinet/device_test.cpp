@@ -296,10 +296,11 @@ TEST(ProfinetDevice, NameOfStationAndIpAddressRules) {
         SCOPED_TRACE(name);
         EXPECT_EQ(!checkNameOfStation(name), ok);
     }
+    const std::string longName(40, 'X');
     const std::pair<const char *, const char *> made[] = {
         {"Head P1", "head-p1"},     {"  CPX/AP-I (2)  ", "cpx-ap-i-2"},
         {"\xc3\x9cnit.1", "nit-1"}, {"---", "device"},
-        {"1.2.3.4", "1-2-3-4"},     {std::string(40, 'X').c_str(), ""},
+        {"1.2.3.4", "1-2-3-4"},     {longName.c_str(), ""},
     };
     for (const auto &[from, to] : made) {
         SCOPED_TRACE(from);
