@@ -4,6 +4,7 @@
 #include "core/common/files.hpp"
 #include "core/modbus/access.hpp"
 #include "gui/modbus/TFSetAccess.h"
+#include "gui/mqtt/TFMQTT_Broker.h"
 #include "gui/widgets/EditorGrid.h"
 #include "gui_test_support.h"
 
@@ -113,6 +114,32 @@ private slots:
         QTest::mouseClick(d.findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
         QCOMPARE(p.prompts.lastText().rfind("Not imported: line 2, column \"Type\"", 0), 0u);
         QCOMPARE(read->grid().cell(2, 2), std::string("6"));
+    }
+
+    void recordEditorsExchangeTheTableWorkedInLast() {
+        test::TempProject p;
+        TFMQTT_Broker d(*p.ctx);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto *users = d.findChild<EditorGrid *>("ACG_Users");
+        auto *rights = d.findChild<EditorGrid *>("ACG_UserTopics");
+        std::string file = p.dir.path().toStdString() + "/users.csv";
+
+        files::writeFileAtomic(file, "UserName,Password\nscada,Secret-1\nviewer,Secret-2\n");
+        users->setFocus();
+        p.prompts.paths = {file};
+        QTest::mouseClick(d.findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
+        QVERIFY2(p.prompts.lastText() == "Import table from CSV", p.prompts.lastText().c_str());
+        QCOMPARE(d.users().count(), 3); // the anonymous user and the two imported
+        QCOMPARE(d.users().user(2).fUserName, std::string("viewer"));
+
+        files::writeFileAtomic(file, "User,Topic,Access Type\nviewer,plant/#,Read\n");
+        rights->setFocus();
+        p.prompts.paths = {file};
+        QTest::mouseClick(d.findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
+        QCOMPARE(p.prompts.lastText(), std::string("Import table from CSV"));
+        QCOMPARE(d.users().user(2).TopicList.size(), std::size_t(1));
+        QCOMPARE(d.users().count(), 3);
     }
 };
 

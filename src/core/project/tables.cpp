@@ -211,7 +211,7 @@ const ExchangeTable *exchangeTable(std::string_view name) {
 std::vector<const ExchangeTable *> tablesOf(Document document) {
     std::vector<const ExchangeTable *> out;
     for (const ExchangeTable &t : table())
-        if (t.document == document && t.grid)
+        if (t.document == document)
             out.push_back(&t);
     return out;
 }

@@ -57,8 +57,7 @@ struct ExchangeTable {
 const std::vector<ExchangeTable> &exchangeTables();
 /// A table by its name; nullptr when there is none.
 const ExchangeTable *exchangeTable(std::string_view name);
-/// The grid tables of one document, in page order: those an editor's pages
-/// hold as they are (tables of records are exchanged through the CLI).
+/// The tables of one document, in the order its editor shows them.
 std::vector<const ExchangeTable *> tablesOf(shell::Document document);
 /// Whether the product type's projects have the table.
 bool tableFor(const ExchangeTable &table, int productType);

@@ -33,6 +33,7 @@ protected:
     void showModel() override;
     void commitTables() override;
     EditorGrid *rowGrid() const override { return ACG_UserTopics; }
+    std::vector<EditorGrid *> exchangeGrids() const override { return {ACG_Users, ACG_UserTopics}; }
     bool rowsEditable() const override { return selectedUser() >= 0; }
     void deleteRow() override;
     void showFault(const Message &refusal) override;

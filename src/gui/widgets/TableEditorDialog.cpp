@@ -6,8 +6,10 @@
 #include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/EditorGrid.h"
 #include "gui/widgets/RowButtons.h"
+#include "gui/widgets/TableFiles.h"
 #include "gui/widgets/TitlePanel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,7 +33,10 @@ TableEditorDialog::TableEditorDialog(AppContext &ctx, const char *formName, shel
     connect(m_buttons->Btn_Insert_Row, &QPushButton::clicked, this, &TableEditorDialog::Btn_Insert_Row_Click);
     connect(m_buttons->Btn_Copy_Row, &QPushButton::clicked, this, &TableEditorDialog::Btn_Copy_Row_Click);
     connect(m_buttons->Btn_Paste_Row, &QPushButton::clicked, this, &TableEditorDialog::Btn_Paste_Row_Click);
-    if (!project::tablesOf(document).empty()) {
+    bool hasTables =
+        std::any_of(project::exchangeTables().begin(), project::exchangeTables().end(),
+                    [document](const project::ExchangeTable &t) { return t.document == document; });
+    if (hasTables) {
         auto *exportButton = new QPushButton(ctx.tr(3990), this);
         exportButton->setObjectName("Btn_Export");
         auto *importButton = new QPushButton(ctx.tr(3991), this);
@@ -42,26 +47,6 @@ TableEditorDialog::TableEditorDialog(AppContext &ctx, const char *formName, shel
         connect(importButton, &QPushButton::clicked, this, &TableEditorDialog::Btn_Import_Click);
     }
 }
-
-namespace {
-
-/// The folder the last export or import used, for the next file dialog (this run).
-std::string &lastTableFolder() {
-    static std::string folder;
-    return folder;
-}
-
-std::string startFolder(const AppContext &ctx) {
-    return lastTableFolder().empty() ? files::toUtf8(ctx.projectFolder) : lastTableFolder();
-}
-
-void rememberFolder(const std::string &file) {
-    lastTableFolder() = files::toUtf8(files::u8path(file).parent_path());
-}
-
-constexpr const char *kCsvFilter = "CSV (*.csv);;All files (*)";
-
-} // namespace
 
 void TableEditorDialog::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
@@ -97,57 +82,36 @@ void TableEditorDialog::wireExchange() {
         });
         connect(grids[i], &EditorGrid::cellsPasted, this, [this] { markRowsChanged(); });
     }
+    // The grids are kept here: focus also moves while the dialog is destroyed.
+    std::vector<QPointer<EditorGrid>> watched(grids.begin(), grids.end());
+    connect(qApp, &QApplication::focusChanged, this, [this, watched](QWidget *, QWidget *now) {
+        for (const QPointer<EditorGrid> &g : watched)
+            if (g && now && (now == g || g->isAncestorOf(now)))
+                m_lastGrid = g;
+    });
 }
 
 const project::ExchangeTable *TableEditorDialog::activeTable() const {
     std::vector<const project::ExchangeTable *> tables = project::tablesOf(m_type.id);
     std::vector<EditorGrid *> grids = exchangeGrids();
-    auto at = std::find(grids.begin(), grids.end(), rowGrid());
+    // The table the user worked in last, while it is still in view; else the one the row buttons act on.
+    EditorGrid *active = m_lastGrid && m_lastGrid->isVisible() ? m_lastGrid.data() : rowGrid();
+    auto at = std::find(grids.begin(), grids.end(), active);
     std::size_t i = std::size_t(at - grids.begin());
     return at == grids.end() || i >= tables.size() ? nullptr : tables[i];
 }
 
 void TableEditorDialog::Btn_Export_Click() {
     commitTables();
-    const project::ExchangeTable *table = activeTable();
-    if (!table)
-        return;
-    auto file = m_ctx.prompts.saveFile(
-        m_ctx.text(3992), startFolder(m_ctx) + "/" + std::string(table->name) + ".csv", kCsvFilter);
-    if (!file)
-        return;
-    rememberFolder(*file);
-    try {
-        files::writeFileAtomic(files::u8path(*file),
-                               project::exportTable(*table, *m_doc, [this](int t) { return m_ctx.text(t); }),
-                               table->secrets ? files::Readers::OwnerOnly : files::Readers::Everyone,
-                               files::Links::Follow);
-    } catch (const files::FileError &e) {
-        m_ctx.prompts.error(e.what());
-    }
+    if (const project::ExchangeTable *table = activeTable())
+        exportTableFile(m_ctx, *table, *m_doc);
 }
 
 void TableEditorDialog::Btn_Import_Click() {
     commitTables();
     const project::ExchangeTable *table = activeTable();
-    if (!table)
+    if (!table || !importTableFile(m_ctx, *table, *m_doc))
         return;
-    auto file = m_ctx.prompts.openFile(m_ctx.text(3993), startFolder(m_ctx), kCsvFilter);
-    if (!file)
-        return;
-    rememberFolder(*file);
-    std::optional<exchange::Refusal> refused;
-    try {
-        refused =
-            project::importTable(*table, *m_doc, m_ctx.productType, files::readFile(files::u8path(*file)),
-                                 [this](int t) { return m_ctx.text(t); });
-    } catch (const files::FileError &e) {
-        refused = exchange::Refusal{0, {}, e.what()};
-    }
-    if (refused) {
-        m_ctx.prompts.error("Not imported: " + refused->text());
-        return;
-    }
     EditorGrid *shown = rowGrid();
     showModel();
     // Back to the imported table's page, which showing the model may have left.

@@ -12,6 +12,7 @@
 #include "core/project/tables.hpp"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <deque>
 #include <functional>
@@ -85,7 +86,8 @@ protected:
     virtual void copyRow();
     virtual void pasteRow();
     /// The grids of the document's exchangeable tables, in the order the
-    /// table registry lists them (empty: the editor has none).
+    /// table registry lists them (empty: the editor has none); for a table of
+    /// records, the grid that shows its records.
     virtual std::vector<EditorGrid *> exchangeGrids() const { return {}; }
     /// After the check passed, before saving: room for warnings that do not stop OK.
     virtual void beforeSave() {}
@@ -96,8 +98,9 @@ protected:
     void clearRowsChanged() { m_rowsChanged = false; }
     /// A detail grid: its edits set the changed flag, leaving it runs save.
     void watchRowGrid(EditorGrid *grid, std::function<void()> save);
-    /// The exchangeable table rowGrid() shows; nullptr when it is none.
-    const project::ExchangeTable *activeTable() const;
+    /// The exchangeable table Export… and Import… act on: by default the one
+    /// rowGrid() shows among exchangeGrids(); nullptr when it is none.
+    virtual const project::ExchangeTable *activeTable() const;
 
     /// Delete Row over a record list shown in rowGrid(): refusedText when the
     /// current row holds no record (count < 0: no owner selected), the Yes/No/
@@ -120,6 +123,7 @@ private:
 
     bool m_rowsChanged = false;
     bool m_exchangeWired = false;
+    QPointer<EditorGrid> m_lastGrid; ///< the exchange grid that had the focus last
 };
 
 /// Header text and hint of one column (language indexes; -1: none).
