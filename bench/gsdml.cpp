@@ -3,11 +3,15 @@
 // worker threads. Targets: the full model (with its text index) costs at most
 // twice the plain parse (BM_DecodeModel against BM_PlainParse, and the two
 // alternated in BM_DecodeOverParse); two workers load the catalog at least 1.6
-// times as fast as one.
+// times as fast as one. BM_HostileDevice: what `profinet-device --json` does
+// for each hostile description (65,536 slots; thousands of timing values),
+// well under a second each.
 
 #include "core/profinet/gsdml.hpp"
 #include "core/common/files.hpp"
 #include "core/profinet/catalog.hpp"
+#include "core/profinet/device_json.hpp"
+#include "core/profinet/network.hpp"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -149,6 +153,26 @@ void BM_CatalogLoad(benchmark::State &state) {
     state.counters["files"] = static_cast<double>(files.size());
 }
 BENCHMARK(BM_CatalogLoad)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Decode, build the device of access point "DAP 1" and write it as JSON.
+void BM_HostileDevice(benchmark::State &state, const char *name) {
+    fs::path folder = fs::path(VELMORAN_SOURCE_DIR) / "tests" / "fixtures" / "gsdml_hostile";
+    for (auto _ : state) {
+        auto g = std::make_shared<profinet::TGSDML>();
+        if (!g->Decode_GSDML(folder, name)) {
+            state.SkipWithError(g->Error().c_str());
+            return;
+        }
+        int index = g->Process().DeviceAccessPointList->Get_Index_DevAccPointItem("DAP 1");
+        auto device = profinet::newDevice(g, g->AccessPoints()[static_cast<std::size_t>(index)]);
+        std::string text = profinet::deviceJson("DAP 1", *device);
+        state.counters["bytes"] = static_cast<double>(text.size());
+    }
+}
+BENCHMARK_CAPTURE(BM_HostileDevice, wide_slots, "GSDML-V2.4-Trevik-WideSlots-20240101.xml")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileDevice, many_clocks, "GSDML-V2.4-Trevik-ManyClocks-20240101.xml")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "cli/cli.hpp"
 #include "core/common/files.hpp"
+#include "core/profinet/device_json.hpp"
 #include "core/profinet/network.hpp"
 
 namespace velmoran::cli {
@@ -12,85 +13,6 @@ namespace velmoran::cli {
 namespace {
 
 using namespace velmoran::profinet;
-using json::Value;
-
-Value strings(const std::vector<std::string> &list) {
-    Value out = Value::array();
-    for (const auto &s : list)
-        out.push(Value(s));
-    return out;
-}
-
-Value numbers(const std::vector<int> &list) {
-    Value out = Value::array();
-    for (int n : list)
-        out.push(Value(n));
-    return out;
-}
-
-Value groupsJson(const std::vector<TParametersGroup> &groups) {
-    Value out = Value::array();
-    for (const auto &g : groups) {
-        Value params = Value::array();
-        for (const auto &p : g.Parameters_List) {
-            Value values = Value::array();
-            for (const auto &d : p.DiscreteList)
-                values.push(Value(Value::Object{{"value", d.FValue}, {"text", d.FText}}));
-            params.push(Value(Value::Object{{"name", p.FName},
-                                            {"byte_offset", p.FByteOffset},
-                                            {"bit_offset", p.FBitOffset},
-                                            {"bit_length", p.FBitLength},
-                                            {"data_type", p.FDataType},
-                                            {"default_value", p.FDefaultValue},
-                                            {"value", p.FValue},
-                                            {"changeable", p.FChangeable},
-                                            {"visible", p.FVisible},
-                                            {"allowed_values", p.FAllowedValues},
-                                            {"values", std::move(values)}}));
-        }
-        out.push(Value(Value::Object{{"name", g.FGroupName},
-                                     {"index", g.FInd},
-                                     {"length", g.FLength},
-                                     {"const_data", g.FDataConst},
-                                     {"params", std::move(params)}}));
-    }
-    return out;
-}
-
-Value deviceJson(const std::string &dap, const TPROFINET_Device &d) {
-    Value slots = Value::array();
-    for (const auto &s : d.SlotList) {
-        Value subslots = Value::array();
-        for (const auto &sub : s.SubSlotList) {
-            const TPROFINET_Submodule *m = sub.Selected_SubModule;
-            subslots.push(Value(Value::Object{{"number", sub.FSubslotNum},
-                                              {"name", sub.FSubSlotName},
-                                              {"fixed", sub.FFixed},
-                                              {"submodule", sub.choiceText(m)},
-                                              {"choices", strings(sub.SubModNameList)},
-                                              {"input_length", m ? m->FDataLenIn : 0},
-                                              {"output_length", m ? m->FDataLenOut : 0},
-                                              {"groups", groupsJson(sub.ParametersList)}}));
-        }
-        slots.push(Value(Value::Object{{"number", s.FSlotNum},
-                                       {"fixed", s.FFixed},
-                                       {"module", s.choiceText(s.Selected_Module)},
-                                       {"choices", strings(s.ModNameList)},
-                                       {"subslots", std::move(subslots)}}));
-    }
-    return Value(Value::Object{
-        {"dap", dap},
-        {"name", d.FDeviceName},
-        {"name_of_station", d.FNameOfStation},
-        {"min_device_interval", d.FMinDevInterval},
-        {"send_clocks", numbers(d.Values_SendClock)},
-        {"reduction_ratios", numbers(d.Values_ReductionRadio)},
-        {"update_times", strings(d.UpdateTimeVal)},
-        {"update_time", d.FUpdateTime >= 0 && static_cast<std::size_t>(d.FUpdateTime) < d.UpdateTimeVal.size()
-                            ? d.UpdateTimeVal[static_cast<std::size_t>(d.FUpdateTime)]
-                            : std::string()},
-        {"slots", std::move(slots)}});
-}
 
 void printParams(const std::vector<TParametersGroup> &groups) {
     for (const auto &g : groups) {
@@ -155,7 +77,7 @@ int cmdProfinetDevice(Context &ctx) {
     for (const auto &w : device->Warnings)
         std::cerr << ctx.args[0] << ": " << w << "\n";
     if (ctx.json)
-        printJson(deviceJson(*dap, *device));
+        std::cout << deviceJson(*dap, *device) << "\n";
     else
         printDevice(*dap, *device);
     return kOk;

@@ -64,11 +64,17 @@ void appendEscape(std::string &out, unsigned unit) {
     std::snprintf(buf, sizeof buf, "\\u%04X", unit);
     out += buf;
 }
-} // namespace
 
-std::string quote(std::string_view utf8) {
-    std::string out = "\"";
-    for (char32_t cp : text::toCodePoints(utf8)) {
+/// Appends the literal of utf8; plain ASCII text goes straight through.
+void quoteTo(std::string &out, std::string_view utf8) {
+    out += '"';
+    bool ascii = true;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    auto put = [&out](char32_t cp) {
         switch (cp) {
         case '"':
             out += "\\\"";
@@ -105,28 +111,50 @@ std::string quote(std::string_view utf8) {
                 out.push_back(char(cp));
             }
         }
+    };
+    if (ascii) {
+        for (char c : utf8)
+            put(char32_t(static_cast<unsigned char>(c)));
+    } else {
+        for (char32_t cp : text::toCodePoints(utf8))
+            put(cp);
     }
     out += '"';
+}
+
+} // namespace
+
+std::string quote(std::string_view utf8) {
+    std::string out;
+    quoteTo(out, utf8);
     return out;
 }
 
-void Value::dumpTo(std::string &out, const std::string &path) const {
+std::string Value::Path::text() const {
+    std::string up = parent ? parent->text() : std::string();
+    if (member.empty())
+        return up + "[" + std::to_string(index) + "]";
+    return up.empty() ? std::string(member) : up + "." + std::string(member);
+}
+
+void Value::dumpTo(std::string &out, const Path *path) const {
     if (std::holds_alternative<Null>(m_v)) {
         out += "null";
     } else if (auto b = std::get_if<bool>(&m_v)) {
         out += *b ? "true" : "false";
     } else if (auto n = std::get_if<Number>(&m_v)) {
         if (!isNumber(n->text))
-            throw NumberError(path, n->text);
+            throw NumberError(path ? path->text() : std::string(), n->text);
         out += n->text;
     } else if (auto s = std::get_if<std::string>(&m_v)) {
-        out += quote(*s);
+        quoteTo(out, *s);
     } else if (auto a = std::get_if<Array>(&m_v)) {
         out += '[';
         for (std::size_t i = 0; i < a->size(); ++i) {
             if (i)
                 out += ',';
-            (*a)[i].dumpTo(out, path + "[" + std::to_string(i) + "]");
+            Path at{path, {}, i};
+            (*a)[i].dumpTo(out, &at);
         }
         out += ']';
     } else if (auto o = std::get_if<Object>(&m_v)) {
@@ -136,9 +164,10 @@ void Value::dumpTo(std::string &out, const std::string &path) const {
             if (!first)
                 out += ',';
             first = false;
-            out += quote(k);
+            quoteTo(out, k);
             out += ':';
-            v.dumpTo(out, path.empty() ? k : path + "." + k);
+            Path at{path, k, 0};
+            v.dumpTo(out, &at);
         }
         out += '}';
     }
@@ -146,7 +175,7 @@ void Value::dumpTo(std::string &out, const std::string &path) const {
 
 std::string Value::dump() const {
     std::string out;
-    dumpTo(out, "");
+    dumpTo(out, nullptr);
     return out;
 }
 

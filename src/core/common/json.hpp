@@ -93,7 +93,14 @@ public:
     std::string dump() const;
 
 private:
-    void dumpTo(std::string &out, const std::string &path) const;
+    /// Where a value sits, for the message of a bad number; built only then.
+    struct Path {
+        const Path *parent;
+        std::string_view member; ///< empty for an array element
+        std::size_t index;
+        std::string text() const;
+    };
+    void dumpTo(std::string &out, const Path *path) const;
     std::variant<Null, bool, Number, std::string, Array, Object> m_v;
 };
 
