@@ -122,6 +122,22 @@ private slots:
         QVERIFY(p.prompts.records.empty());
     }
 
+    void refusedOkShowsTheCellAtFault() {
+        test::TempProject p;
+        Form f(p, Master::Serial);
+        f.typeRequests(1, "1");
+        f.typeRequests(2, "2");
+        Form::type(f.write, 2, f.wc.slaveId, "900");
+        f.pages->setCurrentIndex(0);
+        f.click("Btn_OK");
+        QVERIFY(p.prompts.lastText().find("Slave ID") != std::string::npos);
+        QCOMPARE(f.d->result(), int(QDialog::Rejected));
+        QCOMPARE(f.pages->currentWidget(), static_cast<QWidget *>(f.write));
+        QCOMPARE(f.write->currentDataRow(), 2);
+        QCOMPARE(f.write->currentIndex().column(), f.wc.slaveId);
+        QCOMPARE(f.d->focusWidget(), static_cast<QWidget *>(f.write));
+    }
+
     void rowsTypedAreKeptThroughOkAndReopening_data() {
         QTest::addColumn<int>("productType");
         QTest::addColumn<int>("master");

@@ -341,4 +341,22 @@ std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const gri
     return checkRefusal(table, failed->first, failed->second, textOf);
 }
 
+std::optional<FaultPlace> faultIn(const ExchangeTable &table, const grid::Grid &g, int productType,
+                                  const TextOf &textOf) {
+    if (!table.grid)
+        return std::nullopt;
+    auto probe = documentType(table.document)->defaults(productType);
+    table.grid(*probe).assignCells(g);
+    auto failed = firstFailingRow(table, *probe, exchange::storedRows(g, table.layout));
+    if (!failed || failed->first < 1)
+        return std::nullopt;
+    std::vector<std::string> captions = exchange::captionsOf(table.layout, textOf);
+    std::string caption = columnNamedIn(failed->second, captions, textOf);
+    int column = -1;
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        if (!caption.empty() && text::trim(captions[i]) == caption)
+            column = table.layout.columns[i].column;
+    return FaultPlace{failed->first, column};
+}
+
 } // namespace velmoran::project

@@ -85,4 +85,15 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
 std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const grid::Grid &g, int productType,
                                            int first, int last, const TextOf &textOf);
 
+/// Where in the table the editor's check finds its first fault: a data row
+/// and the grid column its message names (-1 when it names none).
+struct FaultPlace {
+    int row;
+    int column;
+};
+/// The place in g (as the table's content) of the check's first fault;
+/// nullopt when the table's rows alone pass (the fault lies elsewhere).
+std::optional<FaultPlace> faultIn(const ExchangeTable &table, const grid::Grid &g, int productType,
+                                  const TextOf &textOf);
+
 } // namespace velmoran::project

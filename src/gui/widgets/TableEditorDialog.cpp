@@ -101,6 +101,17 @@ const project::ExchangeTable *TableEditorDialog::activeTable() const {
     return at == grids.end() || i >= tables.size() ? nullptr : tables[i];
 }
 
+namespace {
+
+/// Makes the page that holds grid the current one, when it sits in a tab widget.
+void showPageOf(EditorGrid *grid) {
+    QWidget *stack = grid->parentWidget();
+    if (auto *pages = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr))
+        pages->setCurrentWidget(grid);
+}
+
+} // namespace
+
 void TableEditorDialog::Btn_Export_Click() {
     commitTables();
     if (const project::ExchangeTable *table = activeTable())
@@ -115,10 +126,23 @@ void TableEditorDialog::Btn_Import_Click() {
     EditorGrid *shown = rowGrid();
     showModel();
     // Back to the imported table's page, which showing the model may have left.
-    if (auto *pages = qobject_cast<QTabWidget *>(shown->parentWidget() ? shown->parentWidget()->parentWidget()
-                                                                       : nullptr))
-        pages->setCurrentWidget(shown);
+    showPageOf(shown);
     markRowsChanged();
+}
+
+void TableEditorDialog::showFault(const Message &) {
+    std::vector<const project::ExchangeTable *> tables = project::tablesOf(m_type.id);
+    std::vector<EditorGrid *> grids = exchangeGrids();
+    for (std::size_t i = 0; i < grids.size() && i < tables.size(); ++i) {
+        auto place = project::faultIn(*tables[i], grids[i]->grid(), m_ctx.productType,
+                                      [this](int t) { return m_ctx.text(t); });
+        if (!place)
+            continue;
+        showPageOf(grids[i]);
+        grids[i]->selectCell(place->row, place->column >= 0 ? place->column : tables[i]->layout.key);
+        grids[i]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 void TableEditorDialog::watchRowGrid(EditorGrid *grid, std::function<void()> save) {

@@ -70,9 +70,10 @@ protected:
     virtual bool insertEnabled() const { return true; }
     /// The check on OK; the model's own by default.
     virtual CheckResult validate() const { return m_doc->validate(); }
-    /// After validate refused OK: the cell or field at fault gets the focus
-    /// (nothing by default, for checks whose refusal names no place).
-    virtual void showFault(const Message &refusal) { (void)refusal; }
+    /// After validate refused OK: the cell or field at fault gets the focus.
+    /// By default the first row of an exchangeable table that the check
+    /// refuses, at the column its message names.
+    virtual void showFault(const Message &refusal);
     /// Delete Row: the form's rule (see deleteListRow for the record lists).
     virtual void deleteRow() = 0;
     /// The flag that lets Paste act; one per editor unless the form keeps one per table.
