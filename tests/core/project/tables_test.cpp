@@ -3,6 +3,7 @@
 // refused imports that name the line and column and change nothing.
 
 #include "core/common/files.hpp"
+#include "core/mbus/network.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/project/tables.hpp"
 #include "core/shell/language.hpp"
@@ -40,6 +41,7 @@ const std::map<Document, Source> &sources() {
         {Document::ModbusTcpMasterAccess, {fixture("modbus/ModbusTCPM_SetAccess.xml"), 23}},
         {Document::BacnetSlave, {fixture("bacnet/BACnet_Slave.xml"), 9}},
         {Document::HttpRestServer, {fixture("http/server_golden.xml"), 103}},
+        {Document::MBus, {fixture("mbus_network/editor.xml"), 400}},
     };
     return s;
 }
@@ -55,6 +57,28 @@ std::string written(const DocumentModel &m) {
     std::string text = files::readFile(f);
     fs::remove(f);
     return text;
+}
+
+/// An import refused with its line, column and reason.
+struct TableRefusal {
+    const char *table;
+    std::string csv;
+    int line;
+    std::string column, reason;
+};
+
+/// Each case's import into model is refused as the case says, and the file stays as it was.
+void expectRefused(DocumentModel &model, int productType, const std::vector<TableRefusal> &cases) {
+    std::string before = written(model);
+    for (const TableRefusal &c : cases) {
+        SCOPED_TRACE(c.csv);
+        auto refused = importTable(*exchangeTable(c.table), model, productType, c.csv, english);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->line, c.line);
+        EXPECT_EQ(refused->column, c.column);
+        EXPECT_NE(refused->message.find(c.reason), std::string::npos) << refused->message;
+        EXPECT_EQ(written(model), before);
+    }
 }
 
 TEST(Tables, EveryTableRoundTripsThroughCsvUnderEverySeparator) {
@@ -228,28 +252,85 @@ TEST_F(BrokerTables, UsersKeepTheRightsOfTheirNameAndRightsGroupUnderTheUserThey
 }
 
 TEST_F(BrokerTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
-    std::string before = written(*model);
-    struct Case {
-        const char *table;
-        std::string csv;
-        int line;
-        std::string column, reason;
-    } cases[] = {
-        {"mqtt-users", "User,Password\na,1\nb,2\na,3\n", 4, "User", "already present"},
-        {"mqtt-users", "User,Password\na,1\nb, \n", 3, "Password", "cannot be empty"},
-        {"mqtt-user-rights", "User,Topic\nscada,x\nnobody,y\n", 3, "User", "there is no user \"nobody\""},
-        {"mqtt-user-rights", "User,Topic,Access Type\nscada,x,Read\nviewer,$open,Read\n", 3, "Topic",
-         "Error in Topic"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.csv);
-        auto refused = import(c.table, c.csv);
-        ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->line, c.line);
-        EXPECT_EQ(refused->column, c.column);
-        EXPECT_NE(refused->message.find(c.reason), std::string::npos) << refused->message;
-        EXPECT_EQ(written(*model), before);
+    expectRefused(
+        *model, 23,
+        {
+            {"mqtt-users", "User,Password\na,1\nb,2\na,3\n", 4, "User", "already present"},
+            {"mqtt-users", "User,Password\na,1\nb, \n", 3, "Password", "cannot be empty"},
+            {"mqtt-user-rights", "User,Topic\nscada,x\nnobody,y\n", 3, "User", "there is no user \"nobody\""},
+            {"mqtt-user-rights", "User,Topic,Access Type\nscada,x,Read\nviewer,$open,Read\n", 3, "Topic",
+             "Error in Topic"},
+        });
+}
+
+class MBusTables : public ::testing::Test {
+protected:
+    std::unique_ptr<DocumentModel> model =
+        documentType(Document::MBus)->load(fixture("mbus_network/editor.xml"), 400);
+    const mbus::NodeList &nodes = static_cast<TypedModel<mbus::NodeList> &>(*model).value;
+
+    std::optional<exchange::Refusal> import(const char *name, std::string_view csv) {
+        return importTable(*exchangeTable(name), *model, 400, csv, english);
     }
+};
+
+TEST_F(MBusTables, NodesKeepTheVariablesOfTheirIdAndVariablesGoToTheNodeTheyName) {
+    // Node 5 stays (described anew), the secondary node goes, node 7 is new.
+    ASSERT_FALSE(import("mbus-nodes", "Primary ID Node,Description,Cut after\n7,New,3\n5,Water,250\n"));
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_TRUE(nodes[0].Var_List.empty());
+    EXPECT_EQ(nodes[0].Cut_After, 2);
+    EXPECT_EQ(nodes[1].Description, "Water");
+    EXPECT_EQ(nodes[1].Var_List.size(), 3u);
+
+    // Secondary 5 beside primary 5: the number is two nodes' ID, so rows name them by position.
+    ASSERT_FALSE(import("mbus-nodes", "Primary ID Node,ID Node Type,Secondary ID Node\n"
+                                      "1,Secondary Address,5\n5,0,1\n"));
+    EXPECT_TRUE(nodes[0].Var_List.empty()) << "a secondary address is not the primary one of the same number";
+    EXPECT_EQ(nodes[1].Var_List.size(), 3u);
+    const ExchangeTable &variables = *exchangeTable("mbus-variables");
+    ASSERT_FALSE(import("mbus-variables", "ID Node,Description,Size,Type of Data\n"
+                                          "#2,a,Variable Length,3\n#1,b,8,VIF is in ascii\n#2,c,#8,0\n"));
+    ASSERT_EQ(nodes[1].Var_List.size(), 2u);
+    EXPECT_EQ(nodes[1].Var_List[0].Dimension, mbus::kDimensionVariableLength);
+    EXPECT_EQ(nodes[1].Var_List[0].Type_Of_Data, 3);
+    EXPECT_EQ(nodes[1].Var_List[1].Dimension, 8) << "a code beyond the list, not the size \"8\"";
+    EXPECT_EQ(nodes[0].Var_List.at(0).Type_Of_Data, mbus::kTypeAscii);
+    std::string csv = exportTable(variables, *model, english);
+    EXPECT_NE(csv.find("\r\n#2,Y,c,Energy (Wh),Instantaneous Value,#8,"), std::string::npos) << csv;
+}
+
+TEST_F(MBusTables, RadioFieldsAndKeysSurviveTheRows) {
+    mbus::NodeList &list = static_cast<TypedModel<mbus::NodeList> &>(*model).value;
+    list[1].MBus_Type = 0;
+    list[1].wMBus_Add = "1A2B3C4D";
+    list[1].wMBus_En_Key = true;
+    for (std::size_t k = 0; k < 16; ++k)
+        list[1].wMBus_Key[k] = int64_t(k * 17);
+    list[1].wMBus_Key[3] = 300; // kept for the check to refuse
+    mbus::NodeList before = list;
+    const ExchangeTable &t = *exchangeTable("mbus-nodes");
+    grid::Grid rows = tableRows(t, *model);
+    EXPECT_EQ(rows.cell(2, 25), "0 17 34 300 68 85 102 119 136 153 170 187 204 221 238 255");
+    ASSERT_FALSE(t.records->store(rows, *model));
+    EXPECT_EQ(list, before);
+}
+
+TEST_F(MBusTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
+    expectRefused(
+        *model, 400,
+        {
+            {"mbus-nodes", "Primary ID Node,Cut after\n5,1\n6,x\n", 3, "Cut after",
+             "\"x\" is not a whole number"},
+            {"mbus-nodes", "Primary ID Node,Variable List\n5,By Type\n6,Sorted\n", 3, "Variable List",
+             "neither an item"},
+            // Out of range: stored, then refused by the check.
+            {"mbus-nodes", "Primary ID Node\n5\n256\n", 3, "Primary ID Node", "between 0 and 255"},
+            {"mbus-nodes", "Primary ID Node\n5\n5\n", 3, "", "ID Node is already used"},
+            {"mbus-nodes", "Primary ID Node,wMBus_Key\n5,1 2 3\n", 2, "wMBus_Key", "16 numbers"},
+            {"mbus-variables", "ID Node,Description\n5,a\n7,b\n", 3, "ID Node", "there is no node \"7\""},
+            {"mbus-variables", "ID Node,Position\n5,1\n5,101\n", 3, "Position", "between 1 and 100"},
+        });
 }
 
 TEST(TableBlocks, TabSeparatedBlocksRoundTripAndPlainSpreadsheetTextReads) {
