@@ -1,14 +1,17 @@
 // The field-bus networks' tables: the M-Bus nodes and their variables (with
-// an ID Node column naming each variable's node).
+// an ID Node column naming each variable's node), and the PROFINET devices.
 
 #include "core/common/text.hpp"
 #include "core/mbus/network.hpp"
+#include "core/profinet/network.hpp"
 #include "core/project/record_rows.hpp"
 #include "core/project/record_tables.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace velmoran::project {
 
@@ -359,12 +362,220 @@ const RecordRows kVariables = {
     copyValue<mbus::NodeList>,
 };
 
+// PROFINET devices -------------------------------------------------------------
+
+// A row stands for the device of its Name of Station; a row whose name no
+// device has takes the device at its position when that device's name is on
+// no row and its description file is the row's (a device renamed in place);
+// any other row is a new device, built as Add From Catalog builds one. A
+// device keeps its modules and parameters; an empty cell keeps what the
+// device has (a new device: what the catalog gives it).
+
+enum DeviceCell {
+    kDName = 1,
+    kDStation,
+    kDIp,
+    kDFile,
+    kDAccessPoint,
+    kDUpdate,
+    kDAnswer,
+    kDSession,
+    kDReset
+};
+
+const std::vector<Cell> &deviceCells() {
+    static const std::vector<Cell> c = {{grid::Column(Kind::Text), 2005, "DeviceName"},
+                                        {grid::Column(Kind::Text), 2015, "NameOfStation"},
+                                        {grid::Column(Kind::Text), 2017, "IPAddress"},
+                                        {grid::Column(Kind::Text), 2006, "GSDML_FileName"},
+                                        {grid::Column(Kind::Text), -1, "DeviceAccessPointID"},
+                                        {grid::Column(Kind::Text), 2020, "UpdateTime"},
+                                        {grid::Column(Kind::Text), 2022, "AnswerTime"},
+                                        {grid::Column(Kind::CheckBox), 2036, "NewSessionSPI"},
+                                        {grid::Column(Kind::CheckBox), 2038, "ResetDataOnFail"}};
+    return c;
+}
+
+using profinet::TPROFINET_Device;
+
+std::string fileOf(const TPROFINET_Device &d) {
+    return d.GSDML() ? d.GSDML()->FGSDML_FileName : std::string();
+}
+
+/// The update time the device has, as its list shows it (its time in ms when the list lacks it).
+std::string updateTimeText(const TPROFINET_Device &d) {
+    if (d.FUpdateTime >= 0 && d.FUpdateTime < int(d.UpdateTimeVal.size()))
+        return d.UpdateTimeVal[std::size_t(d.FUpdateTime)];
+    return profinet::generalFormat(d.updateTimeMs());
+}
+
+std::optional<double> decimal(const std::string &text) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
+
+/// The row's update time and answer multiplier into the device (empty cells change nothing).
+std::optional<RowFault> storeTiming(const grid::Grid &g, int row, TPROFINET_Device &d) {
+    std::string update = text::trim(g.cell(row, kDUpdate));
+    if (!update.empty() && update != updateTimeText(d)) {
+        std::optional<double> ms = decimal(update);
+        int index = -1;
+        std::string offered;
+        for (std::size_t i = 0; i < d.UpdateTimeVal.size(); ++i) {
+            offered += (i ? ", " : "") + d.UpdateTimeVal[i];
+            if (ms && decimal(d.UpdateTimeVal[i]) == ms)
+                index = int(i);
+        }
+        if (index < 0)
+            return fault(
+                row, kDUpdate,
+                Message::lit("\"" + update + "\" is not an Update Time of the device (" + offered + ")"));
+        if (!d.CheckUpdateTime(index))
+            return fault(row, kDUpdate, profinet::updateTimeRefusal(d));
+        d.FUpdateTime = index;
+    }
+    std::string answer = text::trim(g.cell(row, kDAnswer));
+    if (!answer.empty()) {
+        int64_t m = text::toInt64Def(answer, -1);
+        if (m < profinet::kAnswerMultiplierFirst || m > profinet::kAnswerMultiplierLast)
+            return fault(row, kDAnswer,
+                         Message::lit("\"" + answer + "\" is not a multiplier from " +
+                                      std::to_string(profinet::kAnswerMultiplierFirst) + " to " +
+                                      std::to_string(profinet::kAnswerMultiplierLast)));
+        d.FAnswerTime = int(m) - profinet::kAnswerMultiplierFirst;
+    }
+    return std::nullopt;
+}
+
+/// A new device of the row's description file (in the project's GSDML folder) and access point.
+std::unique_ptr<TPROFINET_Device> newDevice(const grid::Grid &g, int row, profinet::PROFINET_Network &net,
+                                            std::map<std::string, std::shared_ptr<profinet::TGSDML>> &decoded,
+                                            std::optional<RowFault> &refused) {
+    std::string file = text::trim(g.cell(row, kDFile)), ap = text::trim(g.cell(row, kDAccessPoint));
+    if (ap.empty()) {
+        refused = fault(row, kDAccessPoint, Message::lit("a new device needs the ID of its access point"));
+        return nullptr;
+    }
+    std::shared_ptr<profinet::TGSDML> &gsdml = decoded[file];
+    std::string reason;
+    if (!gsdml)
+        gsdml = profinet::decodeProjectGsdml(net.gsdmlFolder, file, reason);
+    if (!gsdml) {
+        refused = fault(row, kDFile, Message::lit("the device cannot be added: " + reason));
+        return nullptr;
+    }
+    for (const profinet::TDeviceAccessPointItem &dap : gsdml->AccessPoints())
+        if (std::string(dap.FID) == ap) {
+            auto d = profinet::newDevice(gsdml, dap);
+            profinet::makeNameOfStationUnique(net, *d);
+            return d;
+        }
+    refused = fault(row, kDAccessPoint, Message::lit(file + " has no access point \"" + ap + "\""));
+    return nullptr;
+}
+
+std::optional<RowFault> storeDevices(const grid::Grid &g, profinet::PROFINET_Network &net) {
+    std::vector<std::unique_ptr<TPROFINET_Device>> old = std::move(net.devices);
+    net.devices.clear();
+    std::map<std::string, std::shared_ptr<profinet::TGSDML>> decoded;
+    for (const auto &d : old)
+        decoded.emplace(fileOf(*d), d->sharedGSDML());
+    int rows = grid::rowsBeforeBlank(g, kDFile);
+    std::set<std::string> named;
+    for (int row = 1; row <= rows; ++row)
+        if (std::string station = text::trim(g.cell(row, kDStation)); !station.empty())
+            named.insert(station);
+    for (int row = 1; row <= rows; ++row) {
+        std::string station = text::trim(g.cell(row, kDStation)), file = text::trim(g.cell(row, kDFile));
+        auto unclaimed = [&](std::size_t i) { return i < old.size() && old[i]; };
+        std::size_t found = old.size();
+        for (std::size_t i = 0; i < old.size() && !station.empty(); ++i)
+            if (unclaimed(i) && text::trim(old[i]->FNameOfStation) == station) {
+                found = i;
+                break;
+            }
+        std::size_t here = std::size_t(row - 1);
+        if (found == old.size() && unclaimed(here) && !named.count(text::trim(old[here]->FNameOfStation)) &&
+            fileOf(*old[here]) == file)
+            found = here;
+        std::unique_ptr<TPROFINET_Device> d;
+        std::optional<RowFault> refused;
+        if (found < old.size()) {
+            d = std::move(old[found]);
+            std::string ap = text::trim(g.cell(row, kDAccessPoint));
+            if (fileOf(*d) != file)
+                return fault(row, kDFile,
+                             Message::lit("the device \"" + station + "\" is built from " + fileOf(*d) +
+                                          ": to build it from another file, delete it and add it anew"));
+            if (!ap.empty() && ap != d->FDeviceAccessPointID)
+                return fault(row, kDAccessPoint,
+                             Message::lit("the device \"" + station + "\" is built from the access point \"" +
+                                          d->FDeviceAccessPointID +
+                                          "\": to change it, delete the device and add it anew"));
+        } else if (!(d = newDevice(g, row, net, decoded, refused))) {
+            return refused;
+        }
+        auto set = [&](int column, std::string &field) {
+            if (!text::trim(g.cell(row, column)).empty())
+                field = g.cell(row, column);
+        };
+        set(kDName, d->FDeviceName);
+        set(kDStation, d->FNameOfStation);
+        set(kDIp, d->FIPAddress);
+        if (!g.cell(row, kDSession).empty())
+            d->FNewSessionSPI = g.checked(row, kDSession);
+        if (!g.cell(row, kDReset).empty())
+            d->FResetDataOnFail = g.checked(row, kDReset);
+        if (auto f = storeTiming(g, row, *d))
+            return f;
+        net.devices.push_back(std::move(d));
+    }
+    return std::nullopt;
+}
+
+const RecordRows kDevices = {
+    [](const DocumentModel &) {
+        return gridOf(deviceCells(), int(profinet::kMaxNetworkDevices),
+                      [](grid::Grid &g, int r) { g.blankRow(r); });
+    },
+    [](const DocumentModel &model, grid::Grid &g) {
+        const auto &devices = valueOf<profinet::PROFINET_Network>(model).devices;
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const TPROFINET_Device &d = *devices[i];
+            int row = int(i) + 1;
+            for (auto [column, value] :
+                 {std::pair{kDName, d.FDeviceName},
+                  {kDStation, d.FNameOfStation},
+                  {kDIp, d.FIPAddress},
+                  {kDFile, fileOf(d)},
+                  {kDAccessPoint, d.FDeviceAccessPointID},
+                  {kDUpdate, updateTimeText(d)},
+                  {kDAnswer, std::to_string(d.FAnswerTime + profinet::kAnswerMultiplierFirst)}})
+                g.setCell(row, column, value);
+            g.setChecked(row, kDSession, d.FNewSessionSPI);
+            g.setChecked(row, kDReset, d.FResetDataOnFail);
+        }
+    },
+    [](const grid::Grid &g, DocumentModel &model) {
+        return storeDevices(g, valueOf<profinet::PROFINET_Network>(model));
+    },
+    [](const DocumentModel &from, DocumentModel &to) {
+        valueOf<profinet::PROFINET_Network>(to) =
+            profinet::copyNetwork(valueOf<profinet::PROFINET_Network>(from));
+    },
+};
+
 } // namespace
 
 std::vector<ExchangeTable> fieldTables() {
     return {
         {"mbus-nodes", Document::MBus, layoutOf(cellsOf(nodeFields()), kNPrimary), nullptr, &kNodes, true},
         {"mbus-variables", Document::MBus, layoutOf(cellsOf(variableFields()), kVNode), nullptr, &kVariables},
+        {"profinet-devices", Document::ProfinetMasterNetwork, layoutOf(deviceCells(), kDFile), nullptr,
+         &kDevices},
     };
 }
 

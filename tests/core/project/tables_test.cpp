@@ -5,6 +5,7 @@
 #include "core/common/files.hpp"
 #include "core/mbus/network.hpp"
 #include "core/mqtt/broker.hpp"
+#include "core/profinet/network.hpp"
 #include "core/project/tables.hpp"
 #include "core/shell/language.hpp"
 
@@ -28,6 +29,29 @@ std::string english(int i) {
     return shell::LanguageTable::builtin(i);
 }
 
+/// A project folder holding the PROFINET network fixture and its devices' description, for the test run.
+class ProfinetProject {
+public:
+    ProfinetProject()
+        : dir(fs::temp_directory_path() / ("velmoran_tables_pn_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir / "GSDML");
+        fs::copy_file(fixture("profinet_network/PROFINET_Master_Network.golden.xml"),
+                      dir / "PROFINET_Master_Network.xml", fs::copy_options::overwrite_existing);
+        fs::copy_file(fixture("profinet_network") / kPlacement, dir / "GSDML" / kPlacement,
+                      fs::copy_options::overwrite_existing);
+    }
+    ~ProfinetProject() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static const ProfinetProject &get() {
+        static const ProfinetProject p;
+        return p;
+    }
+    static constexpr const char *kPlacement = "GSDML-V2.4-Trevik-Placement-20240101.xml";
+    fs::path dir;
+};
+
 /// A file of each document with rows in every exchanged table, and a product type that has it.
 struct Source {
     fs::path file;
@@ -42,6 +66,7 @@ const std::map<Document, Source> &sources() {
         {Document::BacnetSlave, {fixture("bacnet/BACnet_Slave.xml"), 9}},
         {Document::HttpRestServer, {fixture("http/server_golden.xml"), 103}},
         {Document::MBus, {fixture("mbus_network/editor.xml"), 400}},
+        {Document::ProfinetMasterNetwork, {ProfinetProject::get().dir / "PROFINET_Master_Network.xml", 27}},
     };
     return s;
 }
@@ -331,6 +356,75 @@ TEST_F(MBusTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
             {"mbus-variables", "ID Node,Description\n5,a\n7,b\n", 3, "ID Node", "there is no node \"7\""},
             {"mbus-variables", "ID Node,Position\n5,1\n5,101\n", 3, "Position", "between 1 and 100"},
         });
+}
+
+class ProfinetTables : public ::testing::Test {
+protected:
+    std::unique_ptr<DocumentModel> model =
+        documentType(Document::ProfinetMasterNetwork)
+            ->load(ProfinetProject::get().dir / "PROFINET_Master_Network.xml", 27);
+    const profinet::PROFINET_Network &net =
+        static_cast<TypedModel<profinet::PROFINET_Network> &>(*model).value;
+
+    std::optional<exchange::Refusal> import(std::string_view csv) {
+        return importTable(*exchangeTable("profinet-devices"), *model, 27, csv, english);
+    }
+    static std::vector<std::string> modules(const profinet::TPROFINET_Device &d) {
+        std::vector<std::string> ids;
+        for (const auto &slot : d.SlotList)
+            ids.push_back(slot.Selected_Module ? slot.Selected_Module->FID : "-");
+        return ids;
+    }
+    static constexpr const char *kFile = ProfinetProject::kPlacement;
+};
+
+TEST_F(ProfinetTables, RowsFindTheirDeviceByNameOfStationOrPlaceAndNewRowsAreBuiltFromTheCatalog) {
+    auto first = modules(*net.devices[0]), second = modules(*net.devices[1]);
+    // The first renamed in place, the second by its name, a new device of DAP 1 named as the catalog names
+    // it.
+    std::string file = kFile;
+    ASSERT_FALSE(import("Name of Station,IP Address,Name of GSDML,DeviceAccessPointID,Answer TimeOut\n"
+                        "renamed,10.1.2.8," +
+                        file + ",DAP 1,5\n" + "head-p0,10.1.2.9," + file + ",,\n" + ",10.1.2.7," + file +
+                        ",DAP 1,\n"));
+    ASSERT_EQ(net.devices.size(), 3u);
+    EXPECT_EQ(net.devices[0]->FNameOfStation, "renamed");
+    EXPECT_EQ(net.devices[0]->FAnswerTime, 2);
+    EXPECT_EQ(modules(*net.devices[0]), first) << "renamed in place, modules kept";
+    EXPECT_EQ(net.devices[1]->FIPAddress, "10.1.2.9");
+    EXPECT_TRUE(net.devices[1]->FResetDataOnFail) << "a column not in the file keeps the device's value";
+    EXPECT_EQ(net.devices[2]->FDeviceAccessPointID, "DAP 1");
+    EXPECT_FALSE(net.devices[2]->FNameOfStation.empty());
+    EXPECT_NE(net.devices[2]->FNameOfStation, "renamed");
+    EXPECT_EQ(net.devices[2]->FIPAddress, "10.1.2.7");
+
+    // Swapped by name, the new one left out.
+    ASSERT_FALSE(import("Name of Station,Name of GSDML,Update Time [ms]\nhead-p0," + file + ",\nrenamed," +
+                        file + ",2\n"));
+    ASSERT_EQ(net.devices.size(), 2u);
+    EXPECT_EQ(modules(*net.devices[0]), second);
+    EXPECT_EQ(net.devices[1]->FNameOfStation, "renamed");
+    EXPECT_EQ(modules(*net.devices[1]), first);
+    EXPECT_EQ(net.devices[1]->UpdateTimeVal.at(std::size_t(net.devices[1]->FUpdateTime)), "2");
+}
+
+TEST_F(ProfinetTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
+    std::string f = kFile,
+                head = "Name of Station,IP Address,Name of GSDML,DeviceAccessPointID,Update Time [ms]\n",
+                keep = "head-1.a,10.1.2.3," + f + ",DAP 1,\nhead-p0,10.1.2.4," + f + ",DAP 2,\n";
+    expectRefused(*model, 27,
+                  {
+                      {"profinet-devices", head + keep + "io,10.1.2.5,GSDML-missing.xml,DAP 1,\n", 4,
+                       "Name of GSDML", "missing from the project's GSDML folder"},
+                      {"profinet-devices", head + keep + "io,10.1.2.5," + f + ",DAP 9,\n", 4,
+                       "DeviceAccessPointID", "has no access point \"DAP 9\""},
+                      {"profinet-devices", head + keep + "io,10.1.2.5," + f + ",,\n", 4,
+                       "DeviceAccessPointID", "needs the ID of its access point"},
+                      {"profinet-devices", head + "head-1.a,10.1.2.3," + f + ",DAP 1,7\n", 2,
+                       "Update Time [ms]", "\"7\" is not an Update Time"},
+                      {"profinet-devices", head + keep + "io,10.1.2.3," + f + ",DAP 1,\n", 4, "IP Address",
+                       "have the same IP Address"},
+                  });
 }
 
 TEST(TableBlocks, TabSeparatedBlocksRoundTripAndPlainSpreadsheetTextReads) {
