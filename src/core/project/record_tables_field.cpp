@@ -39,6 +39,8 @@ std::optional<int64_t> wholeNumber(std::string_view text) {
     bool negative = s.starts_with('-');
     if (negative || s.starts_with('+'))
         s.remove_prefix(1);
+    if (s.starts_with('-') || s.starts_with('+'))
+        return std::nullopt;
     int base = 10;
     if (s.starts_with("0x") || s.starts_with("0X"))
         s.remove_prefix(2), base = 16;
@@ -76,7 +78,13 @@ template <class R> Field<R> text(int caption, const char *attribute, std::string
 /// A number, shown as value + offset (out-of-range values are kept for the check to refuse).
 template <class R> Field<R> number(int caption, const char *attribute, int64_t R::*m, int64_t offset = 0) {
     return {{grid::Column(Kind::Text), caption, attribute},
-            [m, offset](const R &r) { return std::to_string(r.*m + offset); },
+            [m, offset](const R &r) {
+                // The largest values would overflow: their text then reads back as no number.
+                int64_t v = r.*m;
+                return v > std::numeric_limits<int64_t>::max() - offset
+                           ? std::to_string(uint64_t(v) + uint64_t(offset))
+                           : std::to_string(v + offset);
+            },
             [m, offset](const std::string &t, R &r) -> std::optional<std::string> {
                 std::optional<int64_t> v = wholeNumber(t);
                 if (!v || *v < std::numeric_limits<int64_t>::min() + offset)
@@ -326,20 +334,25 @@ const RecordRows kVariables = {
     [](const DocumentModel &model, grid::Grid &g) {
         const mbus::NodeList &nodes = valueOf<mbus::NodeList>(model);
         int row = 0;
-        for (std::size_t i = 0; i < nodes.size(); ++i)
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            std::string owner = nodes[i].Var_List.empty() ? std::string() : ownerName(nodes, i);
             for (const mbus::TVariabile &v : nodes[i].Var_List) {
                 showRow(variableFields(), v, g, ++row);
-                g.setCell(row, kVNode, ownerName(nodes, i));
+                g.setCell(row, kVNode, owner);
             }
+        }
     },
     [](const grid::Grid &g, DocumentModel &model) -> std::optional<RowFault> {
         mbus::NodeList &nodes = valueOf<mbus::NodeList>(model);
         for (mbus::TNodo &n : nodes)
             n.Var_List.clear();
+        std::map<std::string, std::vector<std::size_t>> byId;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            byId[idNode(nodes[i])].push_back(i);
         int rows = grid::rowsBeforeBlank(g, kVNode);
         for (int row = 1; row <= rows; ++row) {
             std::string owner = text::trim(g.cell(row, kVNode));
-            std::vector<std::size_t> named = nodesWithId(nodes, owner);
+            std::vector<std::size_t> named = byId[text::upper(owner)];
             if (owner.starts_with('#')) {
                 std::optional<int64_t> number = wholeNumber(owner.substr(1));
                 named.clear();
