@@ -61,6 +61,18 @@ out="$("$cli" table "$dir/B" mqtt-user-rights --import "$dir/bad.csv" --product-
 check "a row naming no user names line and column" \
     '[ $rc -eq 1 ] && grep -q "line 3, column \"User\": there is no user" <<<"$out" && cmp -s "$dir/broker.xml" "$dir/B/MQTTBroker.xml"'
 
+# M-Bus variables name their node by its ID.
+mkdir -p "$dir/M"
+cp "$fixtures/mbus_network/editor.xml" "$dir/M/M_Bus.xml"
+cp "$dir/M/M_Bus.xml" "$dir/mbus.xml"
+vars() { "$cli" table "$dir/M" mbus-variables "$@" --product-type 400; }
+vars --export "$dir/vars.csv" && vars --import "$dir/vars.csv" >/dev/null; rc=$?
+check "variables round trip leaves the file unchanged" \
+    '[ $rc -eq 0 ] && grep -q "^1234567,Y,Energy,Energy (Wh)," "$dir/vars.csv" && cmp -s "$dir/mbus.xml" "$dir/M/M_Bus.xml"'
+printf 'ID Node,Description\n5,a\n7,b\n' | vars --import - > "$dir/out.txt"; rc=$?
+check "a variable naming no node names line and column" \
+    '[ $rc -eq 1 ] && grep -q "line 3, column \"ID Node\": there is no node \"7\"" "$dir/out.txt" && cmp -s "$dir/mbus.xml" "$dir/M/M_Bus.xml"'
+
 "$cli" table "$dir/P" nothing --export - --product-type 1 2>/dev/null; rc=$?
 check "unknown table is a usage error" '[ $rc -eq 2 ]'
 "$cli" table "$dir/P" modbus-read --product-type 1 2>/dev/null; rc=$?

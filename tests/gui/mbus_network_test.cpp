@@ -322,6 +322,38 @@ private slots:
         QCOMPARE(p.prompts.lastText(), "The address map was written to " + (p.path() / "map.csv").string());
     }
 
+    void csvExportAndImportActOnTheSelectedKindOfItem() {
+        Project p;
+        writeNetwork(networkOf(3), p.file());
+        const std::string before = files::readFile(p.file());
+        Dialog w(p);
+        const std::string csv = files::toUtf8(p.path() / "table.csv");
+
+        // A variable selected: the variables, each naming its node.
+        w.d.selectItem(0, 0);
+        p.prompts.paths = {csv};
+        w.click(w.d.findChild<QPushButton *>("Btn_Export"));
+        QVERIFY(files::readFile(files::u8path(csv)).find("ID Node,Enable Variable,") != std::string::npos);
+
+        // The root selected: the nodes. The variables of node 1 stay with it, node 9 is new.
+        files::writeFileAtomic(files::u8path(csv), "Primary ID Node,Description\n9,Gas\n1,Water\n");
+        w.d.selectItem(-1);
+        p.prompts.paths = {csv};
+        w.click(w.d.findChild<QPushButton *>("Btn_Import"));
+        QCOMPARE(p.prompts.lastText(), std::string("Import table from CSV"));
+        QCOMPARE(w.treeTexts(),
+                 (QStringList{"M-Bus Network", "  ID 9 - Gas", "  ID 1 - Water", "    VAR - "}));
+        QVERIFY(w.d.changed());
+        QCOMPARE(files::readFile(p.file()), before); // saved on OK only
+
+        // Refused: the list stays as it is.
+        files::writeFileAtomic(files::u8path(csv), "Primary ID Node\n9\n300\n");
+        p.prompts.paths = {csv};
+        w.click(w.d.findChild<QPushButton *>("Btn_Import"));
+        QCOMPARE(p.prompts.lastText().rfind("Not imported: line 3, column \"Primary ID Node\"", 0), 0u);
+        QCOMPARE(w.d.nodes().size(), std::size_t(2));
+    }
+
     void damagedFileIsKeptAside() {
         Project p;
         files::writeFileAtomic(p.file(), "<M-Bus_Network><Nodo>");

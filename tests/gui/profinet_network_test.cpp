@@ -215,6 +215,30 @@ private slots:
         again.Modules_Definition();
     }
 
+    void csvImportAddsDevicesOfTheProjectsDescriptions() {
+        NetworkFixture f;
+        fs::create_directories(f.gsdmlFolder());
+        fs::copy_file(kFixtures / kPlacement, f.gsdmlFolder() / kPlacement);
+        f.editor->show();
+        std::string csv = files::toUtf8(f.app.path() / "devices.csv");
+        files::writeFileAtomic(files::u8path(csv),
+                               "Name of Station,IP Address,Name of GSDML,DeviceAccessPointID\n"
+                               "io-a,10.1.2.3," +
+                                   kPlacement +
+                                   ",DAP 1\n"
+                                   "io-b,10.1.2.4," +
+                                   kPlacement + ",DAP 2\n");
+        f.app.prompts.paths = {csv};
+        QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
+        QCOMPARE(f.app.prompts.lastText(), std::string("Import table from CSV"));
+        QCOMPARE(f.editor->network().devices.size(), std::size_t(2));
+        QCOMPARE(f.editor->deviceList()->rowCount(), 2);
+        QCOMPARE(f.editor->findChild<QLineEdit *>("E_IPAddress")->text(), QString("10.1.2.3"));
+        QVERIFY(!fs::exists(f.networkFile())); // written on OK only
+        QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
+        QVERIFY(files::readFile(f.networkFile()).find("NameOfStation=\"io-b\"") != std::string::npos);
+    }
+
     void cancelInTheModulesDialogChangesNothing() {
         NetworkFixture f;
         f.editor->show();

@@ -4,6 +4,8 @@
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
 
+#include <functional>
+
 namespace velmoran::profinet {
 
 namespace fs = std::filesystem;
@@ -355,12 +357,15 @@ std::shared_ptr<TGSDML> copyIntoProject(const fs::path &source, const fs::path &
     return decodeProjectGsdml(gsdmlFolder, name, reason);
 }
 
-PROFINET_Network loadNetwork(const fs::path &file, const fs::path &gsdmlFolder) {
+namespace {
+
+/// The decoded description of a device's file name; null and reason when none.
+using GsdmlOf = std::function<std::shared_ptr<TGSDML>(const std::string &fileName, std::string &reason)>;
+
+PROFINET_Network readNetwork(const pugi::xml_document &doc, const fs::path &file, const fs::path &gsdmlFolder,
+                             const GsdmlOf &gsdmlOf) {
     PROFINET_Network net;
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        return net;
-    pugi::xml_document doc = xml::loadFile(file);
+    net.gsdmlFolder = gsdmlFolder;
     pugi::xml_node root = doc.child(kRoot);
     if (!root)
         throw files::FileError(file, std::string("the root element ") + kRoot + " is missing");
@@ -375,7 +380,7 @@ PROFINET_Network loadNetwork(const fs::path &file, const fs::path &gsdmlFolder) 
         std::string gsdmlName = r.text(node, "GSDML_FileName");
         r.text(node, "DeviceName");
         std::string reason;
-        auto gsdml = decodeProjectGsdml(gsdmlFolder, gsdmlName, reason);
+        auto gsdml = gsdmlOf(gsdmlName, reason);
         if (!gsdml) {
             net.dropped.push_back({pos, name, node.attribute("NameOfStation").value(), gsdmlName, reason});
             continue;
@@ -397,6 +402,38 @@ PROFINET_Network loadNetwork(const fs::path &file, const fs::path &gsdmlFolder) 
         net.devices.push_back(std::move(dev));
     }
     return net;
+}
+
+} // namespace
+
+PROFINET_Network loadNetwork(const fs::path &file, const fs::path &gsdmlFolder) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        PROFINET_Network net;
+        net.gsdmlFolder = gsdmlFolder;
+        return net;
+    }
+    return readNetwork(xml::loadFile(file), file, gsdmlFolder,
+                       [&](const std::string &name, std::string &reason) {
+                           return decodeProjectGsdml(gsdmlFolder, name, reason);
+                       });
+}
+
+PROFINET_Network copyNetwork(const PROFINET_Network &network) {
+    // The devices point into their own module lists, so a copy is built anew
+    // from what the file would hold; the descriptions are shared, not decoded again.
+    auto gsdmlOf = [&](const std::string &name, std::string &reason) -> std::shared_ptr<TGSDML> {
+        for (const auto &d : network.devices)
+            if (d->GSDML() && d->GSDML()->FGSDML_FileName == name)
+                return d->sharedGSDML();
+        return decodeProjectGsdml(network.gsdmlFolder, name, reason);
+    };
+    const fs::path name = "PROFINET_Master_Network.xml";
+    PROFINET_Network copy =
+        readNetwork(xml::loadString(networkXml(network, "1.000"), name), name, network.gsdmlFolder, gsdmlOf);
+    copy.dropped = network.dropped;
+    copy.notApplied = network.notApplied;
+    return copy;
 }
 
 std::string networkXml(const PROFINET_Network &network, std::string_view version) {

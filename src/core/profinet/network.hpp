@@ -42,6 +42,8 @@ struct PROFINET_Network {
     /// Saved choices the devices' descriptions no longer take, in words
     /// ("Device #0 (\"name\"): slot 3: ..."); left out by the last load.
     std::vector<std::string> notApplied;
+    /// The folder the devices' GSDML files are read from (set by loadNetwork).
+    std::filesystem::path gsdmlFolder;
 
     /// The first problem `velmoran-cli check` reports: a dropped device, a
     /// saved choice not applied, then each device's name of station, IP
@@ -65,6 +67,9 @@ std::string describeDropped(const DroppedDevice &d);
 /// Reads the network file; the devices' GSDML files are looked up in
 /// gsdmlFolder. A missing file gives an empty network. Throws files::FileError.
 PROFINET_Network loadNetwork(const std::filesystem::path &file, const std::filesystem::path &gsdmlFolder);
+/// A copy of the network: its devices as the file would hold them (sharing
+/// their decoded descriptions), its dropped devices and unapplied choices.
+PROFINET_Network copyNetwork(const PROFINET_Network &network);
 /// The file's bytes for a network (version: the build's software version).
 std::string networkXml(const PROFINET_Network &network, std::string_view version);
 /// Writes the file atomically. Throws files::FileError.

@@ -136,10 +136,13 @@ const RecordRows kUserRights = {
 } // namespace
 
 std::vector<ExchangeTable> recordTables() {
-    return {
+    std::vector<ExchangeTable> t = {
         {"mqtt-users", Document::MqttBroker, layoutOf(userCells(), kUName), nullptr, &kUsers, true},
         {"mqtt-user-rights", Document::MqttBroker, layoutOf(rightCells(), kRTopic), nullptr, &kUserRights},
     };
+    std::vector<ExchangeTable> field = fieldTables();
+    t.insert(t.end(), field.begin(), field.end());
+    return t;
 }
 
 } // namespace velmoran::project

@@ -13,5 +13,7 @@ namespace velmoran::project {
 
 /// The tables of records, in the order their editors show them.
 std::vector<ExchangeTable> recordTables();
+/// The field-bus networks' tables (M-Bus), in the same order.
+std::vector<ExchangeTable> fieldTables();
 
 } // namespace velmoran::project

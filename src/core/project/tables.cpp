@@ -278,7 +278,7 @@ std::optional<exchange::Refusal> importRecords(const ExchangeTable &table, Docum
         std::string column;
         for (const Column &c : table.layout.columns)
             if (c.column == fault->column)
-                column = textOf(c.caption);
+                column = c.caption < 0 ? c.attribute : textOf(c.caption);
         return exchange::Refusal{lineOf(read, fault->row), column, fault->message.render(textOf)};
     }
     // The store took every row, so it takes any first part of them too.

@@ -10,6 +10,7 @@
 #include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/RowButtons.h"
+#include "gui/widgets/TableFiles.h"
 #include "gui/widgets/TitlePanel.h"
 
 #include <QAction>
@@ -157,8 +158,14 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     Btn_Import_Network->setText(m_ctx.tr(3808));
     Btn_Export_Add_Map = dialogButton(this, "Btn_Export_Add_Map");
     Btn_Export_Add_Map->setText(m_ctx.tr(3809));
+    Btn_Export = dialogButton(this, "Btn_Export");
+    Btn_Export->setText(m_ctx.tr(3990));
+    Btn_Import = dialogButton(this, "Btn_Import");
+    Btn_Import->setText(m_ctx.tr(3991));
     bottom->addWidget(Btn_Import_Network);
     bottom->addWidget(Btn_Export_Add_Map);
+    bottom->addWidget(Btn_Export);
+    bottom->addWidget(Btn_Import);
     addOkCancelRow(this, bottom, Btn_OK, Btn_Cancel);
     Btn_OK->setText(m_ctx.tr(3810));
     Btn_Cancel->setText(m_ctx.tr(3811));
@@ -172,6 +179,8 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     connect(Btn_OK, &QPushButton::clicked, this, &TFMeter_Bus::Btn_OK_Click);
     connect(Btn_Import_Network, &QPushButton::clicked, this, &TFMeter_Bus::Btn_Import_Network_Click);
     connect(Btn_Export_Add_Map, &QPushButton::clicked, this, &TFMeter_Bus::Btn_Export_Add_Map_Click);
+    connect(Btn_Export, &QPushButton::clicked, this, &TFMeter_Bus::Btn_Export_Click);
+    connect(Btn_Import, &QPushButton::clicked, this, &TFMeter_Bus::Btn_Import_Click);
     for (QCheckBox *c : {CB_Reset_App, CB_Enable_MS, CB_wMBus_En_Key})
         connect(c, &QCheckBox::toggled, this, &TFMeter_Bus::updatePanels);
     for (QComboBox *c : {CB_Node_ID_Type, CB_Var_List_Type, CB_MBus_Type, CB_Type_Of_Data, CB_Dimension})
@@ -703,6 +712,29 @@ void TFMeter_Bus::Btn_Export_Add_Map_Click() {
     } catch (const files::FileError &e) {
         m_ctx.prompts.error("The file " + files::toUtf8(e.file()) + " could not be saved: " + e.reason());
     }
+}
+
+std::unique_ptr<project::DocumentModel> TFMeter_Bus::networkModel() const {
+    auto model = project::documentType(shell::Document::MBus)->defaults(m_ctx.productType);
+    static_cast<project::TypedModel<NodeList> &>(*model).value = Nodi_List;
+    return model;
+}
+
+const project::ExchangeTable &TFMeter_Bus::activeTable() const {
+    return *project::exchangeTable(selection().variable >= 0 ? "mbus-variables" : "mbus-nodes");
+}
+
+void TFMeter_Bus::Btn_Export_Click() {
+    exportTableFile(m_ctx, activeTable(), *networkModel());
+}
+
+void TFMeter_Bus::Btn_Import_Click() {
+    auto model = networkModel();
+    if (!importTableFile(m_ctx, activeTable(), *model))
+        return;
+    // Saved on OK, as every other change of the list.
+    Nodi_List = std::move(static_cast<project::TypedModel<NodeList> &>(*model).value);
+    refresh(-1);
 }
 
 } // namespace velmoran::gui

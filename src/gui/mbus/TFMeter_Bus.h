@@ -1,14 +1,18 @@
 #pragma once
 // "M-Bus Network": the meters (nodes) the gateway reads and, per node, the
 // records (variables) it delivers, shown as a tree beside a node panel and a
-// variable panel, kept in the project's M_Bus.xml.
+// variable panel, kept in the project's M_Bus.xml. Export… and Import… take
+// the variables to and from CSV while a variable is selected in the tree,
+// else the nodes.
 
 #include "core/common/damaged.hpp"
 #include "core/mbus/network.hpp"
+#include "core/project/tables.hpp"
 
 #include <QDialog>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -47,6 +51,8 @@ public:
     void Btn_OK_Click();
     void Btn_Import_Network_Click();
     void Btn_Export_Add_Map_Click();
+    void Btn_Export_Click();
+    void Btn_Import_Click();
 
     /// Selects the root (-1), a node, or one of its variables in the tree.
     void selectItem(int node, int variable = -1);
@@ -80,6 +86,10 @@ private:
     void setChanged();
     /// After a change of the list: the tree again, item selected.
     void refresh(int node, int variable = -1);
+    /// The list as a document of its own, for the table exchange.
+    std::unique_ptr<project::DocumentModel> networkModel() const;
+    /// The table Export… and Import… act on.
+    const project::ExchangeTable &activeTable() const;
 
     AppContext &m_ctx;
     TFNewIDNode &m_newId;
@@ -161,6 +171,8 @@ public:
 
     QPushButton *Btn_Import_Network;
     QPushButton *Btn_Export_Add_Map;
+    QPushButton *Btn_Export;
+    QPushButton *Btn_Import;
     QPushButton *Btn_OK;
     QPushButton *Btn_Cancel;
 };

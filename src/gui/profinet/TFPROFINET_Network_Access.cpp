@@ -6,6 +6,7 @@
 #include "gui/profinet/TFPROFINET_Modules_Def.h"
 #include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/OkCancelRow.h"
+#include "gui/widgets/TableFiles.h"
 #include "gui/widgets/TitlePanel.h"
 
 #include <QCheckBox>
@@ -79,6 +80,10 @@ TFPROFINET_Network_Access::TFPROFINET_Network_Access(AppContext &ctx, TFPROFINET
     buttons->addWidget(Btn_AddDevice);
     buttons->addWidget(Btn_DeleteDevice);
     buttons->addWidget(Btn_Modules);
+    Btn_Export = sideButton(this, "Btn_Export", QStyle::SP_DialogSaveButton);
+    Btn_Import = sideButton(this, "Btn_Import", QStyle::SP_DialogOpenButton);
+    buttons->addWidget(Btn_Export);
+    buttons->addWidget(Btn_Import);
     buttons->addStretch(1);
     topRow->addLayout(buttons);
 
@@ -145,6 +150,8 @@ TFPROFINET_Network_Access::TFPROFINET_Network_Access(AppContext &ctx, TFPROFINET
     connect(Btn_AddDevice, &QPushButton::clicked, this, &TFPROFINET_Network_Access::Add_Device);
     connect(Btn_DeleteDevice, &QPushButton::clicked, this, &TFPROFINET_Network_Access::Delete_Device);
     connect(Btn_Modules, &QPushButton::clicked, this, &TFPROFINET_Network_Access::Modules_Definition);
+    connect(Btn_Export, &QPushButton::clicked, this, &TFPROFINET_Network_Access::Btn_Export_Click);
+    connect(Btn_Import, &QPushButton::clicked, this, &TFPROFINET_Network_Access::Btn_Import_Click);
     connect(ACG_ListDevice, &QTableWidget::cellDoubleClicked, this, [this] { Modules_Definition(); });
     connect(ACG_ListDevice, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (!m_filling && row != previous)
@@ -181,6 +188,8 @@ void TFPROFINET_Network_Access::Set_Lang() {
     Btn_DeleteDevice->setToolTip(m_ctx.tr(2011));
     Btn_Modules->setText(m_ctx.tr(2012));
     Btn_Modules->setToolTip(m_ctx.tr(2013));
+    Btn_Export->setText(m_ctx.tr(3990));
+    Btn_Import->setText(m_ctx.tr(3991));
     CP_DeviceProperties->setTitle(m_ctx.tr(2014));
     L_NameOfStation->setText(m_ctx.tr(2015));
     E_NameOfStation->setToolTip(m_ctx.tr(2016));
@@ -448,6 +457,29 @@ void TFPROFINET_Network_Access::Modules_Definition() {
     if (m_modules->exec() == QDialog::Accepted && m_modules->SlotList.size() == d->SlotList.size())
         d->SlotList = m_modules->SlotList;
     m_modules->Device = nullptr;
+}
+
+namespace {
+
+const project::ExchangeTable &devicesTable() {
+    return *project::exchangeTable("profinet-devices");
+}
+
+} // namespace
+
+void TFPROFINET_Network_Access::Btn_Export_Click() {
+    exportTableFile(m_ctx, devicesTable(), *m_doc);
+}
+
+void TFPROFINET_Network_Access::Btn_Import_Click() {
+    // The file is written on OK only, as every change of this window.
+    if (!importTableFile(m_ctx, devicesTable(), *m_doc))
+        return;
+    Show_Device_List();
+    if (network().devices.empty())
+        Show_Data_Device(-1);
+    else
+        selectRow(0);
 }
 
 void TFPROFINET_Network_Access::Btn_OK_Click() {

@@ -46,6 +46,9 @@ public:
     void Add_Device();
     void Delete_Device();
     void Modules_Definition();
+    /// The device list to and from a CSV file (matched as the profinet-devices table matches rows).
+    void Btn_Export_Click();
+    void Btn_Import_Click();
     void Btn_OK_Click();
 
     /// The device of the selected row; null when none.
@@ -79,6 +82,8 @@ private:
     QPushButton *Btn_AddDevice;
     QPushButton *Btn_DeleteDevice;
     QPushButton *Btn_Modules;
+    QPushButton *Btn_Export;
+    QPushButton *Btn_Import;
     QScrollArea *m_scroll;
     QGroupBox *CP_DeviceProperties;
     QLabel *L_NameOfStation;

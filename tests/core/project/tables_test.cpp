@@ -3,7 +3,9 @@
 // refused imports that name the line and column and change nothing.
 
 #include "core/common/files.hpp"
+#include "core/mbus/network.hpp"
 #include "core/mqtt/broker.hpp"
+#include "core/profinet/network.hpp"
 #include "core/project/tables.hpp"
 #include "core/shell/language.hpp"
 
@@ -27,6 +29,29 @@ std::string english(int i) {
     return shell::LanguageTable::builtin(i);
 }
 
+/// A project folder holding the PROFINET network fixture and its devices' description, for the test run.
+class ProfinetProject {
+public:
+    ProfinetProject()
+        : dir(fs::temp_directory_path() / ("velmoran_tables_pn_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir / "GSDML");
+        fs::copy_file(fixture("profinet_network/PROFINET_Master_Network.golden.xml"),
+                      dir / "PROFINET_Master_Network.xml", fs::copy_options::overwrite_existing);
+        fs::copy_file(fixture("profinet_network") / kPlacement, dir / "GSDML" / kPlacement,
+                      fs::copy_options::overwrite_existing);
+    }
+    ~ProfinetProject() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static const ProfinetProject &get() {
+        static const ProfinetProject p;
+        return p;
+    }
+    static constexpr const char *kPlacement = "GSDML-V2.4-Trevik-Placement-20240101.xml";
+    fs::path dir;
+};
+
 /// A file of each document with rows in every exchanged table, and a product type that has it.
 struct Source {
     fs::path file;
@@ -40,6 +65,8 @@ const std::map<Document, Source> &sources() {
         {Document::ModbusTcpMasterAccess, {fixture("modbus/ModbusTCPM_SetAccess.xml"), 23}},
         {Document::BacnetSlave, {fixture("bacnet/BACnet_Slave.xml"), 9}},
         {Document::HttpRestServer, {fixture("http/server_golden.xml"), 103}},
+        {Document::MBus, {fixture("mbus_network/editor.xml"), 400}},
+        {Document::ProfinetMasterNetwork, {ProfinetProject::get().dir / "PROFINET_Master_Network.xml", 27}},
     };
     return s;
 }
@@ -55,6 +82,28 @@ std::string written(const DocumentModel &m) {
     std::string text = files::readFile(f);
     fs::remove(f);
     return text;
+}
+
+/// An import refused with its line, column and reason.
+struct TableRefusal {
+    const char *table;
+    std::string csv;
+    int line;
+    std::string column, reason;
+};
+
+/// Each case's import into model is refused as the case says, and the file stays as it was.
+void expectRefused(DocumentModel &model, int productType, const std::vector<TableRefusal> &cases) {
+    std::string before = written(model);
+    for (const TableRefusal &c : cases) {
+        SCOPED_TRACE(c.csv);
+        auto refused = importTable(*exchangeTable(c.table), model, productType, c.csv, english);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->line, c.line);
+        EXPECT_EQ(refused->column, c.column);
+        EXPECT_NE(refused->message.find(c.reason), std::string::npos) << refused->message;
+        EXPECT_EQ(written(model), before);
+    }
 }
 
 TEST(Tables, EveryTableRoundTripsThroughCsvUnderEverySeparator) {
@@ -228,28 +277,154 @@ TEST_F(BrokerTables, UsersKeepTheRightsOfTheirNameAndRightsGroupUnderTheUserThey
 }
 
 TEST_F(BrokerTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
-    std::string before = written(*model);
-    struct Case {
-        const char *table;
-        std::string csv;
-        int line;
-        std::string column, reason;
-    } cases[] = {
-        {"mqtt-users", "User,Password\na,1\nb,2\na,3\n", 4, "User", "already present"},
-        {"mqtt-users", "User,Password\na,1\nb, \n", 3, "Password", "cannot be empty"},
-        {"mqtt-user-rights", "User,Topic\nscada,x\nnobody,y\n", 3, "User", "there is no user \"nobody\""},
-        {"mqtt-user-rights", "User,Topic,Access Type\nscada,x,Read\nviewer,$open,Read\n", 3, "Topic",
-         "Error in Topic"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.csv);
-        auto refused = import(c.table, c.csv);
-        ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->line, c.line);
-        EXPECT_EQ(refused->column, c.column);
-        EXPECT_NE(refused->message.find(c.reason), std::string::npos) << refused->message;
-        EXPECT_EQ(written(*model), before);
+    expectRefused(
+        *model, 23,
+        {
+            {"mqtt-users", "User,Password\na,1\nb,2\na,3\n", 4, "User", "already present"},
+            {"mqtt-users", "User,Password\na,1\nb, \n", 3, "Password", "cannot be empty"},
+            {"mqtt-user-rights", "User,Topic\nscada,x\nnobody,y\n", 3, "User", "there is no user \"nobody\""},
+            {"mqtt-user-rights", "User,Topic,Access Type\nscada,x,Read\nviewer,$open,Read\n", 3, "Topic",
+             "Error in Topic"},
+        });
+}
+
+class MBusTables : public ::testing::Test {
+protected:
+    std::unique_ptr<DocumentModel> model =
+        documentType(Document::MBus)->load(fixture("mbus_network/editor.xml"), 400);
+    const mbus::NodeList &nodes = static_cast<TypedModel<mbus::NodeList> &>(*model).value;
+
+    std::optional<exchange::Refusal> import(const char *name, std::string_view csv) {
+        return importTable(*exchangeTable(name), *model, 400, csv, english);
     }
+};
+
+TEST_F(MBusTables, NodesKeepTheVariablesOfTheirIdAndVariablesGoToTheNodeTheyName) {
+    // Node 5 stays (described anew), the secondary node goes, node 7 is new.
+    ASSERT_FALSE(import("mbus-nodes", "Primary ID Node,Description,Cut after\n7,New,3\n5,Water,250\n"));
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_TRUE(nodes[0].Var_List.empty());
+    EXPECT_EQ(nodes[0].Cut_After, 2);
+    EXPECT_EQ(nodes[1].Description, "Water");
+    EXPECT_EQ(nodes[1].Var_List.size(), 3u);
+
+    // Secondary 5 beside primary 5: the number is two nodes' ID, so rows name them by position.
+    ASSERT_FALSE(import("mbus-nodes", "Primary ID Node,ID Node Type,Secondary ID Node\n"
+                                      "1,Secondary Address,5\n5,0,1\n"));
+    EXPECT_TRUE(nodes[0].Var_List.empty()) << "a secondary address is not the primary one of the same number";
+    EXPECT_EQ(nodes[1].Var_List.size(), 3u);
+    const ExchangeTable &variables = *exchangeTable("mbus-variables");
+    ASSERT_FALSE(import("mbus-variables", "ID Node,Description,Size,Type of Data\n"
+                                          "#2,a,Variable Length,3\n#1,b,8,VIF is in ascii\n#2,c,#8,0\n"));
+    ASSERT_EQ(nodes[1].Var_List.size(), 2u);
+    EXPECT_EQ(nodes[1].Var_List[0].Dimension, mbus::kDimensionVariableLength);
+    EXPECT_EQ(nodes[1].Var_List[0].Type_Of_Data, 3);
+    EXPECT_EQ(nodes[1].Var_List[1].Dimension, 8) << "a code beyond the list, not the size \"8\"";
+    EXPECT_EQ(nodes[0].Var_List.at(0).Type_Of_Data, mbus::kTypeAscii);
+    std::string csv = exportTable(variables, *model, english);
+    EXPECT_NE(csv.find("\r\n#2,Y,c,Energy (Wh),Instantaneous Value,#8,"), std::string::npos) << csv;
+}
+
+TEST_F(MBusTables, RadioFieldsAndKeysSurviveTheRows) {
+    mbus::NodeList &list = static_cast<TypedModel<mbus::NodeList> &>(*model).value;
+    list[1].MBus_Type = 0;
+    list[1].wMBus_Add = "1A2B3C4D";
+    list[1].wMBus_En_Key = true;
+    for (std::size_t k = 0; k < 16; ++k)
+        list[1].wMBus_Key[k] = int64_t(k * 17);
+    list[1].wMBus_Key[3] = 300; // kept for the check to refuse
+    mbus::NodeList before = list;
+    const ExchangeTable &t = *exchangeTable("mbus-nodes");
+    grid::Grid rows = tableRows(t, *model);
+    EXPECT_EQ(rows.cell(2, 25), "0 17 34 300 68 85 102 119 136 153 170 187 204 221 238 255");
+    ASSERT_FALSE(t.records->store(rows, *model));
+    EXPECT_EQ(list, before);
+}
+
+TEST_F(MBusTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
+    expectRefused(
+        *model, 400,
+        {
+            {"mbus-nodes", "Primary ID Node,Cut after\n5,1\n6,x\n", 3, "Cut after",
+             "\"x\" is not a whole number"},
+            {"mbus-nodes", "Primary ID Node,Variable List\n5,By Type\n6,Sorted\n", 3, "Variable List",
+             "neither an item"},
+            // Out of range: stored, then refused by the check.
+            {"mbus-nodes", "Primary ID Node\n5\n256\n", 3, "Primary ID Node", "between 0 and 255"},
+            {"mbus-nodes", "Primary ID Node\n5\n5\n", 3, "", "ID Node is already used"},
+            {"mbus-nodes", "Primary ID Node,wMBus_Key\n5,1 2 3\n", 2, "wMBus_Key", "16 numbers"},
+            {"mbus-variables", "ID Node,Description\n5,a\n7,b\n", 3, "ID Node", "there is no node \"7\""},
+            {"mbus-variables", "ID Node,Position\n5,1\n5,101\n", 3, "Position", "between 1 and 100"},
+        });
+}
+
+class ProfinetTables : public ::testing::Test {
+protected:
+    std::unique_ptr<DocumentModel> model =
+        documentType(Document::ProfinetMasterNetwork)
+            ->load(ProfinetProject::get().dir / "PROFINET_Master_Network.xml", 27);
+    const profinet::PROFINET_Network &net =
+        static_cast<TypedModel<profinet::PROFINET_Network> &>(*model).value;
+
+    std::optional<exchange::Refusal> import(std::string_view csv) {
+        return importTable(*exchangeTable("profinet-devices"), *model, 27, csv, english);
+    }
+    static std::vector<std::string> modules(const profinet::TPROFINET_Device &d) {
+        std::vector<std::string> ids;
+        for (const auto &slot : d.SlotList)
+            ids.push_back(slot.Selected_Module ? slot.Selected_Module->FID : "-");
+        return ids;
+    }
+    static constexpr const char *kFile = ProfinetProject::kPlacement;
+};
+
+TEST_F(ProfinetTables, RowsFindTheirDeviceByNameOfStationOrPlaceAndNewRowsAreBuiltFromTheCatalog) {
+    auto first = modules(*net.devices[0]), second = modules(*net.devices[1]);
+    // The first renamed in place, the second by its name, a new device of DAP 1 named as the catalog names
+    // it.
+    std::string file = kFile;
+    ASSERT_FALSE(import("Name of Station,IP Address,Name of GSDML,DeviceAccessPointID,Answer TimeOut\n"
+                        "renamed,10.1.2.8," +
+                        file + ",DAP 1,5\n" + "head-p0,10.1.2.9," + file + ",,\n" + ",10.1.2.7," + file +
+                        ",DAP 1,\n"));
+    ASSERT_EQ(net.devices.size(), 3u);
+    EXPECT_EQ(net.devices[0]->FNameOfStation, "renamed");
+    EXPECT_EQ(net.devices[0]->FAnswerTime, 2);
+    EXPECT_EQ(modules(*net.devices[0]), first) << "renamed in place, modules kept";
+    EXPECT_EQ(net.devices[1]->FIPAddress, "10.1.2.9");
+    EXPECT_TRUE(net.devices[1]->FResetDataOnFail) << "a column not in the file keeps the device's value";
+    EXPECT_EQ(net.devices[2]->FDeviceAccessPointID, "DAP 1");
+    EXPECT_FALSE(net.devices[2]->FNameOfStation.empty());
+    EXPECT_NE(net.devices[2]->FNameOfStation, "renamed");
+    EXPECT_EQ(net.devices[2]->FIPAddress, "10.1.2.7");
+
+    // Swapped by name, the new one left out.
+    ASSERT_FALSE(import("Name of Station,Name of GSDML,Update Time [ms]\nhead-p0," + file + ",\nrenamed," +
+                        file + ",2\n"));
+    ASSERT_EQ(net.devices.size(), 2u);
+    EXPECT_EQ(modules(*net.devices[0]), second);
+    EXPECT_EQ(net.devices[1]->FNameOfStation, "renamed");
+    EXPECT_EQ(modules(*net.devices[1]), first);
+    EXPECT_EQ(net.devices[1]->UpdateTimeVal.at(std::size_t(net.devices[1]->FUpdateTime)), "2");
+}
+
+TEST_F(ProfinetTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
+    std::string f = kFile,
+                head = "Name of Station,IP Address,Name of GSDML,DeviceAccessPointID,Update Time [ms]\n",
+                keep = "head-1.a,10.1.2.3," + f + ",DAP 1,\nhead-p0,10.1.2.4," + f + ",DAP 2,\n";
+    expectRefused(*model, 27,
+                  {
+                      {"profinet-devices", head + keep + "io,10.1.2.5,GSDML-missing.xml,DAP 1,\n", 4,
+                       "Name of GSDML", "missing from the project's GSDML folder"},
+                      {"profinet-devices", head + keep + "io,10.1.2.5," + f + ",DAP 9,\n", 4,
+                       "DeviceAccessPointID", "has no access point \"DAP 9\""},
+                      {"profinet-devices", head + keep + "io,10.1.2.5," + f + ",,\n", 4,
+                       "DeviceAccessPointID", "needs the ID of its access point"},
+                      {"profinet-devices", head + "head-1.a,10.1.2.3," + f + ",DAP 1,7\n", 2,
+                       "Update Time [ms]", "\"7\" is not an Update Time"},
+                      {"profinet-devices", head + keep + "io,10.1.2.3," + f + ",DAP 1,\n", 4, "IP Address",
+                       "have the same IP Address"},
+                  });
 }
 
 TEST(TableBlocks, TabSeparatedBlocksRoundTripAndPlainSpreadsheetTextReads) {
