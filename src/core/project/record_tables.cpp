@@ -136,10 +136,13 @@ const RecordRows kUserRights = {
 } // namespace
 
 std::vector<ExchangeTable> recordTables() {
-    return {
+    std::vector<ExchangeTable> all = {
         {"mqtt-users", Document::MqttBroker, layoutOf(userCells(), kUName), nullptr, &kUsers, true},
         {"mqtt-user-rights", Document::MqttBroker, layoutOf(rightCells(), kRTopic), nullptr, &kUserRights},
     };
+    for (ExchangeTable &t : linkTables())
+        all.push_back(std::move(t));
+    return all;
 }
 
 } // namespace velmoran::project

@@ -13,5 +13,7 @@ namespace velmoran::project {
 
 /// The tables of records, in the order their editors show them.
 std::vector<ExchangeTable> recordTables();
+/// The tables of the bridges, HTTP/REST client and FTP client editors.
+std::vector<ExchangeTable> linkTables();
 
 } // namespace velmoran::project
