@@ -355,11 +355,17 @@ TEST_F(LinkTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
          "1,/b,Read,GET,5,x,Y,0\n",
          "line 3, column \"Time\": Error in Clietn Row 1 and in Rule Row 2! Time must between 1 and "
          "10000000"},
+        {Document::HttpRestClient, "http-client-rules",
+         "Client,Path,Method,Timeout (s),Template\n1,/a,GET,1,x\n",
+         "line 2, column \"Read/Write\": Error in Clietn Row 1 and in Rule Row 1! Read cannot be empty"},
         {Document::HttpRestClient, "http-clients", "URL,Enable\n,Y\n",
          "line 2, column \"URL\": Client row 1: Error! URL cannot"},
         {Document::FtpClient, "ftp-servers", "Type,Hostname\nSCP,h\n", "line 2, column \"Type\": \"SCP\""},
         {Document::FtpClient, "ftp-rules", "Server,Path,Filename,Template\n1,/in,f.txt,x\n1,/out,,x\n",
          "line 3, column \"Filename\": Error in Server Row 1 and in Rule Row 2! Filename cannot be empty"},
+        {Document::FtpClient, "ftp-rules", "Server,Path,Filename,Template,OnTimer,Time\n1,/in,f.txt,x,Y,0\n",
+         "line 2, column \"Time\": Error in Server Row 1 and in Rule Row 1! Time must between 1 and "
+         "10000000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.csv);
