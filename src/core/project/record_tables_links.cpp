@@ -7,7 +7,7 @@
 #include "core/common/text.hpp"
 #include "core/ftp/ftp_client.hpp"
 #include "core/http/client.hpp"
-#include "core/mqtt/bridges.hpp"
+#include "core/mqtt/bridges_tables.hpp"
 #include "core/project/record_rows.hpp"
 #include "core/project/record_tables.hpp"
 
@@ -44,24 +44,9 @@ int ownerNumbered(const std::string &cell, int owners) {
 
 // MQTT bridges and their topics -------------------------------------------
 
-enum BridgeCell {
-    kBAddress = 1,
-    kBPort,
-    kBVersion,
-    kBCleanSession,
-    kBKeepAlive,
-    kBRetain,
-    kBRemoteID,
-    kBUser,
-    kBPassword,
-    kBTls,
-    kBInsecure,
-    kBCACert,
-    kBClientCert,
-    kBPrivateKey,
-    kBMnemonic
-};
-enum BridgeTopicCell { kTBridge = 1, kTEnable, kTLocal, kTRemote, kTDirection, kTQoS, kTMnemonic };
+// The bridges table's columns are the editor's (mqtt::BridgesColumn); the
+// topics table's are the editor's with the Bridge column after them, shown first.
+constexpr int kTBridge = mqtt::kBTopicColumns;
 
 const std::vector<Cell> &bridgeCells() {
     static const std::vector<Cell> c = {{textCell(), 1815, "Address"},
@@ -83,46 +68,21 @@ const std::vector<Cell> &bridgeCells() {
 }
 
 const std::vector<Cell> &bridgeTopicCells() {
-    static const std::vector<Cell> c = {{textCell(), kBridgeText, "Bridge"},
-                                        {checkCell(), 1846, "Enable"},
+    static const std::vector<Cell> c = {{checkCell(), 1846, "Enable"},
                                         {textCell(), 1847, "LocalTopic"},
                                         {textCell(), 1848, "RemoteTopic"},
                                         {listCell({"IN", "OUT", "BOTH"}), 1849, "Direction"},
                                         {listCell({"QoS0", "QoS1", "QoS2"}), 1850, "QoS"},
-                                        {textCell(), 1851, "Mnemonic"}};
+                                        {textCell(), 1851, "Mnemonic"},
+                                        {textCell(), kBridgeText, "Bridge"}};
     return c;
 }
 
-const grid::Binding<mqtt::TBridge> &bridgeBinding() {
-    using B = mqtt::TBridge;
-    static const grid::Binding<B> b({{kBAddress, &B::fAddress},
-                                     {kBPort, &B::fPort},
-                                     {kBVersion, &B::fVersion},
-                                     {kBCleanSession, nullptr, &B::fCleanSession},
-                                     {kBKeepAlive, &B::fKeepAlive},
-                                     {kBRetain, nullptr, &B::fRetain},
-                                     {kBRemoteID, &B::fRemoteIDClient},
-                                     {kBUser, &B::fUser},
-                                     {kBPassword, &B::fPassword},
-                                     {kBTls, nullptr, &B::fEnTLS},
-                                     {kBInsecure, nullptr, &B::fUnsecure},
-                                     {kBCACert, &B::fCACert},
-                                     {kBClientCert, &B::fClientCert},
-                                     {kBPrivateKey, &B::fPrivateKey},
-                                     {kBMnemonic, &B::fMnemonic}});
-    return b;
-}
-
-const grid::Binding<mqtt::TBridgeTopic> &bridgeTopicBinding() {
-    using T = mqtt::TBridgeTopic;
-    static const grid::Binding<T> b({{kTEnable, nullptr, &T::fEnable},
-                                     {kTLocal, &T::fLocalTopic},
-                                     {kTRemote, &T::fRemoteTopic},
-                                     {kTDirection, &T::fDirection},
-                                     {kTQoS, &T::fQoS},
-                                     {kTMnemonic, &T::fMnemonic}},
-                                    kTLocal);
-    return b;
+/// The topics table's layout: the Bridge column first.
+exchange::Layout bridgeTopicsLayout() {
+    exchange::Layout l = layoutOf(bridgeTopicCells(), mqtt::kBTopicLocal);
+    std::rotate(l.columns.begin(), l.columns.end() - 1, l.columns.end());
+    return l;
 }
 
 /// The bridges the file keeps (those with an address), in list order: the
@@ -147,24 +107,25 @@ std::vector<int> bridgeSlots(const mqtt::BridgeList &list) {
 const RecordRows kBridges = {
     [](const DocumentModel &model) {
         int rows = int(bridgeSlots(valueOf<mqtt::BridgeList>(model)).size());
-        return gridOf(bridgeCells(), rows, [](grid::Grid &g, int r) { bridgeBinding().showRow({}, g, r); });
+        return gridOf(bridgeCells(), rows,
+                      [](grid::Grid &g, int r) { mqtt::bridgeBinding().showRow({}, g, r); });
     },
     [](const DocumentModel &model, grid::Grid &g) {
         const mqtt::BridgeList &list = valueOf<mqtt::BridgeList>(model);
         int row = 0;
         for (int i : keptBridges(list))
-            bridgeBinding().showRow(list.bridge(i), g, ++row);
+            mqtt::bridgeBinding().showRow(list.bridge(i), g, ++row);
     },
     [](const grid::Grid &g, DocumentModel &model) -> std::optional<RowFault> {
         mqtt::BridgeList &list = valueOf<mqtt::BridgeList>(model);
         std::vector<int> slots = bridgeSlots(list);
-        int rows = grid::rowsBeforeBlank(g, kBAddress);
+        int rows = grid::rowsBeforeBlank(g, mqtt::kBridgeAddress);
         for (std::size_t k = 0; k < slots.size(); ++k) {
             // A bridge keeps its topics; one left without a row is blank, so the file drops it.
             mqtt::TBridge &b = list.bridge(slots[k]);
             mqtt::TBridge fields;
             if (int(k) < rows)
-                bridgeBinding().saveRow(g, int(k) + 1, fields);
+                mqtt::bridgeBinding().saveRow(g, int(k) + 1, fields);
             fields.Topics_List = std::move(b.Topics_List);
             b = std::move(fields);
         }
@@ -174,14 +135,14 @@ const RecordRows kBridges = {
 };
 
 Nesting<mqtt::TBridgeTopic> bridgeTopicsNesting() {
-    return {bridgeTopicBinding(), kTBridge, mqtt::kMaxBridgeTopics, "bridge"};
+    return {mqtt::bridgeTopicBinding(), kTBridge, mqtt::kMaxBridgeTopics, "bridge"};
 }
 
 const RecordRows kBridgeTopics = {
     [](const DocumentModel &model) {
         int owners = std::max<int>(1, int(keptBridges(valueOf<mqtt::BridgeList>(model)).size()));
         return gridOf(bridgeTopicCells(), owners * mqtt::kMaxBridgeTopics,
-                      [](grid::Grid &g, int r) { bridgeTopicBinding().showRow({}, g, r); });
+                      [](grid::Grid &g, int r) { mqtt::bridgeTopicBinding().showRow({}, g, r); });
     },
     [](const DocumentModel &model, grid::Grid &g) {
         const mqtt::BridgeList &list = valueOf<mqtt::BridgeList>(model);
@@ -191,13 +152,13 @@ const RecordRows kBridgeTopics = {
             [&](int i) -> const std::vector<mqtt::TBridgeTopic> & {
                 return list.bridge(kept[std::size_t(i)]).Topics_List;
             },
-            kTLocal);
+            mqtt::kBTopicLocal);
     },
     [](const grid::Grid &g, DocumentModel &model) {
         mqtt::BridgeList &list = valueOf<mqtt::BridgeList>(model);
         std::vector<int> kept = keptBridges(list);
         return storeNested<mqtt::TBridgeTopic>(
-            bridgeTopicsNesting(), g, kTLocal, int(kept.size()),
+            bridgeTopicsNesting(), g, mqtt::kBTopicLocal, int(kept.size()),
             [&](const std::string &cell) { return ownerNumbered(cell, int(kept.size())); },
             [&](int i) -> std::vector<mqtt::TBridgeTopic> & {
                 return list.bridge(kept[std::size_t(i)]).Topics_List;
@@ -527,9 +488,9 @@ const RecordRows kFtpRules = ServerRows<FtpLinks>::ruleRows();
 
 std::vector<ExchangeTable> linkTables() {
     return {
-        {"mqtt-bridges", Document::MqttBridges, layoutOf(bridgeCells(), kBAddress), nullptr, &kBridges, true},
-        {"mqtt-bridge-topics", Document::MqttBridges, layoutOf(bridgeTopicCells(), kTLocal), nullptr,
-         &kBridgeTopics},
+        {"mqtt-bridges", Document::MqttBridges, layoutOf(bridgeCells(), mqtt::kBridgeAddress), nullptr,
+         &kBridges, true},
+        {"mqtt-bridge-topics", Document::MqttBridges, bridgeTopicsLayout(), nullptr, &kBridgeTopics},
         {"http-clients", Document::HttpRestClient, layoutOf(HttpLinks::ownerCells(), kCEnable), nullptr,
          &kHttpClients, true},
         {"http-client-rules", Document::HttpRestClient, layoutOf(HttpLinks::ruleCells(), kROwner), nullptr,
