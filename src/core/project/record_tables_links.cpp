@@ -5,8 +5,8 @@
 
 #include "core/common/grid_binding.hpp"
 #include "core/common/text.hpp"
-#include "core/ftp/ftp_client.hpp"
-#include "core/http/client.hpp"
+#include "core/ftp/ftp_tables.hpp"
+#include "core/http/client_tables.hpp"
 #include "core/mqtt/bridges_tables.hpp"
 #include "core/project/record_rows.hpp"
 #include "core/project/record_tables.hpp"
@@ -177,8 +177,20 @@ const RecordRows kBridgeTopics = {
 // its place (the next place of the server when the number is left out) and
 // leaves the other rules fresh.
 
-/// Columns every rules table starts with.
-enum RuleLead { kROwner = 1, kRNumber };
+/// A rules table's columns: the editor's rules table's, then the owner's and
+/// the rule's number (exchanged first). Cells without an attribute stand for
+/// columns of the editor's table that hold no field of the rule.
+exchange::Layout rulesLayout(const std::vector<Cell> &cells) {
+    std::size_t owner = cells.size() - 2;
+    exchange::Layout all = layoutOf(cells, int(owner) + 1);
+    exchange::Layout l;
+    l.key = all.key;
+    l.columns = {all.columns[owner], all.columns[owner + 1]};
+    for (std::size_t i = 0; i < owner; ++i)
+        if (*cells[i].attribute)
+            l.columns.push_back(all.columns[i]);
+    return l;
+}
 
 /// Makes the shared code below work on one editor's records. Owner: the
 /// server record; Rule: its rule; Doc: the document with `owners`.
@@ -186,6 +198,8 @@ template <class Links> struct ServerRows {
     using Doc = typename Links::Doc;
     using Owner = typename Links::Owner;
     using Rule = typename Links::Rule;
+    static int ownerColumn() { return int(Links::ruleCells().size()) - 1; }
+    static int numberColumn() { return int(Links::ruleCells().size()); }
 
     /// The rows an owner row starts as: the add dialog's new server, enabled.
     static void blankOwnerRow(grid::Grid &g, int row) {
@@ -247,8 +261,8 @@ template <class Links> struct ServerRows {
                 if (r == freshKeeping(r))
                     continue;
                 Links::ruleBinding().showRow(r, g, ++row);
-                g.setCell(row, kROwner, std::to_string(i + 1));
-                g.setCell(row, kRNumber, std::to_string(j + 1));
+                g.setCell(row, ownerColumn(), std::to_string(i + 1));
+                g.setCell(row, numberColumn(), std::to_string(j + 1));
             }
     }
 
@@ -259,21 +273,21 @@ template <class Links> struct ServerRows {
                 r = freshKeeping(r);
         std::vector<int> last(owners.size(), 0);
         std::vector<std::set<int>> used(owners.size());
-        int rows = grid::rowsBeforeBlank(g, kROwner);
+        int rows = grid::rowsBeforeBlank(g, ownerColumn());
         const std::string word = Links::kOwnerWord;
         for (int row = 1; row <= rows; ++row) {
-            std::string owner = text::trim(g.cell(row, kROwner));
+            std::string owner = text::trim(g.cell(row, ownerColumn()));
             int i = ownerNumbered(owner, int(owners.size()));
             if (i < 0)
-                return fault(row, kROwner, Message::lit("there is no " + word + " \"" + owner + "\""));
+                return fault(row, ownerColumn(), Message::lit("there is no " + word + " \"" + owner + "\""));
             std::vector<Rule> &rules = owners[std::size_t(i)].Rules_List;
-            std::string number = text::trim(g.cell(row, kRNumber));
+            std::string number = text::trim(g.cell(row, numberColumn()));
             int n = number.empty() ? last[std::size_t(i)] + 1 : ownerNumbered(number, int(rules.size())) + 1;
             if (n < 1 || n > int(rules.size()))
-                return fault(row, kRNumber,
+                return fault(row, numberColumn(),
                              Message::lit("a " + word + " has rules 1 to " + std::to_string(rules.size())));
             if (!used[std::size_t(i)].insert(n).second)
-                return fault(row, kRNumber,
+                return fault(row, numberColumn(),
                              Message::lit(word + " " + owner + " has rule " + std::to_string(n) + " twice"));
             last[std::size_t(i)] = n;
             Links::ruleBinding().saveRow(g, row, rules[std::size_t(n - 1)]);
@@ -296,19 +310,6 @@ enum ClientCell {
     kCClientKey,
     kCKeyPass,
     kCMnemonic
-};
-enum ClientRuleCell {
-    kHEnable = kRNumber + 1,
-    kHReadWrite,
-    kHMethod,
-    kHPath,
-    kHTimeout,
-    kHOnChange,
-    kHOnCmd,
-    kHOnTimer,
-    kHTime,
-    kHTemplate,
-    kHMnemonic
 };
 
 struct HttpLinks {
@@ -348,35 +349,25 @@ struct HttpLinks {
         return b;
     }
     static const std::vector<Cell> &ruleCells() {
-        static const std::vector<Cell> c = {{textCell(), kClientText, "Client"},
-                                            {textCell(), 3131, "Rule"},
-                                            {checkCell(), 3132, "Enable"},
+        // The editor's Headers and Parameters columns show summaries of lists a cell cannot hold.
+        static const std::vector<Cell> c = {{checkCell(), 3132, "Enable"},
                                             {listCell(http::kReadWrite), 3133, "Read"},
                                             {listCell(http::kMethods), 3134, "Method"},
                                             {textCell(), 3135, "Path"},
+                                            {textCell(), -1, ""},
+                                            {textCell(), -1, ""},
                                             {textCell(), 3138, "TimeOut"},
                                             {checkCell(), 3139, "OnChange"},
                                             {checkCell(), 3140, "OnCommand"},
                                             {checkCell(), 3141, "OnTimer"},
                                             {textCell(), 3142, "Time"},
                                             {textCell(), 3143, "Template"},
-                                            {textCell(), 3144, "Mnemonic"}};
+                                            {textCell(), 3144, "Mnemonic"},
+                                            {textCell(), kClientText, "Client"},
+                                            {textCell(), 3131, "Rule"}};
         return c;
     }
-    static const grid::Binding<Rule> &ruleBinding() {
-        static const grid::Binding<Rule> b({{kHEnable, nullptr, &Rule::FEnable},
-                                            {kHReadWrite, &Rule::FReadOpt},
-                                            {kHMethod, &Rule::FMethod},
-                                            {kHPath, &Rule::FPath},
-                                            {kHTimeout, &Rule::FTimeOut},
-                                            {kHOnChange, nullptr, &Rule::FOnChange},
-                                            {kHOnCmd, nullptr, &Rule::FOnCommand},
-                                            {kHOnTimer, nullptr, &Rule::FOnTimer},
-                                            {kHTime, &Rule::FTime},
-                                            {kHTemplate, &Rule::FTemplate},
-                                            {kHMnemonic, &Rule::FMnemonic}});
-        return b;
-    }
+    static const grid::Binding<Rule> &ruleBinding() { return http::ruleBinding(); }
 };
 
 // FTP servers ---------------------------------------------------------------
@@ -394,19 +385,6 @@ enum ServerCell {
     kSClientKey,
     kSKeyPass,
     kSMnemonic
-};
-enum ServerRuleCell {
-    kFEnable = kRNumber + 1,
-    kFRead,
-    kFPath,
-    kFFilename,
-    kFOnChange,
-    kFOnCmd,
-    kFOnTimer,
-    kFTime,
-    kFTemplateType,
-    kFTemplate,
-    kFMnemonic
 };
 
 struct FtpLinks {
@@ -448,9 +426,7 @@ struct FtpLinks {
         return b;
     }
     static const std::vector<Cell> &ruleCells() {
-        static const std::vector<Cell> c = {{textCell(), kServerText, "Server"},
-                                            {textCell(), 4135, "Rule"},
-                                            {checkCell(), 4136, "Enable"},
+        static const std::vector<Cell> c = {{checkCell(), 4136, "Enable"},
                                             {checkCell(), 4137, "ReadOpt"},
                                             {textCell(), 4138, "Path"},
                                             {textCell(), 4139, "Filename"},
@@ -460,23 +436,12 @@ struct FtpLinks {
                                             {textCell(), 4143, "Time"},
                                             {listCell(ftp::kTemplateTypes), 4144, "TemplateType"},
                                             {textCell(), 4145, "Template"},
-                                            {textCell(), 4146, "Mnemonic"}};
+                                            {textCell(), 4146, "Mnemonic"},
+                                            {textCell(), kServerText, "Server"},
+                                            {textCell(), 4135, "Rule"}};
         return c;
     }
-    static const grid::Binding<Rule> &ruleBinding() {
-        static const grid::Binding<Rule> b({{kFEnable, nullptr, &Rule::FEnable},
-                                            {kFRead, nullptr, &Rule::FReadOpt},
-                                            {kFPath, &Rule::FPath},
-                                            {kFFilename, &Rule::FFilename},
-                                            {kFOnChange, nullptr, &Rule::FOnChange},
-                                            {kFOnCmd, nullptr, &Rule::FOnCommand},
-                                            {kFOnTimer, nullptr, &Rule::FOnTimer},
-                                            {kFTime, &Rule::FTime},
-                                            {kFTemplateType, &Rule::FTemplateType},
-                                            {kFTemplate, &Rule::FTemplate},
-                                            {kFMnemonic, &Rule::FMnemonic}});
-        return b;
-    }
+    static const grid::Binding<Rule> &ruleBinding() { return ftp::ruleBinding(); }
 };
 
 const RecordRows kHttpClients = ServerRows<HttpLinks>::ownerRows();
@@ -493,11 +458,11 @@ std::vector<ExchangeTable> linkTables() {
         {"mqtt-bridge-topics", Document::MqttBridges, bridgeTopicsLayout(), nullptr, &kBridgeTopics},
         {"http-clients", Document::HttpRestClient, layoutOf(HttpLinks::ownerCells(), kCEnable), nullptr,
          &kHttpClients, true},
-        {"http-client-rules", Document::HttpRestClient, layoutOf(HttpLinks::ruleCells(), kROwner), nullptr,
+        {"http-client-rules", Document::HttpRestClient, rulesLayout(HttpLinks::ruleCells()), nullptr,
          &kHttpRules},
         {"ftp-servers", Document::FtpClient, layoutOf(FtpLinks::ownerCells(), kSEnable), nullptr,
          &kFtpServers, true},
-        {"ftp-rules", Document::FtpClient, layoutOf(FtpLinks::ruleCells(), kROwner), nullptr, &kFtpRules},
+        {"ftp-rules", Document::FtpClient, rulesLayout(FtpLinks::ruleCells()), nullptr, &kFtpRules},
     };
 }
 
