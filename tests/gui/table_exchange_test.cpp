@@ -3,8 +3,10 @@
 
 #include "core/common/files.hpp"
 #include "core/modbus/access.hpp"
+#include "gui/http/TFHTTPREST_Client.h"
 #include "gui/modbus/TFSetAccess.h"
 #include "gui/mqtt/TFMQTT_Broker.h"
+#include "gui/mqtt/TFTopicTemplate.h"
 #include "gui/widgets/EditorGrid.h"
 #include "gui_test_support.h"
 
@@ -140,6 +142,40 @@ private slots:
         QCOMPARE(p.prompts.lastText(), std::string("Import table from CSV"));
         QCOMPARE(d.users().user(2).TopicList.size(), std::size_t(1));
         QCOMPARE(d.users().count(), 3);
+    }
+
+    void rulesImportUnderTheClientsTheyNameAndShowInTheRulesTable() {
+        test::TempProject p(222);
+        TFTopicTemplate templ(*p.ctx);
+        TFHTTPREST_Client d(*p.ctx, templ);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto *clients = d.findChild<EditorGrid *>("ACG_Client");
+        auto *rules = d.findChild<EditorGrid *>("ACG_Rules");
+        std::string file = p.dir.path().toStdString() + "/clients.csv";
+        auto import = [&](EditorGrid *into, const std::string &csv) {
+            files::writeFileAtomic(file, csv);
+            into->setFocus();
+            p.prompts.paths = {file};
+            QTest::mouseClick(d.findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
+        };
+
+        import(clients, "URL,Enable\nhttps://a.example,Y\n10.0.0.1,N\n");
+        QCOMPARE(d.clients().Clients_List.size(), std::size_t(2));
+        QCOMPARE(clients->grid().cell(2, 2), std::string("10.0.0.1"));
+
+        // Rows of both clients; client 1's show at their places in the rules table.
+        import(rules, "Client,N,Path,Read/Write,Method,Timeout (s),Template\n2,1,/b,Read,GET,5,x\n"
+                      "1,3,/a,Write,POST,5,y\n");
+        QCOMPARE(p.prompts.lastText(), std::string("Import table from CSV"));
+        QCOMPARE(d.clients().Clients_List[1].Rules_List[0].FPath, std::string("/b"));
+        QCOMPARE(rules->grid().cell(3, 4), std::string("/a"));
+        QCOMPARE(rules->grid().cell(1, 4), std::string());
+
+        // A refused import names the line and changes nothing.
+        import(rules, "Client,Path\n3,/c\n");
+        QCOMPARE(p.prompts.lastText().rfind("Not imported: line 2, column \"Client\"", 0), 0u);
+        QCOMPARE(rules->grid().cell(3, 4), std::string("/a"));
     }
 };
 

@@ -17,6 +17,8 @@ void blankRuleRow(grid::Grid &g, int row) {
         g.setChecked(row, c, c == kRuleEnable);
 }
 
+} // namespace
+
 const grid::Binding<TRule> &ruleBinding() {
     static const grid::Binding<TRule> b({{kRuleEnable, nullptr, &TRule::FEnable},
                                          {kRuleRead, nullptr, &TRule::FReadOpt},
@@ -32,8 +34,6 @@ const grid::Binding<TRule> &ruleBinding() {
                                         -1, kRuleN, blankRuleRow);
     return b;
 }
-
-} // namespace
 
 grid::Grid serversGrid() {
     auto file = Column(Kind::ReadOnly, 120).withColour(kLightCyan);

@@ -4,6 +4,7 @@
 // conversions between them and the records.
 
 #include "core/common/grid.hpp"
+#include "core/common/grid_binding.hpp"
 #include "core/ftp/ftp_client.hpp"
 
 namespace velmoran::ftp {
@@ -42,6 +43,9 @@ enum RuleColumn {
     kRuleMnemonic,
     kRuleColumns
 };
+
+/// The fields of a rule in the rules table's columns.
+const grid::Binding<TRule> &ruleBinding();
 
 /// The servers table (no rows until shown); both passwords are secrets.
 grid::Grid serversGrid();

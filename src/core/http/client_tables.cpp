@@ -25,6 +25,17 @@ void blankHeaderParamRow(grid::Grid &g, int row) {
     g.setChecked(row, kHpEnable, true);
 }
 
+const grid::Binding<THeaderParam> &headerParamBinding() {
+    static const grid::Binding<THeaderParam> b({{kHpEnable, nullptr, &THeaderParam::FEnable},
+                                                {kHpKey, &THeaderParam::FKey},
+                                                {kHpValue, &THeaderParam::FValue},
+                                                {kHpMnemonic, &THeaderParam::FMnemonic}},
+                                               kHpKey, kHpN, blankHeaderParamRow);
+    return b;
+}
+
+} // namespace
+
 const grid::Binding<TRule> &ruleBinding() {
     static const grid::Binding<TRule> b({{kRuleEnable, nullptr, &TRule::FEnable},
                                          {kRuleReadWrite, &TRule::FReadOpt},
@@ -40,17 +51,6 @@ const grid::Binding<TRule> &ruleBinding() {
                                         -1, kRuleN, blankRuleRow);
     return b;
 }
-
-const grid::Binding<THeaderParam> &headerParamBinding() {
-    static const grid::Binding<THeaderParam> b({{kHpEnable, nullptr, &THeaderParam::FEnable},
-                                                {kHpKey, &THeaderParam::FKey},
-                                                {kHpValue, &THeaderParam::FValue},
-                                                {kHpMnemonic, &THeaderParam::FMnemonic}},
-                                               kHpKey, kHpN, blankHeaderParamRow);
-    return b;
-}
-
-} // namespace
 
 bool rulesHaveOnCommand(int productType) {
     return shell::capabilitiesOf(productType).httpClientOnCommand;

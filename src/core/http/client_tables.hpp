@@ -5,6 +5,7 @@
 // the records.
 
 #include "core/common/grid.hpp"
+#include "core/common/grid_binding.hpp"
 #include "core/http/client.hpp"
 
 namespace velmoran::http {
@@ -46,6 +47,9 @@ enum RuleColumn {
 enum HeaderParamColumn { kHpN = 0, kHpEnable, kHpKey, kHpValue, kHpMnemonic, kHpColumns };
 /// Rows of the header/parameter dialog's table.
 inline constexpr int kHeaderParamRows = 512;
+
+/// The fields of a rule in the rules table's columns.
+const grid::Binding<TRule> &ruleBinding();
 
 /// Whether the product type's rules table shows the OnCMD column.
 bool rulesHaveOnCommand(int productType);

@@ -21,6 +21,8 @@ Column yellow(Kind k, int width) {
     return Column(k, width).withColour(kLightYellow);
 }
 
+} // namespace
+
 const grid::Binding<TBridge> &bridgeBinding() {
     using B = TBridge;
     static const grid::Binding<TBridge> b({{kBridgeAddress, &B::fAddress},
@@ -52,8 +54,6 @@ const grid::Binding<TBridgeTopic> &bridgeTopicBinding() {
                                                kBTopicLocal, kBTopicN, blankBridgeTopicRow);
     return b;
 }
-
-} // namespace
 
 grid::Grid bridgesGrid() {
     return grid::Grid({Column(Kind::ReadOnly, 40), cyan(Kind::Text, 200), cyan(Kind::Text, 60),

@@ -4,6 +4,7 @@
 // TLS bridge may edit), and the conversions between the list and the grids.
 
 #include "core/common/grid.hpp"
+#include "core/common/grid_binding.hpp"
 #include "core/mqtt/bridges.hpp"
 
 namespace velmoran::mqtt {
@@ -45,6 +46,11 @@ enum BridgeTopicsColumn {
 inline bool isCertificateColumn(int column) {
     return column >= kBridgeCACert && column <= kBridgePrivateKey;
 }
+
+/// The fields of a bridge in the bridges table's columns.
+const grid::Binding<TBridge> &bridgeBinding();
+/// The fields of a topic in the topics table's columns (Local Topic the key).
+const grid::Binding<TBridgeTopic> &bridgeTopicBinding();
 
 /// The empty bridges table; the password column is a secret.
 grid::Grid bridgesGrid();

@@ -136,13 +136,14 @@ const RecordRows kUserRights = {
 } // namespace
 
 std::vector<ExchangeTable> recordTables() {
-    std::vector<ExchangeTable> t = {
+    std::vector<ExchangeTable> all = {
         {"mqtt-users", Document::MqttBroker, layoutOf(userCells(), kUName), nullptr, &kUsers, true},
         {"mqtt-user-rights", Document::MqttBroker, layoutOf(rightCells(), kRTopic), nullptr, &kUserRights},
     };
-    std::vector<ExchangeTable> field = fieldTables();
-    t.insert(t.end(), field.begin(), field.end());
-    return t;
+    for (auto *more : {linkTables, fieldTables})
+        for (ExchangeTable &t : more())
+            all.push_back(std::move(t));
+    return all;
 }
 
 } // namespace velmoran::project

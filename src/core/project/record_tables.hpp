@@ -13,6 +13,8 @@ namespace velmoran::project {
 
 /// The tables of records, in the order their editors show them.
 std::vector<ExchangeTable> recordTables();
+/// The tables of the bridges, HTTP/REST client and FTP client editors.
+std::vector<ExchangeTable> linkTables();
 /// The field-bus networks' tables (M-Bus), in the same order.
 std::vector<ExchangeTable> fieldTables();
 

@@ -161,9 +161,11 @@ std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &tabl
     });
 }
 
-/// The caption the check's message names (the longest found as whole words,
-/// ignoring case), so the user sees the column; empty when it names none.
-std::string columnNamedIn(Message m, const std::vector<std::string> &captions, const TextOf &textOf) {
+/// The caption of the column the check's message names by caption or
+/// attribute name (the longest found as whole words, ignoring case), so the
+/// user sees the column; empty when it names none. A name followed by a
+/// number ("Bridge 2", "Rule Row 3") names a record, not a column.
+std::string columnNamedIn(Message m, const ExchangeTable &table, const TextOf &textOf) {
     m.prefixIndex = -1;
     m.prefix.clear();
     std::string body = m.render(textOf);
@@ -173,17 +175,37 @@ std::string columnNamedIn(Message m, const std::vector<std::string> &captions, c
         return s;
     };
     auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    auto digit = [](std::string_view s, std::size_t i) {
+        return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));
+    };
+    auto namesRecord = [&digit](std::string_view rest) {
+        if (rest.starts_with(" row "))
+            rest.remove_prefix(4);
+        if (rest.empty() || rest[0] != ' ' || !digit(rest, 1))
+            return false;
+        std::size_t end = 1;
+        while (digit(rest, end))
+            ++end;
+        // "Bridge 2" names a record; "IP Address 10.1.2.3" names a column and its value.
+        return !(end < rest.size() && rest[end] == '.' && digit(rest, end + 1));
+    };
+    const std::vector<std::string> captions = exchange::captionsOf(table.layout, textOf);
     std::string text = lower(body), best;
-    for (const std::string &caption : captions) {
-        std::string want = lower(text::trim(caption));
-        if (want.empty() || want.size() <= best.size())
-            continue;
-        for (std::size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1)) {
-            bool starts = at == 0 || !wordChar(text[at - 1]);
-            bool ends = at + want.size() == text.size() || !wordChar(text[at + want.size()]);
-            if (starts && ends) {
-                best = text::trim(caption);
-                break;
+    std::size_t bestLength = 0;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        for (const std::string *name : {&captions[i], &table.layout.columns[i].attribute}) {
+            std::string want = lower(text::trim(*name));
+            if (want.empty() || want.size() <= bestLength)
+                continue;
+            for (std::size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1)) {
+                std::size_t end = at + want.size();
+                bool starts = at == 0 || !wordChar(text[at - 1]);
+                bool ends = end == text.size() || !wordChar(text[end]);
+                if (starts && ends && !namesRecord(std::string_view(text).substr(end))) {
+                    best = text::trim(captions[i]);
+                    bestLength = want.size();
+                    break;
+                }
             }
         }
     }
@@ -191,8 +213,7 @@ std::string columnNamedIn(Message m, const std::vector<std::string> &captions, c
 }
 
 exchange::Refusal checkRefusal(const ExchangeTable &table, int line, const Message &m, const TextOf &textOf) {
-    return exchange::Refusal{line, columnNamedIn(m, exchange::captionsOf(table.layout, textOf), textOf),
-                             m.render(textOf)};
+    return exchange::Refusal{line, columnNamedIn(m, table, textOf), m.render(textOf)};
 }
 
 } // namespace
@@ -351,7 +372,7 @@ std::optional<FaultPlace> faultIn(const ExchangeTable &table, const grid::Grid &
     if (!failed || failed->first < 1)
         return std::nullopt;
     std::vector<std::string> captions = exchange::captionsOf(table.layout, textOf);
-    std::string caption = columnNamedIn(failed->second, captions, textOf);
+    std::string caption = columnNamedIn(failed->second, table, textOf);
     int column = -1;
     for (std::size_t i = 0; i < captions.size(); ++i)
         if (!caption.empty() && text::trim(captions[i]) == caption)

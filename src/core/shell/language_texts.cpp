@@ -1474,6 +1474,9 @@ constexpr BuiltinText kTexts[] = {
     {3992, "Export table as CSV"},
     {3993, "Import table from CSV"},
     {3994, "This model has no settings on this tab."},
+    {3997, "Bridge"},
+    {3998, "Client"},
+    {3999, "Server"},
 
     // 4000-4099: FTP server add/modify dialog
     {4000, "FTP Client Add Server"},

@@ -64,6 +64,7 @@ protected:
     void showModel() override;
     void commitTables() override;
     EditorGrid *rowGrid() const override { return ACG_Rules; }
+    std::vector<EditorGrid *> exchangeGrids() const override { return {ACG_Owners, ACG_Rules}; }
     bool rowsEditable() const override { return selectedOwner() >= 0; }
     void deleteRow() override { ruleButton(rules::RowOp::Delete); }
     void insertRow() override { ruleButton(rules::RowOp::Insert); }

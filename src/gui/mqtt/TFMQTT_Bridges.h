@@ -32,6 +32,7 @@ protected:
     void showModel() override;
     void commitTables() override;
     EditorGrid *rowGrid() const override { return ACG_BridgeTopics; }
+    std::vector<EditorGrid *> exchangeGrids() const override { return {ACG_Bridges, ACG_BridgeTopics}; }
     bool rowsEditable() const override { return m_topicsBridge >= 0; }
     void deleteRow() override;
     void showFault(const Message &refusal) override;

@@ -3,7 +3,10 @@
 // refused imports that name the line and column and change nothing.
 
 #include "core/common/files.hpp"
+#include "core/ftp/ftp_client.hpp"
+#include "core/http/client.hpp"
 #include "core/mbus/network.hpp"
+#include "core/mqtt/bridges.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/profinet/network.hpp"
 #include "core/project/tables.hpp"
@@ -61,6 +64,9 @@ const std::map<Document, Source> &sources() {
     static const std::map<Document, Source> s = {
         {Document::MqttBroker, {fixture("image23/project/MQTTBroker.xml"), 23}},
         {Document::MqttSetTopic, {fixture("image23/project/MQTT_Set_Topic.xml"), 23}},
+        {Document::MqttBridges, {fixture("image23/project/MQTT_Bridges.xml"), 23}},
+        {Document::HttpRestClient, {fixture("http/client_golden.xml"), 222}},
+        {Document::FtpClient, {fixture("ftp/ftp_golden.xml"), 400}},
         {Document::ModbusMasterAccess, {fixture("modbus/ModbusM_SetAccess.xml"), 1}},
         {Document::ModbusTcpMasterAccess, {fixture("modbus/ModbusTCPM_SetAccess.xml"), 23}},
         {Document::BacnetSlave, {fixture("bacnet/BACnet_Slave.xml"), 9}},
@@ -425,6 +431,126 @@ TEST_F(ProfinetTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
                       {"profinet-devices", head + keep + "io,10.1.2.3," + f + ",DAP 1,\n", 4, "IP Address",
                        "have the same IP Address"},
                   });
+}
+
+/// The tables of the bridges, HTTP/REST client and FTP client editors: each
+/// case imports CSV texts in turn into its document (a blank one or a fixture).
+class LinkTables : public ::testing::Test {
+protected:
+    std::unique_ptr<DocumentModel> model;
+
+    void open(Document d) {
+        model = documentType(d)->load(sources().at(d).file, sources().at(d).productType);
+    }
+    void blank(Document d) { model = documentType(d)->defaults(sources().at(d).productType); }
+    std::optional<exchange::Refusal> import(const char *name, std::string_view csv) {
+        const ExchangeTable &t = *exchangeTable(name);
+        return importTable(t, *model, sources().at(t.document).productType, csv, english);
+    }
+    template <class Model> const Model &value() const {
+        return static_cast<const TypedModel<Model> &>(*model).value;
+    }
+};
+
+TEST_F(LinkTables, BridgesFillTheBridgesThereAreAndTopicsNameTheirBridgeByNumber) {
+    blank(Document::MqttBridges);
+    const auto &bridges = value<mqtt::BridgeList>();
+    // A new project has one bridge, without an address: no bridge yet for topics.
+    auto refused = import("mqtt-bridge-topics", "Bridge,Local Topic,Remote Topic\n1,a/,b/\n");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text(), "line 2, column \"Bridge\": there is no bridge \"1\"");
+    refused =
+        import("mqtt-bridges", "Address,Port,Version,Remote ID Client\nb1,1883,MQTTV311,gw\nb2,1883,,gw\n");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->line, 3) << "the editor cannot add a bridge, nor can an import";
+
+    ASSERT_FALSE(
+        import("mqtt-bridges", "Address,Port,Version,KeepAlive,Remote ID Client\nb1,1883,MQTTV311,0,gw\n"));
+    ASSERT_FALSE(import("mqtt-bridge-topics", "Bridge,Local Topic,Remote Topic,Direction\n1,a/,b/,OUT\n"));
+    ASSERT_EQ(bridges.count(), 1);
+    EXPECT_EQ(bridges.bridge(0).fAddress, "b1");
+    ASSERT_EQ(bridges.bridge(0).Topics_List.size(), 1u);
+    EXPECT_EQ(bridges.bridge(0).Topics_List[0].fQoS, "QoS0")
+        << "a missing column keeps the new topic's value";
+
+    // Fewer rows than bridges: the bridge left over is blank and the file drops it.
+    open(Document::MqttBridges);
+    ASSERT_FALSE(import("mqtt-bridges", "Address\n"));
+    EXPECT_EQ(written(*model).find("MQTT_Bridge "), std::string::npos);
+}
+
+TEST_F(LinkTables, RulesKeepTheirPlaceAndWhatTheRowCannotShow) {
+    open(Document::HttpRestClient);
+    const auto &clients = value<http::HttpRestClient>().Clients_List;
+    std::vector<http::THeaderParam> headers = clients[0].Rules_List[0].Headers_List;
+    ASSERT_FALSE(headers.empty());
+    // Rule 1 named by number, then the rules after 5 as they come; client 2's rules are cleared.
+    ASSERT_FALSE(import("http-client-rules",
+                        "Client,N,Path,Read/Write,Method,Timeout (s),Template\n1,5,/a,Read,GET,1,x\n"
+                        "1,,/b,Read,GET,1,x\n1,1,/c,Write,POST,2,y\n"));
+    EXPECT_EQ(clients[0].Rules_List[4].FPath, "/a");
+    EXPECT_EQ(clients[0].Rules_List[5].FPath, "/b");
+    EXPECT_EQ(clients[0].Rules_List[0].FPath, "/c");
+    EXPECT_EQ(clients[0].Rules_List[0].Headers_List, headers) << "headers stay with the rule's place";
+    EXPECT_EQ(clients[0].Rules_List[1], http::TRule{}) << "rules not in the file are fresh";
+    EXPECT_EQ(clients[1].Rules_List[0], http::TRule{});
+
+    // Servers keep the rules of the server of their row; Enable may be left out.
+    open(Document::FtpClient);
+    const auto &servers = value<ftp::FtpClient>().Servers_List;
+    std::vector<ftp::TRule> rules = servers[0].Rules_List;
+    ASSERT_FALSE(import("ftp-servers", "Type,Hostname,Username\nSFTP,a.example,u\nFTP / FTPS,b.example,\n"
+                                       "SFTP,c.example,u\n"));
+    ASSERT_EQ(servers.size(), 3u);
+    EXPECT_TRUE(servers[2].FEnable);
+    EXPECT_EQ(servers[2].FPort, "22");
+    EXPECT_EQ(servers[0].Rules_List, rules);
+    EXPECT_EQ(servers[2].Rules_List, std::vector<ftp::TRule>(ftp::kRulesPerServer));
+}
+
+TEST_F(LinkTables, RefusedImportsNameLineAndColumnAndChangeNothing) {
+    struct Case {
+        Document document;
+        const char *table;
+        std::string csv;
+        std::string text;
+    } cases[] = {
+        {Document::MqttBridges, "mqtt-bridges", "Address,Port\nb1,70000\n",
+         "Port must be between 0 and 65535"},
+        {Document::MqttBridges, "mqtt-bridge-topics", "Bridge,Local Topic,QoS\n1,a/,QoS1\n1,b/,QoS3\n",
+         "line 3, column \"QoS\": \"QoS3\" is not one of the column's choices"},
+        {Document::HttpRestClient, "http-client-rules", "Client,N,Path\n3,1,/a\n",
+         "line 2, column \"Client\": there is no client \"3\""},
+        {Document::HttpRestClient, "http-client-rules", "Client,N,Path\n1,2,/a\n1,2,/b\n",
+         "line 3, column \"N\": client 1 has rule 2 twice"},
+        {Document::HttpRestClient, "http-client-rules", "Client,N,Path\n2,513,/a\n",
+         "line 2, column \"N\": a client has rules 1 to 512"},
+        {Document::HttpRestClient, "http-client-rules",
+         "Client,Path,Read/Write,Method,Timeout (s),Template,OnTimer,Time\n1,/a,Read,GET,5,x,Y,100\n"
+         "1,/b,Read,GET,5,x,Y,0\n",
+         "line 3, column \"Time\": Error in Clietn Row 1 and in Rule Row 2! Time must between 1 and "
+         "10000000"},
+        {Document::HttpRestClient, "http-client-rules",
+         "Client,Path,Method,Timeout (s),Template\n1,/a,GET,1,x\n",
+         "line 2, column \"Read/Write\": Error in Clietn Row 1 and in Rule Row 1! Read cannot be empty"},
+        {Document::HttpRestClient, "http-clients", "URL,Enable\n,Y\n",
+         "line 2, column \"URL\": Client row 1: Error! URL cannot"},
+        {Document::FtpClient, "ftp-servers", "Type,Hostname\nSCP,h\n", "line 2, column \"Type\": \"SCP\""},
+        {Document::FtpClient, "ftp-rules", "Server,Path,Filename,Template\n1,/in,f.txt,x\n1,/out,,x\n",
+         "line 3, column \"Filename\": Error in Server Row 1 and in Rule Row 2! Filename cannot be empty"},
+        {Document::FtpClient, "ftp-rules", "Server,Path,Filename,Template,OnTimer,Time\n1,/in,f.txt,x,Y,0\n",
+         "line 2, column \"Time\": Error in Server Row 1 and in Rule Row 1! Time must between 1 and "
+         "10000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.csv);
+        open(c.document);
+        std::string before = written(*model);
+        auto refused = import(c.table, c.csv);
+        ASSERT_TRUE(refused);
+        EXPECT_NE(refused->text().find(c.text), std::string::npos) << refused->text();
+        EXPECT_EQ(written(*model), before);
+    }
 }
 
 TEST(TableBlocks, TabSeparatedBlocksRoundTripAndPlainSpreadsheetTextReads) {
