@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace velmoran::gui {
 
 using shell::StepButton;
@@ -186,10 +188,15 @@ void TFVelmoranFirmWare::FormCreate() {
         m_stepLabels[i]->setFont(bold);
         m_stepLabels[i]->hide();
     }
+    // One look-up per icon: each goes through the icon theme, which costs the first paint.
+    std::map<QStyle::StandardPixmap, QIcon> icons;
     for (StepButton b : kAllButtons) {
         auto *btn = new QPushButton(this);
         btn->setObjectName(buttonObjectName(b));
-        btn->setIcon(style()->standardIcon(iconOf(b)));
+        auto icon = icons.find(iconOf(b));
+        if (icon == icons.end())
+            icon = icons.emplace(iconOf(b), style()->standardIcon(iconOf(b))).first;
+        btn->setIcon(icon->second);
         btn->setIconSize(QSize(22, 22));
         btn->setMinimumSize(200, 34);
         btn->setStyleSheet("text-align: left; padding-left: 8px;");
