@@ -9,6 +9,7 @@
 #include "core/mbus/hex.hpp"
 #include "core/mbus/network.hpp"
 #include "core/mbus/scan.hpp"
+#include "core/mbus/scan_options.hpp"
 #include "core/project/documents.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/language.hpp"
@@ -376,11 +377,25 @@ int cmdWmbusListen(Context &ctx) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (engine.FInScan() && !aborted) {
         std::cerr << "listening for " << seconds << " s\n";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::seconds(seconds);
+        // A progress line every 5 s and whenever another meter is heard.
+        std::size_t heard = 0;
+        auto nextLine = start + std::chrono::seconds(5);
         while (engine.FInScan() && std::chrono::steady_clock::now() < end &&
                !abortOnInterrupt(engine, aborted)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const auto slaves = engine.wirelessSlaves();
+            const auto now = std::chrono::steady_clock::now();
+            if (slaves.size() != heard || now >= nextLine) {
+                using std::chrono::duration_cast;
+                using std::chrono::seconds;
+                heard = slaves.size();
+                nextLine = now + seconds(5);
+                std::cerr << mbus::listeningText(int(heard), duration_cast<seconds>(now - start),
+                                                 std::chrono::ceil<seconds>(end - now))
+                          << "\n";
+            }
             for (std::size_t k = 0; k < keys.size(); ++k) {
                 if (keyState[k] != KeyState::Waiting || !listening())
                     continue;

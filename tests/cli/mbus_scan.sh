@@ -52,6 +52,7 @@ out="$("$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --m
 check "listen exits 0" '[ $rc -eq 0 ]'
 check "listened telegram in the decode-wmbus form" 'grep -qF "\"ala\":{\"manufacturer\":\"KAM\",\"address\":\"11111111\"" <<<"$out" && grep -qF "\"value\":0.01" <<<"$out"'
 check "listening reported" 'grep -qF "listening for 1 s" "$dir/err"'
+check "each meter heard is reported with the time left" 'grep -qE "^Listening - 1 meter heard - elapsed 0:00:0[01] - left 0:00:0[01]$" "$dir/err"'
 "$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 --seconds 1 \
     --key 11111111=000102030405060708090A0B0C0D0E0F >/dev/null 2>"$dir/err"
 check "key programmed" 'grep -qF "key programmed for 11111111" "$dir/err"'

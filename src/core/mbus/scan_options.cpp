@@ -119,17 +119,22 @@ void ScanProgress::onWired(int kind, uint32_t value, int foundFlag, int notified
 }
 
 namespace {
-std::string elapsedText(std::chrono::seconds elapsed) {
-    const long long secs = elapsed.count();
+std::string clockText(std::chrono::seconds time) {
+    const long long secs = std::max<long long>(time.count(), 0);
     char clock[32];
     std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
-    return " - elapsed " + std::string(clock);
+    return clock;
+}
+
+std::string elapsedText(std::chrono::seconds elapsed) {
+    return " - elapsed " + clockText(elapsed);
 }
 } // namespace
 
-std::string listeningText(int meters, std::chrono::seconds elapsed) {
+std::string listeningText(int meters, std::chrono::seconds elapsed,
+                          std::optional<std::chrono::seconds> left) {
     return "Listening - " + std::to_string(meters) + (meters == 1 ? " meter" : " meters") + " heard" +
-           elapsedText(elapsed);
+           elapsedText(elapsed) + (left ? " - left " + clockText(*left) : std::string());
 }
 
 std::string ScanProgress::text(std::chrono::seconds elapsed) const {

@@ -58,8 +58,10 @@ struct ScanProgress {
     int percent() const;
 };
 
-/// The progress line of a wireless listening run: "Listening - 3 meters heard - elapsed 0:00:12".
-std::string listeningText(int meters, std::chrono::seconds elapsed);
+/// The progress line of a wireless listening run: "Listening - 3 meters heard - elapsed 0:00:12",
+/// with " - left 0:00:48" for a run of a set length.
+std::string listeningText(int meters, std::chrono::seconds elapsed,
+                          std::optional<std::chrono::seconds> left = std::nullopt);
 
 /// Columns of the wireless grid: N, Date Time, Message Type, the link-layer and
 /// application-layer addresses, RSSI, Cripted.

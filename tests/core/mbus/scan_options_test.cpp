@@ -86,4 +86,6 @@ TEST(ScanOptions, ProgressOfARun) {
     EXPECT_EQ(secondary.text(seconds(10)), "Mask 95FFFFFF - found 1 - elapsed 0:00:10");
     EXPECT_EQ(secondary.percent(), 95);
     EXPECT_EQ(listeningText(1, seconds(61)), "Listening - 1 meter heard - elapsed 0:01:01");
+    EXPECT_EQ(listeningText(0, seconds(5), seconds(55)),
+              "Listening - 0 meters heard - elapsed 0:00:05 - left 0:00:55");
 }
