@@ -271,6 +271,21 @@ private slots:
         QVERIFY(d.E_Key->echoMode() == QLineEdit::Password);
     }
 
+    // The M-Bus model's window with the wireless method offered, and the key dialog.
+    void wirelessOptionsAndKeyScreenshots() {
+        VELMORAN_SCREENSHOT_TEST();
+        test::TempProject app(400);
+        sim::GatewaySimulator gw(twoMeters());
+        Window win(app, gw, 1);
+        QTest::qWait(50);
+        test::screenshot(&win.w, "scan_decode_options_400");
+        TFInsertKeyWireless d(*app.ctx);
+        d.show();
+        d.E_Key->setText(kKeyText);
+        QTest::qWait(20);
+        test::screenshot(&d, "scan_decode_insert_key");
+    }
+
     void stepWarnsWhenTheNetworkExists() {
         test::TempProject app;
         StepForms forms;
