@@ -159,6 +159,14 @@ void TFSoftOptions::Set_Lang() {
     Btn_Cancel->setText(m_ctx.tr(313));
     CB_Soft_Set_Jump_Table->setText(m_ctx.tr(320));
     CB_DoubleClick_Auto_Size->setText(m_ctx.tr(321));
+    // The box keeps its size unless a translation needs more room (a check
+    // box does not wrap its text). The layouts of hidden pages hold the old
+    // texts' sizes until asked again.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->updateGeometry();
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+    setFixedSize(QSize(509, 373).expandedTo(layout()->totalMinimumSize()));
 }
 
 void TFSoftOptions::updateSelectedLabel() {

@@ -11,6 +11,7 @@
 #include "gui/shell/TFOpenConf.h"
 #include "gui/update/TFBoot.h"
 #include "gui/update/TFChangeUserPassword.h"
+#include "gui/widgets/RowButtons.h"
 #include "gui/widgets/TitlePanel.h"
 
 #include <QApplication>
@@ -187,11 +188,9 @@ void TFVelmoranFirmWare::FormCreate() {
         m_stepLabels[i]->hide();
     }
     for (StepButton b : kAllButtons) {
-        auto *btn = new QPushButton(this);
-        btn->setObjectName(buttonObjectName(b));
+        QPushButton *btn = buttonAtLeast(this, qPrintable(buttonObjectName(b)), {200, 34});
         btn->setIcon(style()->standardIcon(iconOf(b)));
         btn->setIconSize(QSize(22, 22));
-        btn->setMinimumSize(200, 34);
         btn->setStyleSheet("text-align: left; padding-left: 8px;");
         btn->hide();
         connect(btn, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
