@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -87,7 +89,7 @@ inline void doubleClick(QWidget *w, QPoint pos) {
     QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
 }
 
-/// The texts of window's shown labels, check boxes, buttons and column headers
+/// The texts of window's shown labels, check boxes, buttons, drop-down lists and column headers
 /// that do not fit the room they are given, as "object: text". Labels that wrap
 /// or elide on purpose (property "elides") are left out.
 inline QStringList cutTexts(QWidget *window) {
@@ -118,6 +120,18 @@ inline QStringList cutTexts(QWidget *window) {
                 b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) + icon + 2 * frame;
             if (b->width() < need)
                 cut << where(b) + b->text() + QString(" (%1 < %2)").arg(b->width()).arg(need);
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            // The chosen entry must fit the box's text field.
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = c->isEditable();
+            opt.frame = c->hasFrame();
+            const int room = c->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c)
+                                 .width();
+            const int need = c->fontMetrics().horizontalAdvance(c->currentText());
+            if (room < need)
+                cut << where(c) + c->currentText() + QString(" (%1 < %2)").arg(room).arg(need);
         } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
             if (h->orientation() != Qt::Horizontal || !h->model())
                 continue;
