@@ -9,6 +9,7 @@
 #include "gui/app/AppContext.h"
 #include "gui/mbus/TFInsertKeyWireless.h"
 #include "gui/widgets/EngineAdapter.h"
+#include "gui/widgets/FreshSizes.h"
 #include "gui/widgets/OctetBoxes.h"
 #include "gui/widgets/TitlePanel.h"
 
@@ -344,6 +345,12 @@ void TFScanDecode::setView(View v) {
                              : v == View::WiredProgress ? 1
                              : v == View::WiredResult   ? 2
                                                         : 3);
+    // Only the page shown counts for the window's height: the options need
+    // less room than the lists and trees of a scan.
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_pages->currentIndex()
+                                                                      ? QSizePolicy::Preferred
+                                                                      : QSizePolicy::Ignored);
     Btn_StartScan->setVisible(v == View::Options);
     Btn_StopScan->setVisible(running);
     Btn_AbortScan->setVisible(running);
@@ -378,6 +385,8 @@ void TFScanDecode::showEvent(QShowEvent *e) {
             E_IP[i]->setText(q((*ip)[std::size_t(i)]));
     if (!m_engine->FInScan()) {
         setView(View::Options);
+        refreshSizes(this);   // the rows just hidden and the pages just set aside still count
+        layout()->activate(); // lowers the window's least height to the options' need
         resize(width(), std::max(layout()->sizeHint().height(), 420));
     }
 }
