@@ -427,7 +427,8 @@ private slots:
             w.createDialogs();
             w.show();
             QTest::qWait(20);
-            test::screenshot(&w, QString("main_window_%1").arg(type));
+            if (type != 23 && type != 400) // pictured as they start by the tests above
+                test::screenshot(&w, QString("main_window_%1").arg(type));
             test::openProject(app, "Boiler house north, line 2 (2026)",
                               "<Select_Protocol_Name>PROFINET Slave</Select_Protocol_Name>");
             w.Set_Lang();
