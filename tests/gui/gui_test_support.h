@@ -5,10 +5,19 @@
 #include "gui/app/AppContext.h"
 #include "support/scripted_prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +87,70 @@ inline void doubleClick(QWidget *w, QPoint pos) {
                     Qt::NoModifier);
     QApplication::sendEvent(w, &dbl);
     QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
+}
+
+/// The texts of window's shown labels, check boxes, buttons, drop-down lists and column headers
+/// that do not fit the room they are given, as "object: text". Labels that wrap
+/// or elide on purpose (property "elides") are left out.
+inline QStringList cutTexts(QWidget *window) {
+    QStringList cut;
+    auto where = [](const QWidget *w) {
+        return (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName()) + ": ";
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->text().isEmpty() || l->wordWrap() || l->property("elides").toBool())
+                continue;
+            if (l->width() < l->sizeHint().width() || l->height() < l->fontMetrics().height())
+                cut << where(l) + l->text();
+        } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+            auto *b = static_cast<QAbstractButton *>(w);
+            if (!b->text().isEmpty() && b->width() < b->sizeHint().width())
+                cut << where(b) + b->text();
+        } else if (auto *b = qobject_cast<QPushButton *>(w)) {
+            if (b->text().isEmpty())
+                continue;
+            // What the text and icon need inside the frame (the style's least
+            // button width is no need of the text).
+            const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+            const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+            const int need =
+                b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) + icon + 2 * frame;
+            if (b->width() < need)
+                cut << where(b) + b->text() + QString(" (%1 < %2)").arg(b->width()).arg(need);
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            // The chosen entry must fit the box's text field.
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = c->isEditable();
+            opt.frame = c->hasFrame();
+            const int room = c->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c)
+                                 .width();
+            const int need = c->fontMetrics().horizontalAdvance(c->currentText());
+            if (room < need)
+                cut << where(c) + c->currentText() + QString(" (%1 < %2)").arg(room).arg(need);
+        } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
+            if (h->orientation() != Qt::Horizontal || !h->model())
+                continue;
+            for (int i = 0; i < h->count(); ++i) {
+                const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
+                if (h->isSectionHidden(i) || text.isEmpty())
+                    continue;
+                // The header draws its text inside a margin on either side.
+                const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+                QFont font = h->font();
+                if (QVariant f = h->model()->headerData(i, Qt::Horizontal, Qt::FontRole); f.isValid())
+                    font = f.value<QFont>();
+                const int need = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+                if (h->sectionSize(i) < need)
+                    cut << where(h) + text + QString(" (%1 < %2)").arg(h->sectionSize(i)).arg(need);
+            }
+        }
+    }
+    return cut;
 }
 
 /// True when $VELMORAN_SCREENSHOTS asks for pictures.

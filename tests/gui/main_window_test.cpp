@@ -417,17 +417,24 @@ private slots:
         test::screenshot(&d, "new_configuration");
     }
 
-    // The step windows of the other models, project open, for a look at their layouts.
+    // The step windows of the other models, for a look at their layouts: as they
+    // start, and with a project of a long name open.
     void stepWindowScreenshots() {
         VELMORAN_SCREENSHOT_TEST();
-        for (int type : {9, 103, 222, 300, 27}) {
+        for (int type : {9, 103, 222, 300, 27, 23, 400}) {
             test::TempApp app(type);
             TFVelmoranFirmWare w(*app.ctx);
             w.createDialogs();
-            test::openProject(app);
             w.show();
             QTest::qWait(20);
-            test::screenshot(&w, QString("main_window_%1").arg(type));
+            if (type != 23 && type != 400) // pictured as they start by the tests above
+                test::screenshot(&w, QString("main_window_%1").arg(type));
+            test::openProject(app, "Boiler house north, line 2 (2026)",
+                              "<Select_Protocol_Name>PROFINET Slave</Select_Protocol_Name>");
+            w.Set_Lang();
+            w.CheckConfBtn();
+            QTest::qWait(20);
+            test::screenshot(&w, QString("main_window_%1_project").arg(type));
         }
     }
 };

@@ -271,6 +271,38 @@ private slots:
         QVERIFY(d.E_Key->echoMode() == QLineEdit::Password);
     }
 
+    // The options view is as high as its options: the taller pages of a scan
+    // leave no empty band above the Start button, with or without wireless rows.
+    void optionsViewIsNotLeftEmpty() {
+        for (int formType : {0, 1}) {
+            test::TempProject app(400);
+            sim::GatewaySimulator gw(twoMeters());
+            Window win(app, gw, formType);
+            QTest::qWait(20);
+            TFScanDecode &w = win.w;
+            auto *options = w.CB_RemoteScan->parentWidget();
+            const int optionsBottom = options->mapTo(&w, QPoint(0, options->height())).y();
+            const int gap = w.Btn_StartScan->mapTo(&w, QPoint(0, 0)).y() - optionsBottom;
+            QVERIFY2(gap < w.height() / 10,
+                     qPrintable(QString("%1 px empty of %2").arg(gap).arg(w.height())));
+        }
+    }
+
+    // The M-Bus model's window with the wireless method offered, and the key dialog.
+    void wirelessOptionsAndKeyScreenshots() {
+        VELMORAN_SCREENSHOT_TEST();
+        test::TempProject app(400);
+        sim::GatewaySimulator gw(twoMeters());
+        Window win(app, gw, 1);
+        QTest::qWait(50);
+        test::screenshot(&win.w, "scan_decode_options_400");
+        TFInsertKeyWireless d(*app.ctx);
+        d.show();
+        d.E_Key->setText(kKeyText);
+        QTest::qWait(20);
+        test::screenshot(&d, "scan_decode_insert_key");
+    }
+
     void stepWarnsWhenTheNetworkExists() {
         test::TempProject app;
         StepForms forms;

@@ -175,6 +175,17 @@ private slots:
             test::screenshot(&a, QString("about_%1").arg(type));
         }
     }
+
+    // The about box of every model, for a look at the longer descriptions.
+    void aboutBoxScreenshots() {
+        VELMORAN_SCREENSHOT_TEST();
+        for (int type : {9, 27, 103, 222, 300, 400}) {
+            test::TempApp app(type);
+            TFAbout a(*app.ctx);
+            a.show();
+            test::screenshot(&a, QString("about_%1").arg(type));
+        }
+    }
 };
 
 QTEST_MAIN(OptionsTest)

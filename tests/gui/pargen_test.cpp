@@ -508,7 +508,7 @@ private slots:
     // Both pages of the M-Bus and serial models, for a look at labels and the title panel.
     void otherModelsScreenshots() {
         VELMORAN_SCREENSHOT_TEST();
-        for (int type : {400, 103, 222}) {
+        for (int type : {400, 103, 222, 27}) {
             Editor e(type);
             QVERIFY(e.show());
             QTest::qWait(20);

@@ -85,6 +85,16 @@ private slots:
         test::screenshot(&d, "profinet_file_name_23");
     }
 
+    // The dialog of the PROFINET slave model, for a look at its fixed parts.
+    void otherModelScreenshot() {
+        VELMORAN_SCREENSHOT_TEST();
+        test::TempApp app(222);
+        TFProfinetFileName d(*app.ctx, nullptr, kDate);
+        d.show();
+        d.findChild<QLineEdit *>("E_XML_User")->setText("Line1");
+        test::screenshot(&d, "profinet_file_name_222");
+    }
+
     void okComposesTheName_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("userPart");

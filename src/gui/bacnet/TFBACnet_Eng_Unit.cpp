@@ -87,8 +87,6 @@ void TFBACnet_Eng_Unit::Set_Lang() {
     m_title->setSubtitle(m_ctx.tr(2701));
     L_Type->setText(m_ctx.tr(2702));
     Btn_Select_EU->setText(m_ctx.tr(2703));
-    // A translated caption may be longer than the usual button width.
-    Btn_Select_EU->setMinimumWidth(std::max(96, Btn_Select_EU->sizeHint().width()));
     L_Selected_EU->setText(m_ctx.tr(2704));
     Btn_OK->setText(m_ctx.tr(2705));
     Btn_OK->setToolTip(m_ctx.tr(2706));

@@ -134,8 +134,7 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     nodeBox->addLayout(m_nodeForm);
     nodeBox->addWidget(CP_Wireless);
     nodeBox->addStretch(1);
-    btn_Add_Node = dialogButton(this, "btn_Add_Node");
-    btn_Add_Node->setMinimumWidth(160);
+    btn_Add_Node = dialogButton(this, "btn_Add_Node", {160, 0});
     nodeBox->addWidget(btn_Add_Node, 0, Qt::AlignRight);
     body->addWidget(CP_Node);
 
@@ -146,8 +145,7 @@ TFMeter_Bus::TFMeter_Bus(AppContext &ctx, TFNewIDNode &newId, QWidget *parent)
     buildVariablePanel(m_varForm);
     varBox->addLayout(m_varForm);
     varBox->addStretch(1);
-    btn_Add_Var = dialogButton(this, "btn_Add_Var");
-    btn_Add_Var->setMinimumWidth(160);
+    btn_Add_Var = dialogButton(this, "btn_Add_Var", {160, 0});
     varBox->addWidget(btn_Add_Var, 0, Qt::AlignRight);
     body->addWidget(CP_Variable);
     v->addLayout(body, 1);

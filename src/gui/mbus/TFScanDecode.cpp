@@ -9,6 +9,7 @@
 #include "gui/app/AppContext.h"
 #include "gui/mbus/TFInsertKeyWireless.h"
 #include "gui/widgets/EngineAdapter.h"
+#include "gui/widgets/FreshSizes.h"
 #include "gui/widgets/OctetBoxes.h"
 #include "gui/widgets/TitlePanel.h"
 
@@ -215,22 +216,15 @@ void TFScanDecode::buildOptionsPage(QWidget *page) {
     auto *grid = new QGridLayout(page);
 
     auto *scan = new QGroupBox(m_ctx.tr(3611), page);
-    auto *scanBox = new QVBoxLayout(scan);
-    // The method row exists only where wireless scans are offered: hidden whole, it leaves no gap.
-    auto *methodRow = new QWidget(scan);
-    methodRow->setObjectName("W_ScanMethod");
-    auto *methodForm = new QFormLayout(methodRow);
-    methodForm->setContentsMargins(0, 0, 0, 0);
-    auto *scanForm = new QFormLayout;
+    // One form, so the method row (shown only where wireless scans are offered)
+    // shares its label column with the rows below it.
+    auto *scanForm = new QFormLayout(scan);
     CB_ScanBy = combo(scan, "CB_ScanBy", {"Primary Address", "Secondary Address"});
-    CB_ScanMethod = combo(methodRow, "CB_ScanMethod", {"M-Bus Wired", "M-Bus Wireless"});
+    CB_ScanMethod = combo(scan, "CB_ScanMethod", {"M-Bus Wired", "M-Bus Wireless"});
     CB_HardwareType = combo(scan, "CB_HardwareType", {"Ethernet", "Serial"});
-    methodForm->addRow(m_ctx.tr(3612), CB_ScanMethod);
+    scanForm->addRow(m_ctx.tr(3612), CB_ScanMethod);
     scanForm->addRow(m_ctx.tr(3613), CB_ScanBy);
     scanForm->addRow(m_ctx.tr(3614), CB_HardwareType);
-    scanBox->addWidget(methodRow);
-    scanBox->addLayout(scanForm);
-    scanBox->addStretch(1);
     grid->addWidget(scan, 0, 0);
 
     auto *link = new QGroupBox(m_ctx.tr(3615), page);
@@ -315,7 +309,6 @@ void TFScanDecode::arrangeForFormType() {
     const bool wireless = CB_ScanMethod->currentIndex() == 1;
     const bool serial = !wireless && CB_HardwareType->currentIndex() == 1;
     CB_ScanMethod->setEnabled(Form_Type == 1);
-    CB_ScanMethod->parentWidget()->setVisible(Form_Type == 1);
     CB_HardwareType->setEnabled(!wireless);
     for (QLineEdit *e : E_IP)
         e->setEnabled(!serial);
@@ -329,7 +322,7 @@ void TFScanDecode::arrangeForFormType() {
     CB_Mode->setEnabled(wireless);
     CB_RadioChannel->setEnabled(wireless);
     // Models without the wireless method do not show its settings at all.
-    for (QWidget *w : std::initializer_list<QWidget *>{E_Port, CB_Mode, CB_RadioChannel})
+    for (QWidget *w : std::initializer_list<QWidget *>{CB_ScanMethod, E_Port, CB_Mode, CB_RadioChannel})
         if (auto *form = qobject_cast<QFormLayout *>(w->parentWidget()->layout()))
             form->setRowVisible(w, Form_Type == 1);
 }
@@ -352,6 +345,12 @@ void TFScanDecode::setView(View v) {
                              : v == View::WiredProgress ? 1
                              : v == View::WiredResult   ? 2
                                                         : 3);
+    // Only the page shown counts for the window's height: the options need
+    // less room than the lists and trees of a scan.
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_pages->currentIndex()
+                                                                      ? QSizePolicy::Preferred
+                                                                      : QSizePolicy::Ignored);
     Btn_StartScan->setVisible(v == View::Options);
     Btn_StopScan->setVisible(running);
     Btn_AbortScan->setVisible(running);
@@ -386,6 +385,8 @@ void TFScanDecode::showEvent(QShowEvent *e) {
             E_IP[i]->setText(q((*ip)[std::size_t(i)]));
     if (!m_engine->FInScan()) {
         setView(View::Options);
+        refreshSizes(this);   // the rows just hidden and the pages just set aside still count
+        layout()->activate(); // lowers the window's least height to the options' need
         resize(width(), std::max(layout()->sizeHint().height(), 420));
     }
 }

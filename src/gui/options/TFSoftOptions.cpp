@@ -3,6 +3,7 @@
 #include "core/shell/language_file.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/widgets/ClickLabel.h"
+#include "gui/widgets/FreshSizes.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/TitlePanel.h"
 
@@ -159,6 +160,10 @@ void TFSoftOptions::Set_Lang() {
     Btn_Cancel->setText(m_ctx.tr(313));
     CB_Soft_Set_Jump_Table->setText(m_ctx.tr(320));
     CB_DoubleClick_Auto_Size->setText(m_ctx.tr(321));
+    // The box keeps its size unless a translation needs more room (a check
+    // box does not wrap its text).
+    refreshSizes(this);
+    setFixedSize(QSize(509, 373).expandedTo(layout()->totalMinimumSize()));
 }
 
 void TFSoftOptions::updateSelectedLabel() {

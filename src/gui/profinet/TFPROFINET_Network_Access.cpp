@@ -6,6 +6,7 @@
 #include "gui/profinet/TFPROFINET_Modules_Def.h"
 #include "gui/widgets/DamagedFile.h"
 #include "gui/widgets/OkCancelRow.h"
+#include "gui/widgets/RowButtons.h"
 #include "gui/widgets/TableFiles.h"
 #include "gui/widgets/TitlePanel.h"
 
@@ -39,10 +40,8 @@ QString qs(const std::string &s) {
 }
 
 QPushButton *sideButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon) {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(name);
+    QPushButton *b = buttonAtLeast(parent, name, {170, 32});
     b->setIcon(parent->style()->standardIcon(icon));
-    b->setMinimumSize(170, 32);
     return b;
 }
 

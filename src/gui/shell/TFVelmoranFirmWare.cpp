@@ -11,6 +11,7 @@
 #include "gui/shell/TFOpenConf.h"
 #include "gui/update/TFBoot.h"
 #include "gui/update/TFChangeUserPassword.h"
+#include "gui/widgets/RowButtons.h"
 #include "gui/widgets/TitlePanel.h"
 
 #include <QApplication>
@@ -191,14 +192,12 @@ void TFVelmoranFirmWare::FormCreate() {
     // One look-up per icon: each goes through the icon theme, which costs the first paint.
     std::map<QStyle::StandardPixmap, QIcon> icons;
     for (StepButton b : kAllButtons) {
-        auto *btn = new QPushButton(this);
-        btn->setObjectName(buttonObjectName(b));
+        QPushButton *btn = buttonAtLeast(this, qPrintable(buttonObjectName(b)), {200, 34});
         auto icon = icons.find(iconOf(b));
         if (icon == icons.end())
             icon = icons.emplace(iconOf(b), style()->standardIcon(iconOf(b))).first;
         btn->setIcon(icon->second);
         btn->setIconSize(QSize(22, 22));
-        btn->setMinimumSize(200, 34);
         btn->setStyleSheet("text-align: left; padding-left: 8px;");
         btn->hide();
         connect(btn, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });

@@ -53,6 +53,9 @@ TFChangeUserPassword::TFChangeUserPassword(AppContext &ctx, QWidget *parent)
     bold.setBold(true);
     L_Notice1->setFont(bold);
     L_Notice1->setStyleSheet("color: #b00000;");
+    // The box keeps its size: a longer translation wraps.
+    L_Notice1->setWordWrap(true);
+    L_Notice2->setWordWrap(true);
     body->addWidget(L_Notice1);
     body->addWidget(L_Notice2);
 

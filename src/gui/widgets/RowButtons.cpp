@@ -6,11 +6,31 @@
 
 namespace velmoran::gui {
 
-QPushButton *dialogButton(QWidget *parent, const char *objectName) {
-    auto *b = new QPushButton(parent);
+namespace {
+
+class LeastSizeButton : public QPushButton {
+public:
+    LeastSizeButton(QSize least, QWidget *parent)
+        : QPushButton(parent)
+        , m_least(least) {}
+    // The layouts take the hint as the button's minimum, so the caption is never cut.
+    QSize sizeHint() const override { return QPushButton::sizeHint().expandedTo(m_least); }
+
+private:
+    QSize m_least;
+};
+
+} // namespace
+
+QPushButton *buttonAtLeast(QWidget *parent, const char *objectName, QSize least) {
+    auto *b = new LeastSizeButton(least, parent);
     b->setObjectName(objectName);
+    return b;
+}
+
+QPushButton *dialogButton(QWidget *parent, const char *objectName, QSize least) {
+    QPushButton *b = buttonAtLeast(parent, objectName, least);
     b->setAutoDefault(false);
-    b->setMinimumWidth(96);
     return b;
 }
 

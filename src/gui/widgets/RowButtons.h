@@ -3,6 +3,7 @@
 // the left, room for an editor's own controls, OK and Cancel at the right.
 
 #include <QHBoxLayout>
+#include <QSize>
 
 class QPushButton;
 class QWidget;
@@ -11,9 +12,14 @@ namespace velmoran::gui {
 
 struct AppContext;
 
-/// A plain push button that never acts as the dialog's default button (Enter
-/// belongs to the tables).
-QPushButton *dialogButton(QWidget *parent, const char *objectName);
+/// A push button at least `least` in size that still grows to its caption: a
+/// translated caption may need more than the least size, which a minimum size
+/// set on the button would cut.
+QPushButton *buttonAtLeast(QWidget *parent, const char *objectName, QSize least);
+
+/// A plain push button, at least `least` in size, that never acts as the
+/// dialog's default button (Enter belongs to the tables).
+QPushButton *dialogButton(QWidget *parent, const char *objectName, QSize least = {96, 0});
 
 class RowButtons : public QHBoxLayout {
 public:

@@ -47,6 +47,7 @@ TitlePanel::TitlePanel(QWidget *parent)
     m_code->setStyleSheet("color: #8c8c8c;");
     m_subtitle = new ElidedLabel(this);
     m_subtitle->setObjectName("L_SW_Desc");
+    m_subtitle->setProperty("elides", true);
     m_subtitle->setProperty("dataText", true);
     QFont bold = m_subtitle->font();
     bold.setBold(true);
