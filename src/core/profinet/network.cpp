@@ -496,6 +496,11 @@ CheckResult PROFINET_Network::validate() const {
             return withDevice(Message::lit("the Update Time of send clock " + std::to_string(dev.FSendClock) +
                                            " and reduction ratio " + std::to_string(dev.FReductionRadio) +
                                            " is not one the device offers"));
+        const long long multiplier = static_cast<long long>(dev.FAnswerTime) + kAnswerMultiplierFirst;
+        if (multiplier < kAnswerMultiplierFirst || multiplier > kAnswerMultiplierLast)
+            return withDevice(Message::lit("the answer time multiplier " + std::to_string(multiplier) +
+                                           " is not between " + std::to_string(kAnswerMultiplierFirst) +
+                                           " and " + std::to_string(kAnswerMultiplierLast)));
         double ms = 0;
         if (!dev.CheckAnswerTime(dev.FAnswerTime, ms))
             return withDevice(Message::text(2035));

@@ -254,6 +254,10 @@ TEST(ProfinetNetwork, ValidateReportsTheFirstDeviceProblem) {
     a.FAnswerTime = 61 - 3; // 32 ms x 61
     ASSERT_TRUE(net.validate());
     EXPECT_EQ(render(*net.validate()), "Device #0 (\"Head P1\"): #2035");
+    a.FAnswerTime = -1; // a file's multiplier 2: below what a device accepts, however short the time
+    ASSERT_TRUE(net.validate());
+    EXPECT_EQ(render(*net.validate()),
+              "Device #0 (\"Head P1\"): the answer time multiplier 2 is not between 3 and 255");
     a.FAnswerTime = 60 - 3;
     EXPECT_FALSE(net.validate());
 
