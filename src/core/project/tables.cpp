@@ -111,11 +111,16 @@ const std::vector<ExchangeTable> &table() {
     static const std::vector<ExchangeTable> t = [] {
         std::vector<ExchangeTable> all = recordTables();
         std::vector<ExchangeTable> grids = gridTables();
-        // The broker's tables first, as the steps come; the others after the grid tables.
-        auto broker = std::stable_partition(all.begin(), all.end(), [](const ExchangeTable &x) {
-            return x.document == Document::MqttBroker;
-        });
-        all.insert(broker, grids.begin(), grids.end());
+        all.insert(all.end(), grids.begin(), grids.end());
+        // Document by document in the registry's order, which is the order of the steps.
+        auto rank = [](const ExchangeTable &x) {
+            const auto &types = documentTypes();
+            return std::find_if(types.begin(), types.end(),
+                                [&](const DocumentType &d) { return d.id == x.document; }) -
+                   types.begin();
+        };
+        std::stable_sort(all.begin(), all.end(),
+                         [&](const ExchangeTable &a, const ExchangeTable &b) { return rank(a) < rank(b); });
         return all;
     }();
     return t;
