@@ -317,9 +317,14 @@ const std::vector<std::string> &varListTypeNames() {
     return n;
 }
 
-int64_t panelNumber(std::string_view text) {
+std::optional<int64_t> panelNumberOf(std::string_view text) {
     std::string t = text::trim(text);
     std::string_view s = t;
+    const bool negative = s.starts_with('-');
+    if (negative || s.starts_with('+'))
+        s.remove_prefix(1);
+    if (s.starts_with('-') || s.starts_with('+'))
+        return std::nullopt;
     int base = 10;
     if (s.starts_with("0x") || s.starts_with("0X")) {
         s.remove_prefix(2);
@@ -328,13 +333,15 @@ int64_t panelNumber(std::string_view text) {
         s.remove_prefix(1);
         base = 16;
     }
-    if (base == 10)
-        return text::toInt64Def(s, -1);
     int64_t v = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
     if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
-        return -1;
-    return v;
+        return std::nullopt;
+    return negative ? -v : v;
+}
+
+int64_t panelNumber(std::string_view text) {
+    return panelNumberOf(text).value_or(-1);
 }
 
 // ---- budget ----------------------------------------------------------------

@@ -103,7 +103,10 @@ const std::vector<std::string> &swapIdentNames();
 const std::vector<std::string> &varListTypeNames();
 
 /// A number as typed in the editor's panels: decimal, or hexadecimal after
-/// "0x" or "$"; blanks around it are ignored. -1 when the text is no number.
+/// "0x" or "$", with an optional sign; blanks around it are ignored.
+/// nullopt when the text is no number.
+std::optional<int64_t> panelNumberOf(std::string_view text);
+/// panelNumberOf, -1 when the text is no number.
 int64_t panelNumber(std::string_view text);
 
 /// Bytes one variable takes in the output buffer (its scale byte not included).

@@ -31,28 +31,6 @@ template <class R> struct Field {
     std::function<std::optional<std::string>(const std::string &, R &)> store;
 };
 
-/// A whole number as the editor's panels take it (decimal, or hexadecimal
-/// after "0x" or "$"); nullopt when the text is none.
-std::optional<int64_t> wholeNumber(std::string_view text) {
-    std::string t = text::trim(text);
-    std::string_view s = t;
-    bool negative = s.starts_with('-');
-    if (negative || s.starts_with('+'))
-        s.remove_prefix(1);
-    if (s.starts_with('-') || s.starts_with('+'))
-        return std::nullopt;
-    int base = 10;
-    if (s.starts_with("0x") || s.starts_with("0X"))
-        s.remove_prefix(2), base = 16;
-    else if (s.starts_with('$'))
-        s.remove_prefix(1), base = 16;
-    int64_t v = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
-        return std::nullopt;
-    return negative ? -v : v;
-}
-
 std::string notANumber(const std::string &text) {
     return "\"" + text + "\" is not a whole number";
 }
@@ -86,7 +64,7 @@ template <class R> Field<R> number(int caption, const char *attribute, int64_t R
                            : std::to_string(v + offset);
             },
             [m, offset](const std::string &t, R &r) -> std::optional<std::string> {
-                std::optional<int64_t> v = wholeNumber(t);
+                std::optional<int64_t> v = mbus::panelNumberOf(t);
                 if (!v || *v < std::numeric_limits<int64_t>::min() + offset)
                     return notANumber(t);
                 r.*m = *v - offset;
@@ -119,7 +97,7 @@ Field<R> choice(int caption, const char *attribute, int64_t R::*m, std::vector<s
                         r.*m = int64_t(i);
                         return std::nullopt;
                     }
-                std::optional<int64_t> v = wholeNumber(t.starts_with('#') ? t.substr(1) : t);
+                std::optional<int64_t> v = mbus::panelNumberOf(t.starts_with('#') ? t.substr(1) : t);
                 if (!v)
                     return "\"" + t + "\" is neither an item of the list nor its number";
                 r.*m = *v;
@@ -187,7 +165,7 @@ Field<mbus::TNodo> keyField() {
                 if (words.size() != n.wMBus_Key.size())
                     return "a key is 16 numbers separated by blanks";
                 for (std::size_t k = 0; k < words.size(); ++k) {
-                    std::optional<int64_t> v = wholeNumber(words[k]);
+                    std::optional<int64_t> v = mbus::panelNumberOf(words[k]);
                     if (!v)
                         return notANumber(words[k]);
                     n.wMBus_Key[k] = *v;
@@ -354,7 +332,7 @@ const RecordRows kVariables = {
             std::string owner = text::trim(g.cell(row, kVNode));
             std::vector<std::size_t> named = byId[text::upper(owner)];
             if (owner.starts_with('#')) {
-                std::optional<int64_t> number = wholeNumber(owner.substr(1));
+                std::optional<int64_t> number = mbus::panelNumberOf(owner.substr(1));
                 named.clear();
                 if (number && *number >= 1 && *number <= int64_t(nodes.size()))
                     named.push_back(std::size_t(*number - 1));
