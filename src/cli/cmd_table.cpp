@@ -19,6 +19,10 @@ bool listed(const project::ExchangeTable &t, const fs::path &project, int produc
     return project::tableFor(t, productType) || fs::exists(shell::ProjectFiles::of(project, t.document), ec);
 }
 
+std::string rowCount(int rows) {
+    return std::to_string(rows) + (rows == 1 ? " row" : " rows");
+}
+
 int listTables(const Context &ctx, const fs::path &project, const shell::LanguageTable &lang) {
     json::Value tables = json::Value::array();
     for (const auto &t : project::exchangeTables()) {
@@ -47,8 +51,8 @@ int listTables(const Context &ctx, const fs::path &project, const shell::Languag
             std::string header;
             for (std::size_t i = 0; i < captions.size(); ++i)
                 header += (i ? ", " : "") + captions[i];
-            std::cout << t.name << "\t" << fileName << "\t" << (rows ? std::to_string(*rows) : "-")
-                      << " rows\t" << header << "\n";
+            std::cout << t.name << "\t" << fileName << "\t" << (rows ? rowCount(*rows) : "- rows") << "\t"
+                      << header << "\n";
         }
     }
     if (ctx.json)
@@ -137,7 +141,7 @@ int cmdTable(Context &ctx) {
                                                   {"file", files::toUtf8(file)},
                                                   {"rows", rows}}));
     else
-        std::cout << "Imported " << rows << " rows into " << table->name << " ("
+        std::cout << "Imported " << rowCount(rows) << " into " << table->name << " ("
                   << files::toUtf8(file.filename()) << ")\n";
     return kOk;
 }
