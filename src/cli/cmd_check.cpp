@@ -3,7 +3,7 @@
 
 #include "cli/cli.hpp"
 #include "core/common/files.hpp"
-#include "core/image/mqtt_documents.hpp"
+#include "core/image/compiler.hpp"
 #include "core/project/actions.hpp"
 #include "core/project/documents.hpp"
 #include "core/shell/language.hpp"

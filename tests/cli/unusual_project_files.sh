@@ -26,4 +26,26 @@ for cmd in check compile; do
         'grep -q "P/Certificates" <<<"$out" && ! grep -q "no such file" <<<"$out"'
 done
 
+# The HTTP/REST client, the FTP client and the web server pass certificates too.
+fixtures="${VELMORAN_FIXTURES:-$(dirname "$0")/../fixtures}"
+for model in 222 400 122; do
+    rm -rf "$dir/M" && mkdir -p "$dir/M"
+    case $model in
+    222) cp "$fixtures/http/client_golden.xml" "$dir/M/HTTP_REST_Client.xml"; name=ca.pem ;;
+    400) sed 's/<Server Enable="N" \(.*EnableTLS="Y"\)/<Server Enable="Y" \1/' \
+             "$fixtures/ftp/ftp_golden.xml" >"$dir/M/FTP_Client.xml"
+         name=ca.pem ;;
+    122) printf '<Par_Gen><HTTP_REST_Use_Custom_Cert>1</HTTP_REST_Use_Custom_Cert><HTTP_REST_TLS_Certificate>web.pem</HTTP_REST_TLS_Certificate><HTTP_REST_TLS_Key>web.key</HTTP_REST_TLS_Key></Par_Gen>' >"$dir/M/ParGen.xml"
+         name=web.pem ;;
+    esac
+    mkdir "$dir/M/Certificates"
+    out="$("$cli" check "$dir/M" --product-type $model)"; rc=$?
+    check "check warns that $name goes by name ($model)" \
+        '[ $rc -eq 0 ] && grep -q "certificate or key \"$name\" is passed to the device by name" <<<"$out"'
+    rmdir "$dir/M/Certificates" && printf 'not a folder' >"$dir/M/Certificates"
+    out="$("$cli" check "$dir/M" --product-type $model)"; rc=$?
+    check "check refuses a Certificates folder it cannot read ($model)" \
+        '[ $rc -eq 1 ] && grep -q "M/Certificates" <<<"$out"'
+done
+
 exit $fail

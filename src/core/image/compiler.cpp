@@ -247,13 +247,44 @@ SectionResult writeBankFile(CompileContext &ctx, const std::string &fileName, co
                        files::Readers::Everyone);
 }
 
-CompileResult compileDeviceImage(const fs::path &projectFolder, int productType) {
-    CompileResult result;
+namespace {
+
+CompileContext contextFor(const fs::path &projectFolder, int productType) {
     CompileContext ctx;
     ctx.productType = productType;
     ctx.projectFolder = projectFolder;
     ctx.files = shell::ProjectFiles::in(projectFolder);
     ctx.bin = projectFolder / shell::kBinFolder;
+    return ctx;
+}
+
+} // namespace
+
+std::vector<std::string> certificatesPassedByName(const fs::path &projectFolder, int productType) {
+    CompileContext ctx = contextFor(projectFolder, productType);
+    ctx.deferWrites = true; // nothing is written: the documents are built and dropped
+    try {
+        ctx.parGen = settings::readParGenTexts(ctx.files.parGen);
+    } catch (const files::FileError &) {
+        return {};
+    }
+    CertificatesByName byName;
+    for (const auto &step : compileSteps(productType, ctx.parGen.text("Select_Protocol_Name"))) {
+        try {
+            (void)step.run(ctx);
+        } catch (const files::FileError &) {
+            // A file the check reads refuses on its own; the folder is looked at below.
+        }
+        // Without the folder no name can be told apart from a file in it.
+        if (byName.unreadableFolder())
+            throw *byName.unreadableFolder();
+    }
+    return byName.names();
+}
+
+CompileResult compileDeviceImage(const fs::path &projectFolder, int productType) {
+    CompileResult result;
+    CompileContext ctx = contextFor(projectFolder, productType);
     try {
         ctx.parGen = settings::readParGenTexts(ctx.files.parGen);
     } catch (const files::FileError &e) {

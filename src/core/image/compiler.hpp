@@ -74,6 +74,13 @@ struct CompileResult {
 /// atomically, so a failure never leaves a truncated file.
 CompileResult compileDeviceImage(const std::filesystem::path &projectFolder, int productType);
 
+/// The certificate and key names the compile would pass by name, found by
+/// building every document of the image in memory. Sections that cannot be
+/// built give no names (they are the check's own errors); a Certificates folder
+/// that cannot be read throws files::FileError naming it.
+std::vector<std::string> certificatesPassedByName(const std::filesystem::path &projectFolder,
+                                                  int productType);
+
 /// Writes a JSON document (compact, CR LF) into bin atomically. A number
 /// member that is not a number fails with a message naming document and member.
 SectionResult writeDocument(CompileContext &ctx, const std::string &fileName, const json::Value &doc,

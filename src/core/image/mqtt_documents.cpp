@@ -81,26 +81,9 @@ void CertificatesByName::add(const std::string &name) {
         m_names.push_back(name);
 }
 
-std::vector<std::string> certificatesPassedByName(const fs::path &projectFolder, int productType) {
-    CertificatesByName byName;
-    const fs::path certificates = projectFolder / shell::kCertificatesFolder;
-    const auto files = shell::ProjectFiles::in(projectFolder);
-    try {
-        auto parGen = settings::readParGenTextsLenient(files.parGen);
-        auto docs = shell::documentsOf(productType, parGen.text("Select_Protocol_Name"));
-        auto has = [&](shell::Document d) { return std::find(docs.begin(), docs.end(), d) != docs.end(); };
-        if (has(shell::Document::MqttBroker))
-            readBrokerSettings(parGen, productType, certificates);
-        if (has(shell::Document::MqttBridges))
-            readBridges(files.mqttBridges, certificates);
-    } catch (const files::FileError &e) {
-        // Without the folder no name can be told apart from a file in it.
-        if (e.file() == certificates)
-            throw;
-    } catch (const std::exception &) {
-        // A file that cannot be read is the check's own error.
-    }
-    return byName.names();
+void CertificatesByName::folderUnreadable(const files::FileError &e) {
+    if (!m_unreadable)
+        m_unreadable = e;
 }
 
 std::string certificateText(const fs::path &folder, const std::string &name) {
@@ -110,7 +93,15 @@ std::string certificateText(const fs::path &folder, const std::string &name) {
     // Only an ordinary file directly in the folder is read: neither a name in a
     // project file nor a link put into the folder may pull other files of the
     // machine into the image.
-    if (auto data = files::readOrdinaryFileIn(folder, name)) {
+    std::optional<std::string> data;
+    try {
+        data = files::readOrdinaryFileIn(folder, name);
+    } catch (const files::FileError &e) {
+        if (t_byName)
+            t_byName->folderUnreadable(e);
+        throw;
+    }
+    if (data) {
         content.clear();
         for (const auto &line : text::splitLines(*data))
             content += line + "\r\n";

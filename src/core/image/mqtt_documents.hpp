@@ -7,7 +7,10 @@
 #include "core/common/json.hpp"
 #include "core/settings/pargen_texts.hpp"
 
+#include "core/common/files.hpp"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,17 +98,16 @@ public:
     CertificatesByName &operator=(const CertificatesByName &) = delete;
     const std::vector<std::string> &names() const { return m_names; }
     void add(const std::string &name);
+    /// The first Certificates folder that could not be read, if any (sections may turn the error into
+    /// their own message).
+    const std::optional<files::FileError> &unreadableFolder() const { return m_unreadable; }
+    void folderUnreadable(const files::FileError &e);
 
 private:
     std::vector<std::string> m_names;
+    std::optional<files::FileError> m_unreadable;
     CertificatesByName *m_outer;
 };
-
-/// The certificate and key names of the project's broker settings and bridges
-/// that the compile would pass by name. Unreadable files give no names; a
-/// Certificates folder that cannot be read throws files::FileError naming it.
-std::vector<std::string> certificatesPassedByName(const std::filesystem::path &projectFolder,
-                                                  int productType);
 
 /// Broker elements of ParGen.xml (MQTT_Broker2_ for the programmable unit).
 TMQTT_ParGen readBrokerSettings(const settings::ParGenTexts &parGen, int productType,
