@@ -58,6 +58,14 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string choiceOf(const std::vector<std::string> &choices, std::string_view text) {
+    std::string t = trim(text);
+    for (const std::string &c : choices)
+        if (equalsIgnoreCase(t, c))
+            return c;
+    return {};
+}
+
 bool containsIgnoreCase(std::string_view haystack, std::string_view needle) {
     return upper(haystack).find(upper(needle)) != std::string::npos;
 }

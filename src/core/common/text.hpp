@@ -17,6 +17,10 @@ std::string trimRight(std::string_view s);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
+/// The entry of a list of choices a text names, matched trimmed and ignoring
+/// case, as it stands in the list; empty when the text names none. Checks and
+/// writers read a chosen cell through this one rule, so what passes is what is sent.
+std::string choiceOf(const std::vector<std::string> &choices, std::string_view text);
 bool containsIgnoreCase(std::string_view haystack, std::string_view needle);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);

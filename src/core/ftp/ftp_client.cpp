@@ -77,10 +77,7 @@ private:
 } // namespace
 
 std::string serverType(const std::string &text) {
-    for (const char *type : {kSftp, kFtpFtps})
-        if (text::equalsIgnoreCase(text::trim(text), type))
-            return type;
-    return {};
+    return text::choiceOf(kServerTypes, text);
 }
 
 std::string defaultPort(const std::string &type) {
@@ -90,6 +87,9 @@ std::string defaultPort(const std::string &type) {
 CheckResult checkServer(const TServer &s) {
     if (!s.FEnable)
         return std::nullopt;
+    // The device knows these two types only.
+    if (serverType(s.FFTPType).empty())
+        return Message::text(kBadTypeText);
     // A blank host is refused as a bad one.
     return http::checkRemoteServer(s.FHostmane, s, kServerTexts, [&]() -> CheckResult {
         long long port = json::wholeNumber(s.FPort);
@@ -119,6 +119,8 @@ CheckResult FtpClient::Check_Data() const {
                 return http::ruleRowError(4174, server, rule, {"1", "10000000"});
             if (blank(r.FTemplateType))
                 return http::ruleRowError(4175, server, rule);
+            if (text::choiceOf(kTemplateTypes, r.FTemplateType).empty())
+                return http::ruleRowError(4178, server, rule);
             if (blank(r.FTemplate))
                 return http::ruleRowError(4176, server, rule);
         }

@@ -68,6 +68,7 @@ CheckResult checkServer(const TServer &s);
 /// The texts checkServer refuses with: the shared ones, then port and user name.
 inline constexpr http::RemoteTexts kServerTexts{0, 4035, {4038, 4039, 4040, 4041}};
 inline constexpr int kBadPortText = 4036;
+inline constexpr int kBadTypeText = 4044;
 inline constexpr int kSftpUserText = 4037;
 
 /// What FTP_Client.xml holds: the servers, in the order of their rows. One

@@ -157,8 +157,12 @@ CheckResult HttpRestClient::Check_Data() const {
                 break;
             if (blank(r.FReadOpt))
                 return ruleRowError(3168, client, rule);
+            if (text::choiceOf(kReadWrite, r.FReadOpt).empty())
+                return ruleRowError(3175, client, rule);
             if (blank(r.FMethod))
                 return ruleRowError(3169, client, rule);
+            if (text::choiceOf(kMethods, r.FMethod).empty())
+                return ruleRowError(3176, client, rule);
             if (!inRange(r.FTimeOut, 1, 100000))
                 return ruleRowError(3171, client, rule, {"1", "100000"});
             if (r.FOnTimer && !inRange(r.FTime, 1, 10000000))

@@ -41,7 +41,7 @@ Message rowError(int index, int row) {
 
 grid::Grid serverGrid() {
     grid::Grid g({Column(Kind::ReadOnly, 40), Column(Kind::CheckBox, 60).withNewRowText("Y"),
-                  Column(Kind::Text, 300).withCellHints(), Column(Kind::List, 80).withItems({"GET", "POST"}),
+                  Column(Kind::Text, 300).withCellHints(), Column(Kind::List, 80).withItems(kServerMethods),
                   Column(Kind::Text, 330).withCellHints(), Column(Kind::Text, 200).withCellHints()},
                  kEndpointRows);
     for (int r = 1; r <= g.rows(); ++r)
@@ -77,6 +77,8 @@ CheckResult checkServer(const grid::Grid &g) {
             return rowError(2527, row);
         if (text::trim(g.cell(row, kSrvMethod)).empty())
             return rowError(2528, row);
+        if (text::choiceOf(kServerMethods, g.cell(row, kSrvMethod)).empty())
+            return rowError(2525, row);
     }
     return std::nullopt;
 }

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmoran::http {
 
 /// Data rows of the endpoint table.
 inline constexpr int kEndpointRows = 512;
+inline const std::vector<std::string> kServerMethods = {"GET", "POST"};
 
 /// Columns of the table `ACG_HTTP_REST`.
 enum ServerColumn {

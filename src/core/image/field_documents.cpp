@@ -74,9 +74,10 @@ Value httpServerJson(const settings::ParGenTexts &parGen, const grid::Grid &endp
     int rows = grid::rowsBeforeBlank(endpoints, http::kSrvEndpoint);
     for (int r = 1; r <= rows; ++r)
         if (text::trim(endpoints.cell(r, http::kSrvEnable)) == grid::kChecked)
-            rules.push(Value(Value::Object{{"endpoint", text::trim(endpoints.cell(r, http::kSrvEndpoint))},
-                                           {"method", text::trim(endpoints.cell(r, http::kSrvMethod))},
-                                           {"template_string", endpoints.cell(r, http::kSrvTemplate)}}));
+            rules.push(Value(Value::Object{
+                {"endpoint", text::trim(endpoints.cell(r, http::kSrvEndpoint))},
+                {"method", text::choiceOf(http::kServerMethods, endpoints.cell(r, http::kSrvMethod))},
+                {"template_string", endpoints.cell(r, http::kSrvTemplate)}}));
     doc.add("rules", std::move(rules));
     return doc;
 }
@@ -106,8 +107,9 @@ Value httpClientJson(const settings::ParGenTexts &parGen, const http::HttpRestCl
             if (blank(r.FPath))
                 break; // the check ends here, so does what the device gets
             Value o = Value::object();
-            o.add("read", text::upper(r.FReadOpt) == "READ");
-            o.add("method", r.FMethod);
+            // Read and method are sent as the check matched them.
+            o.add("read", text::choiceOf(http::kReadWrite, r.FReadOpt) == http::kReadWrite.front());
+            o.add("method", text::choiceOf(http::kMethods, r.FMethod));
             o.add("path", r.FPath);
             o.add("headers", pairsOf(r.Headers_List));
             o.add("parameters", pairsOf(r.Parameters_List));
@@ -146,7 +148,7 @@ Value ftpClientJson(const settings::ParGenTexts &parGen, const ftp::FtpClient &s
             o.add("send_on_command", r.FOnCommand);
             o.add("send_on_timer", timerOf(r.FOnTimer, r.FTime));
             o.add("template_string", r.FTemplate);
-            o.add("template_type", r.FTemplateType);
+            o.add("template_type", text::choiceOf(ftp::kTemplateTypes, r.FTemplateType));
             rules.push(std::move(o));
         }
         server.add("rules", std::move(rules));

@@ -1038,6 +1038,7 @@ constexpr BuiltinText kTexts[] = {
     {2522, "Select the HTTP Method (GET or POST)"},
     {2523, "Insert the Data Template"},
     {2524, "Description of the Endpoint"},
+    {2525, "Error row %d!! Method must be GET or POST"},
     {2526, "Error row %d!! Endpoints cannot be start with backslash \"\\\""},
     {2527, "Error row %d!! Endpoints has invalid character"},
     {2528, "Error row %d!! Method must be selected"},
@@ -1271,6 +1272,8 @@ constexpr BuiltinText kTexts[] = {
     {3172, "Error in Clietn Row %d and in Rule Row %d! Time must between %d and %d milliseconds"},
     {3173, "Error in Clietn Row %d and in Rule Row %d! Template cannot be empty"},
     {3174, "Show passwords"},
+    {3175, "Error in Client Row %d and in Rule Row %d! Read must be Read or Write"},
+    {3176, "Error in Client Row %d and in Rule Row %d! Method must be GET or POST"},
 
     // 3200-3299: user and password dialog
     {3200, "Change User Password"},
@@ -1523,6 +1526,7 @@ constexpr BuiltinText kTexts[] = {
     {4041, "Error! Client Key Password can be assigned only if Client Key is present"},
     {4042, "This file is already present in Certificates folder. Do you want to overwrite?"},
     {4043, "Show"},
+    {4044, "Error! Type must be SFTP or FTP / FTPS"},
 
     // 4100-4199: FTP client editor
     {4100, "FTP Client"},
@@ -1602,6 +1606,7 @@ constexpr BuiltinText kTexts[] = {
     {4175, "Error in Server Row %d and in Rule Row %d! Template Type cannot be empty"},
     {4176, "Error in Server Row %d and in Rule Row %d! Template cannot be empty"},
     {4177, "Show passwords"},
+    {4178, "Error in Server Row %d and in Rule Row %d! Template Type must be raw or json"},
 
     // 4200-4299: Modbus master access
     {4200, "Set Modbus Access"},

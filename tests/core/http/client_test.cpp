@@ -135,6 +135,11 @@ TEST(HttpClientCheck, RulesOfEnabledClients) {
         {"good", [](TRule &) {}, std::nullopt},
         {"no read/write", [](TRule &r) { r.FReadOpt = " "; }, 3168},
         {"no method", [](TRule &r) { r.FMethod = ""; }, 3169},
+        // A choice is matched as the compile matches it; what no list entry names is refused.
+        {"read in other case", [](TRule &r) { r.FReadOpt = " write "; }, std::nullopt},
+        {"read not a choice", [](TRule &r) { r.FReadOpt = "Rd"; }, 3175},
+        {"method in lower case", [](TRule &r) { r.FMethod = "post"; }, std::nullopt},
+        {"method not a choice", [](TRule &r) { r.FMethod = "FOO"; }, 3176},
         {"timeout 0", [](TRule &r) { r.FTimeOut = "0"; }, 3171},
         {"timeout 1", [](TRule &r) { r.FTimeOut = "1"; }, std::nullopt},
         {"timeout 100000", [](TRule &r) { r.FTimeOut = "100000"; }, std::nullopt},

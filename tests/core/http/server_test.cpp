@@ -40,6 +40,8 @@ TEST(HttpServerCheck, Endpoints) {
         {" \\values", "GET", 2526},
         {"\\", "GET", 2526},
         {"/values", " ", 2528},
+        {"/values", "FOO", 2525},
+        {"/values", " post ", std::nullopt},
     };
     for (const Case &c : cases) {
         grid::Grid g = serverGrid();

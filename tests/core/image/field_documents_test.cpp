@@ -82,13 +82,18 @@ TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
     c.Rules_List.resize(3);
     c.Rules_List[0].FPath = "/a";
     c.Rules_List[0].FTimeOut = "5";
+    // Choices are sent as the check matched them.
+    c.Rules_List[0].FReadOpt = " read ";
+    c.Rules_List[0].FMethod = "post";
     // The check reads the rows up to the first without a key; nothing after it is sent.
     c.Rules_List[0].Headers_List = {{true, "h", "1", ""}, {true, " ", "", ""}, {true, "after", "x", ""}};
     c.Rules_List[1].FPath = " "; // ends the rules the check walks
     c.Rules_List[2].FPath = "/never";
     http.Clients_List.push_back(c);
     std::string doc = documentText(httpClientJson(noDiagnostic, http, "/nonexistent"));
-    EXPECT_EQ(doc.rfind("{\"clients\":[{\"url\":\"http:\\/\\/127.0.0.1\\/\",\"rules\":[{\"read\":false", 0),
+    EXPECT_EQ(doc.rfind("{\"clients\":[{\"url\":\"http:\\/\\/127.0.0.1\\/"
+                        "\",\"rules\":[{\"read\":true,\"method\":\"POST\"",
+                        0),
               0u)
         << doc;
     EXPECT_EQ(doc.find("never"), std::string::npos);
@@ -105,6 +110,7 @@ TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
     s.Rules_List[0].FPath = ""; // not checked, so skipped; the next ones still count
     s.Rules_List[1].FPath = "/in";
     s.Rules_List[1].FReadOpt = true;
+    s.Rules_List[1].FTemplateType = " JSON ";
     s.Rules_List[2].FPath = "/off";
     s.Rules_List[2].FEnable = false;
     ftp.Servers_List.push_back(s);
@@ -116,7 +122,7 @@ TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
               "{\"clients\":[{\"type\":\"FTP\",\"hostname\":\"\",\"port\":21,\"username\":\"\",\"password\":"
               "\"\",\"rules\":[{\"read\":true,\"path\":\"\\/in\",\"file_name\":\"\",\"send_on_change\":false,"
               "\"send_on_command\":false,\"send_on_timer\":0,\"template_string\":\"\",\"template_type\":"
-              "\"raw\"}]},{\"type\":\"SFTP\",\"hostname\":\"\",\"port\":21,\"username\":\"\",\"password\":"
+              "\"json\"}]},{\"type\":\"SFTP\",\"hostname\":\"\",\"port\":21,\"username\":\"\",\"password\":"
               "\"\",\"rules\":[]}]}\r\n");
 }
 
