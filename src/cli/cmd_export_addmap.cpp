@@ -27,10 +27,8 @@ int cmdExportAddmap(Context &ctx) {
     try {
         mbus::NodeList nodes =
             mbus::readNetwork(network, shell::capabilitiesOf(ctx.productType).wirelessMBus);
-        // The editor saves no network over the budget; no map is written for one either.
-        if (auto warning = mbus::checkBudget(nodes))
+        if (auto warning = mbus::exportAddressMap(nodes, out))
             return dataError(ctx, warning->render([](int i) { return shell::LanguageTable::builtin(i); }));
-        mbus::Export_Add_Map(nodes, out);
         if (ctx.json)
             printJson(json::Value(json::Value::Object{{"file", files::toUtf8(out)},
                                                       {"nodes", int(nodes.size())},

@@ -371,7 +371,7 @@ int cmdWmbusListen(Context &ctx) {
         return dataError(ctx, engine.lastError());
     const auto listening = [&] { return engine.Step_Scan() == 134 || engine.Step_Scan() == 320; };
     bool aborted = false;
-    enum class KeyState { Waiting, Programmed, Refused };
+    enum class KeyState { Waiting, Sent, NoSlot };
     std::vector<KeyState> keyState(keys.size(), KeyState::Waiting);
     while (engine.FInScan() && !listening() && !abortOnInterrupt(engine, aborted))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -401,11 +401,11 @@ int cmdWmbusListen(Context &ctx) {
                     continue;
                 for (std::size_t i = 0; i < slaves.size(); ++i)
                     if (slaves[i].ALA_Address == keys[k].first) {
-                        // Refused while listening: the radio module has no free key slot.
+                        // Not taken while listening: the radio module has no free key slot.
                         const bool sent = engine.Insert_Wireless_Key(int(i), keys[k].second);
-                        keyState[k] = sent ? KeyState::Programmed : KeyState::Refused;
+                        keyState[k] = sent ? KeyState::Sent : KeyState::NoSlot;
                         if (sent)
-                            std::cerr << "key programmed for " << hex8(keys[k].first) << "\n";
+                            std::cerr << "sending key for " << hex8(keys[k].first) << "\n";
                         break;
                     }
             }
@@ -415,17 +415,27 @@ int cmdWmbusListen(Context &ctx) {
     const int result = waitForEnd(engine, false);
     if (InterruptGuard::interrupted())
         return interruptedExit();
+    const auto slaves = engine.wirelessSlaves();
+    // Whatever ended the run, each key given gets its outcome.
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string id = hex8(keys[k].first);
+        const auto slave = std::find_if(slaves.begin(), slaves.end(), [&](const TSlave_wMBus &x) {
+            return x.ALA_Address == keys[k].first;
+        });
+        if (keyState[k] == KeyState::NoSlot)
+            std::cerr << "key for " << id << " not programmed: the radio module has no free key slot\n";
+        else if (keyState[k] == KeyState::Waiting)
+            std::cerr << "key for " << id << " not programmed: the meter was never heard\n";
+        else if (slave != slaves.end() && slave->Key_Refused)
+            std::cerr << "key for " << id << " not programmed: refused by the radio module\n";
+        else if (result == 2)
+            std::cerr << "key for " << id << " not confirmed: the gateway stopped answering\n";
+        else
+            std::cerr << "key programmed for " << id << "\n";
+    }
     if (result == 2)
         return dataError(ctx, shell::LanguageTable::builtin(3629));
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (keyState[k] == KeyState::Refused)
-            std::cerr << "key for " << hex8(keys[k].first)
-                      << " not programmed: the radio module has no free key slot\n";
-        else if (keyState[k] == KeyState::Waiting)
-            std::cerr << "key for " << hex8(keys[k].first) << " not programmed: the meter was never heard\n";
-    }
 
-    const auto slaves = engine.wirelessSlaves();
     printSlaves(
         ctx, slaves, " wireless slave(s)", [](const TSlave_wMBus &x) { return wirelessSlaveJson(x); },
         [](const TSlave_wMBus &x) { printWirelessSlave(x); });

@@ -195,7 +195,10 @@ const std::vector<Command> &commandHelp() {
           {"--channel", "N", "radio channel"},
           {"--seconds", "N", "how long to listen"},
           {"--local-port", "N", "local UDP port (0: chosen by the system)"},
-          {"--key", "ADDRESS=HEX", "a meter's key (32 hex digits); may be repeated"},
+          {"--key", "ADDRESS=HEX",
+           "a meter's key (32 hex digits), sent to the radio module when the meter is heard; may be "
+           "repeated; each key's outcome (programmed, refused by the module, meter never heard) is "
+           "reported at the end"},
           {"--save", "PROJECT", "write the meters heard into the project's M_Bus.xml"},
           {"--append", "", "with --save: keep the nodes the file has"}},
          {{"wmbus-listen --gateway 127.0.0.1 --port 10000 --mode T --seconds 30",

@@ -89,6 +89,14 @@ check "Ctrl-C while listening exits 130" '[ $rc -eq 130 ]'
 check "configuration mode left after Ctrl-C" '[ "$(disabled Configuration)" -eq $((before + 1)) ]'
 stop_sim
 
+# A radio module that refuses keys: the run listens on and says so at the end.
+start_sim --telegrams "$fx/telegrams" --radio-module 0 --refuse-keys
+"$cli" wmbus-listen --gateway 127.0.0.1 --port "$port" --local-port 0 --mode T --channel 1 --seconds 2 \
+    --key 11111111=000102030405060708090A0B0C0D0E0F --json >"$dir/out" 2>"$dir/err"; rc=$?
+check "a refused key still exits 0 with the meters heard" '[ $rc -eq 0 ] && grep -qF "\"address\":\"11111111\"" "$dir/out"'
+check "a refused key is reported" 'grep -qF "key for 11111111 not programmed: refused by the radio module" "$dir/err" && ! grep -qF "key programmed" "$dir/err"'
+stop_sim
+
 # A gateway that never answers.
 out="$("$cli" mbus-scan --gateway 127.0.0.1 --command-port "$port" --addresses 1 --json 2>/dev/null)"; rc=$?
 check "silent gateway exits 1" '[ $rc -eq 1 ]'

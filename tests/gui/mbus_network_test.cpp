@@ -267,6 +267,15 @@ private slots:
         QCOMPARE(p.prompts.records.back().icon, Prompts::Icon::Warning);
         QVERIFY(w.d.isVisible());
         QCOMPARE(files::readFile(p.file()), before);
+        // Export Add Map warns the same way and writes no map.
+        const std::size_t asked = p.prompts.records.size();
+        p.prompts.paths = {files::toUtf8(p.path() / "map")};
+        w.click(w.d.Btn_Export_Add_Map);
+        QCOMPARE(p.prompts.records.size(), asked + 1);
+        QCOMPARE(p.prompts.records.back().icon, Prompts::Icon::Warning);
+        QVERIFY(p.prompts.lastText().starts_with("Warning!! Bytes Used"));
+        QVERIFY(!fs::exists(p.path() / "map.csv"));
+        p.prompts.paths.clear();
 
         // One byte less saves.
         w.d.selectItem(0, int(w.d.nodes()[0].Var_List.size()) - 1);

@@ -72,6 +72,17 @@ QString ipText(const TFScanDecode &w) {
     return parts.join('.');
 }
 
+// Double-clicks a row's key entry and types the test key into the dialog.
+void insertKey(TFScanDecode &w, int row) {
+    test::onNextModal([](QDialog *d) {
+        auto *key = qobject_cast<TFInsertKeyWireless *>(d);
+        QVERIFY(key);
+        key->E_Key->setText(kKeyText);
+        key->accept();
+    });
+    w.Insert_Key(row);
+}
+
 int count(const std::string &text, const std::string &what) {
     int n = 0;
     for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
@@ -235,13 +246,7 @@ private slots:
         QVERIFY(w.VST_Wireless->topLevelItem(0)->text(0).contains("Secondary Address = 11111111"));
         test::screenshot(&w, "scan_decode_wireless_grid");
 
-        test::onNextModal([](QDialog *d) {
-            auto *key = qobject_cast<TFInsertKeyWireless *>(d);
-            QVERIFY(key);
-            key->E_Key->setText(kKeyText);
-            key->accept();
-        });
-        w.Insert_Key(1);
+        insertKey(w, 1);
         // The module is programmed, then the meter's next telegram is read.
         QTRY_COMPARE_WITH_TIMEOUT(w.ASG_Wireless->item(1, 12)->text(), QString(""), 10000);
         QVERIFY(!gw.model().keys().empty());
@@ -257,6 +262,34 @@ private slots:
         const std::string xml = files::readFile(w.FileName_MBus);
         QCOMPARE(count(xml, "<Nodo "), 3);
         QVERIFY(xml.find("wMBus_Add") != std::string::npos);
+    }
+
+    void keyRefusedByTheModuleIsSaidAndListeningGoesOn() {
+        test::TempProject app;
+        sim::GatewayConfig c;
+        c.radioModule = 1;
+        c.refusesKeys = true;
+        c.telegrams = {
+            mbus::parseHex("1E442D2C7856341201077A2A001005CEF139A8AB9B2D3F80C6920E6C54E94E").value()};
+        sim::GatewaySimulator gw(c);
+        Window win(app, gw, 1);
+        TFScanDecode &w = win.w;
+        w.CB_ScanMethod->setCurrentIndex(1);
+        w.E_Port->setText(QString::number(gw.port()));
+        w.Btn_StartScan->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.ASG_Wireless->item(0, 12) != nullptr, 10000);
+        insertKey(w, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.prompts.texts().empty(), 10000);
+        QCOMPARE(QString::fromStdString(app.prompts.texts().back()),
+                 QString("Error!! Key for 12345678 refused by the radio module"));
+        w.ASG_Wireless->setCurrentCell(0, 0);
+        QVERIFY(
+            w.VST_Wireless->topLevelItem(0)->child(0)->text(0).endsWith("key refused by the radio module"));
+        QCOMPARE(w.ASG_Wireless->item(0, 12)->text(), QString("Yes (no key)"));
+        QCOMPARE(w.view(), TFScanDecode::View::WirelessListening);
+        w.Btn_StopScan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.view(), TFScanDecode::View::WirelessResult, 10000);
+        QCOMPARE(app.prompts.texts().size(), std::size_t(1)); // a refusal is said once
     }
 
     void keyDialogChecks() {

@@ -209,6 +209,8 @@ std::vector<Answer> GatewayModel::handleModule(std::span<const uint8_t> r) {
         if (s.starts_with("ATS") && s.back() == '\r' && s.find('=') != std::string::npos) {
             const int reg = std::stoi(s.substr(3));
             const int value = std::stoi(s.substr(s.find('=') + 1));
+            if (reg == 460 && m_config.refusesKeys)
+                return {{text("ERROR\r")}};
             m_registers[reg] = value;
             if (reg == 460) {
                 Bytes key;
@@ -240,8 +242,10 @@ std::vector<Answer> GatewayModel::handleModule(std::span<const uint8_t> r) {
         m_expect = Expect::Command;
         return {prompt};
     case Expect::KeyK:
-        m_keys[m_slot] = Bytes(r.begin(), r.end());
         m_expect = Expect::Command;
+        if (m_config.refusesKeys)
+            return {{text("ERROR\r")}};
+        m_keys[m_slot] = Bytes(r.begin(), r.end());
         return {prompt};
     case Expect::BytesA:
         m_expect = Expect::Command;

@@ -37,6 +37,7 @@ struct GatewayConfig {
     uint8_t rssi = 0x44;
     uint8_t tableFirstByte = 0x00; ///< first byte of module type 1's 257-byte answer (0xFF: telegram-shaped)
     std::size_t oversizeFirst = 0; ///< a datagram of this length goes out before the first answer
+    bool refusesKeys = false;      ///< the radio module answers a key with an error and keeps none
 };
 
 /// An answer of the model and how late it leaves.

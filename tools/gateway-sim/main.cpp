@@ -19,11 +19,12 @@ volatile std::sig_atomic_t g_stop = 0;
 int usage(const std::string &why) {
     std::cerr << "velmoran-gateway-sim: " << why << "\n"
               << "usage: velmoran-gateway-sim [--meters DIR] [--telegrams DIR] [--radio-module 0|1]\n"
-              << "                            [--port N] [--host ADDRESS]\n"
+              << "                            [--port N] [--host ADDRESS] [--refuse-keys]\n"
               << "  --meters DIR      one meter per *.hex file (long frames, one after the other)\n"
               << "  --telegrams DIR   wireless telegrams (*.hex, L field first) sent while listening\n"
               << "  --port N          UDP port of the gateway (default 10000)\n"
-              << "  --host ADDRESS    address to listen on (default 127.0.0.1)\n";
+              << "  --host ADDRESS    address to listen on (default 127.0.0.1)\n"
+              << "  --refuse-keys     the radio module answers every key with an error\n";
     return 2;
 }
 
@@ -37,6 +38,10 @@ int main(int argc, char **argv) {
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
+            if (a == "--refuse-keys") {
+                config.refusesKeys = true;
+                continue;
+            }
             if (i + 1 >= argc)
                 return usage("option " + a + " needs a value");
             const std::string v = argv[++i];

@@ -175,6 +175,9 @@ std::string addressMapCsv(const NodeList &nodes);
 std::string addressMapFileName(std::string name);
 /// Writes the map atomically. Throws files::FileError.
 void Export_Add_Map(const NodeList &nodes, const std::filesystem::path &file);
+/// The map as the editor and the command line export it: nothing is written for a network
+/// over the byte budget (checkBudget's warning is returned), else the map. Throws files::FileError.
+CheckResult exportAddressMap(const NodeList &nodes, const std::filesystem::path &file);
 
 /// The options of a save from the scan window (TSaveConfXML) and the
 /// Check_BCD flag.

@@ -66,4 +66,12 @@ void Export_Add_Map(const NodeList &nodes, const std::filesystem::path &file) {
     files::writeFileAtomic(file, addressMapCsv(nodes), files::Readers::Everyone, files::Links::Follow);
 }
 
+CheckResult exportAddressMap(const NodeList &nodes, const std::filesystem::path &file) {
+    // The device takes no network over the budget, so no map is made for one either.
+    if (auto warning = checkBudget(nodes))
+        return warning;
+    Export_Add_Map(nodes, file);
+    return std::nullopt;
+}
+
 } // namespace velmoran::mbus

@@ -166,6 +166,7 @@ bool TMBusScanDecode::openLink(const LinkSpec &link, bool wireless) {
     m_stepScan = 0;
     m_pauseUntil.reset();
     m_script.clear();
+    m_pendingKey.reset();
     m_exchangeSent = false;
     m_endKind = 0;
     Index_Device = -1;
@@ -709,6 +710,8 @@ void TMBusScanDecode::buildKeyProgramming(const TSlave_wMBus &slave, const crypt
             m_script.push_back({std::move(c), Expect::Text, "OK\r", m_timing.commandMs, state});
             state = std::min(state + 2, 220);
         }
+        for (Exchange &ex : m_script)
+            ex.carriesKey = true;
         m_script.push_back({io::textBytes("ATO\r"), Expect::Text, "OK\r", m_timing.commandMs, 132});
         return;
     }
@@ -732,10 +735,33 @@ void TMBusScanDecode::buildKeyProgramming(const TSlave_wMBus &slave, const crypt
     prompt({'A'}, 414);
     slotNumber(416);
     prompt({0x00, 0x40}, 418);
+    for (Exchange &ex : m_script)
+        ex.carriesKey = true;
     m_script.push_back({{'X'}, Expect::Nothing, "", 0, 318});
 }
 
+void TMBusScanDecode::refuseKey() {
+    const PendingKey pending = *m_pendingKey;
+    m_pendingKey.reset();
+    std::optional<TSlave_wMBus> copy;
+    m_wireless.update([&](auto &list) {
+        if (pending.index < 0 || std::size_t(pending.index) >= list.size())
+            return;
+        // The module keeps what it held before, so the slave shows that again.
+        TSlave_wMBus &s = list[std::size_t(pending.index)];
+        s.Enable_Key = pending.enable;
+        s.Key = pending.key;
+        s.Key_Refused = true;
+        copy = s;
+    });
+    if (copy && m_onWireless)
+        m_pendingCalls.push_back(
+            [f = m_onWireless, index = pending.index,
+             c = m_wirelessSettings.FromDLL ? std::optional<TSlave_wMBus>() : copy] { f(index, c); });
+}
+
 void TMBusScanDecode::startListening() {
+    m_pendingKey.reset();
     Step = m_radioModule == rmTelit ? 134 : 320;
     Wireless_Receive_Message = true;
     m_keying = false;
@@ -755,6 +781,8 @@ bool TMBusScanDecode::Insert_Wireless_Key(int index, const crypto::Key &key) {
                 return std::nullopt;
             s.RadioCrafts_Ind_Tab_Decript = Index_RadioCrafts_Position_Used++;
         }
+        m_pendingKey = PendingKey{index, s.Enable_Key, s.Key};
+        s.Key_Refused = false;
         s.Enable_Key = true;
         s.Key = key;
         return s;
@@ -829,6 +857,13 @@ Clock::time_point TMBusScanDecode::stepExchange(Clock::time_point now) {
         break;
     }
     m_exchangeSent = false;
+    if (!ok && arrived && ex.carriesKey && m_pendingKey) {
+        // The module answered but took no key: leave its command mode and listen on.
+        refuseKey();
+        while (m_script.size() > 1)
+            m_script.pop_front();
+        return now;
+    }
     if (!ok) {
         m_script.clear();
         m_result = 2;

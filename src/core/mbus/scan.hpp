@@ -156,6 +156,9 @@ public:
     void Abort_Scan();
     /// Programs a key for the wireless slave at index. Only while listening;
     /// false otherwise, for an unknown slave, or when module type 1 has no free slot.
+    /// When the module answers the key with an error, the slave gets its former key
+    /// back and Key_Refused (reported through the wireless callback), and listening
+    /// goes on; a module that stops answering ends the run with result 2.
     bool Insert_Wireless_Key(int index, const crypto::Key &key);
 
     bool FInScan() const { return m_inScan.load(); }
@@ -186,6 +189,13 @@ private:
         std::string text;
         int timeoutMs = 0;
         int state = 0;
+        bool carriesKey = false; ///< an error answer here is the module refusing the key
+    };
+    /// The key being programmed and what the slave held before, for when the module refuses it.
+    struct PendingKey {
+        int index = -1;
+        bool enable = false;
+        crypto::Key key{};
     };
 
     bool openLink(const LinkSpec &link, bool wireless);
@@ -217,6 +227,7 @@ private:
     void nextRequestForAddress();
     void buildModuleSetup();
     void buildKeyProgramming(const TSlave_wMBus &slave, const crypto::Key &key);
+    void refuseKey();
     void startListening();
     void decodeTelegrams();
 
@@ -251,6 +262,7 @@ private:
     bool m_exchangeSent = false;
     int m_listenState = 0;
     int Index_RadioCrafts_Position_Used = 1;
+    std::optional<PendingKey> m_pendingKey;
     std::vector<std::function<void()>> m_pendingCalls;
 
     std::atomic<bool> m_inScan{false};

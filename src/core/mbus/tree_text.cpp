@@ -31,7 +31,8 @@ std::string slaveRowText(const TSlave_wMBus &s) {
 }
 
 std::string decryptionRowText(const TSlave_wMBus &s) {
-    return "Decryption = " + decryptionText(s.Decryption, s.SecurityMode) + " - MAC = " + macText(s.Mac);
+    return "Decryption = " + decryptionText(s.Decryption, s.SecurityMode) + " - MAC = " + macText(s.Mac) +
+           (s.Key_Refused ? " - key refused by the radio module" : "");
 }
 
 std::string recordRowText(const TVariable_MBus &v) {

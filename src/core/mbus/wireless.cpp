@@ -408,10 +408,12 @@ int Decode_Wireless_Frame(std::vector<TSlave_wMBus> &slaves, std::span<const uin
         const crypto::Key key = slave.Key;
         const int32_t slot = slave.RadioCrafts_Ind_Tab_Decript;
         const bool enable = slave.Enable;
+        const bool refused = slave.Key_Refused;
         slave = std::move(seen);
         slave.Key = key;
         slave.RadioCrafts_Ind_Tab_Decript = slot;
         slave.Enable = enable;
+        slave.Key_Refused = refused;
         return index;
     }
     const crypto::Key key = slave.Key;

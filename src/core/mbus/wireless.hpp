@@ -57,6 +57,7 @@ struct TSlave_wMBus {
     bool Enable_Key = false;
     crypto::Key Key{};
     int32_t RadioCrafts_Ind_Tab_Decript = -1;
+    bool Key_Refused = false; ///< the radio module answered the last key sent for this meter with an error
     std::vector<TVariable_MBus> List_Var;
 
     // What the last telegram said about itself, beside the fields above.

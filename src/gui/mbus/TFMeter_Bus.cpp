@@ -699,14 +699,21 @@ void TFMeter_Bus::Btn_Import_Network_Click() {
 }
 
 void TFMeter_Bus::Btn_Export_Add_Map_Click() {
+    // Said before a file is chosen, as OK says it: no map for a network the device cannot take.
+    if (auto warning = checkBudget(Nodi_List)) {
+        m_ctx.show(*warning);
+        return;
+    }
     auto chosen = m_ctx.prompts.saveFile("Export Add Map", files::toUtf8(m_ctx.projectFolder),
                                          "comma-separated value (*.csv)");
     if (!chosen)
         return;
     std::string name = addressMapFileName(*chosen);
     try {
-        Export_Add_Map(Nodi_List, files::u8path(name));
-        m_ctx.showWritten("The address map", files::u8path(name));
+        if (auto warning = exportAddressMap(Nodi_List, files::u8path(name)))
+            m_ctx.show(*warning);
+        else
+            m_ctx.showWritten("The address map", files::u8path(name));
     } catch (const files::FileError &e) {
         m_ctx.prompts.error("The file " + files::toUtf8(e.file()) + " could not be saved: " + e.reason());
     }

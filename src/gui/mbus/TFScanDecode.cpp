@@ -3,6 +3,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/io/serial.hpp"
+#include "core/mbus/decoder.hpp"
 #include "core/mbus/network.hpp"
 #include "core/mbus/scan_options.hpp"
 #include "core/mbus/tree_text.hpp"
@@ -502,6 +503,7 @@ void TFScanDecode::onWirelessSlave(int index, const std::optional<mbus::TSlave_w
         return;
     if (std::size_t(index) >= m_wireless.size())
         m_wireless.resize(std::size_t(index) + 1);
+    const bool newlyRefused = slave->Key_Refused && !m_wireless[std::size_t(index)].Key_Refused;
     m_wireless[std::size_t(index)] = *slave;
     if (ASG_Wireless->rowCount() <= index)
         ASG_Wireless->setRowCount(index + 1);
@@ -514,6 +516,9 @@ void TFScanDecode::onWirelessSlave(int index, const std::optional<mbus::TSlave_w
     }
     if (ASG_Wireless->currentRow() == index)
         showWirelessTree(index);
+    if (newlyRefused)
+        m_ctx.show(Message::lit("Error!! Key for " + mbus::secondaryAddressText(slave->ALA_Address) +
+                                " refused by the radio module"));
 }
 
 void TFScanDecode::showWirelessTree(int row) {

@@ -519,6 +519,55 @@ TEST(MbusNetworkChecks, NodeAndVariableEntry) {
     EXPECT_EQ(panelNumber(""), -1);
 }
 
+// Numbers the node table keeps in one byte are refused when a byte cannot hold them (never cut to fit),
+// naming the node and variable as the tree shows them; a disabled node or variable is not sent, so
+// it is not refused.
+TEST(MbusNetworkChecks, TheWholeNetworkNamesNodeAndVariable) {
+    NodeList nodes(2);
+    nodes[0].Node_ID_Primary = 1;
+    nodes[0].Description = "Heat";
+    nodes[1].Node_ID_Primary = 2;
+    nodes[1].Description = "Water";
+    nodes[1].Var_List.resize(2);
+    nodes[1].Var_List[1].Description = "Flow";
+    ASSERT_EQ(checkNetwork(nodes), std::nullopt);
+    struct Case {
+        const char *name;
+        void (*edit)(NodeList &);
+        const char *expected; ///< nullptr: passes
+    };
+    const char *flow = "Node 2 (ID 2 - Water), variable 2 (VAR - Flow): ";
+    const Case cases[] = {
+        {"function field 300", [](NodeList &n) { n[1].Var_List[1].Function_Field = 300; },
+         "Function_Field 300 does not fit the device image (0 to 255)"},
+        {"length 256", [](NodeList &n) { n[1].Var_List[1].Length = 256; },
+         "Length 256 does not fit the device image (0 to 255)"},
+        {"length 255", [](NodeList &n) { n[1].Var_List[1].Length = 255; }, nullptr},
+        {"a disabled variable",
+         [](NodeList &n) { n[1].Var_List[1].Function_Field = 300, n[1].Var_List[1].Enable = false; },
+         nullptr},
+        {"a variable of a disabled node",
+         [](NodeList &n) { n[1].Var_List[1].Dimension = 256, n[1].Enable = false; }, nullptr},
+        {"swap 256", [](NodeList &n) { n[0].Swap_Ident = 256; },
+         "Node 1 (ID 1 - Heat): Swap_Ident 256 does not fit the device image (0 to 255)"},
+        {"swap 256 of a disabled node", [](NodeList &n) { n[0].Swap_Ident = 256, n[0].Enable = false; },
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        NodeList n = nodes;
+        c.edit(n);
+        const CheckResult r = checkNetwork(n);
+        if (!c.expected) {
+            EXPECT_EQ(r, std::nullopt) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(r) << c.name;
+        const std::string expected =
+            std::string(c.expected).starts_with("Node ") ? c.expected : flow + std::string(c.expected);
+        EXPECT_EQ(r->prefix + r->literal, expected) << c.name;
+    }
+}
+
 TEST(MbusNetworkChecks, NewNodeIdDialog) {
     NodeList nodes(2);
     nodes[0].Node_ID_Primary = 5;

@@ -119,6 +119,49 @@ TEST(WirelessScan, BothModuleTypesListenDecodeAndProgramKeys) {
     }
 }
 
+TEST(WirelessScan, AKeyTheModuleRefusesIsReportedAndListeningGoesOn) {
+    for (const int module : {0, 1}) {
+        SCOPED_TRACE("module type " + std::to_string(module));
+        sim::GatewayConfig c;
+        c.radioModule = module;
+        c.refusesKeys = true;
+        c.telegrams = {encryptedTelegram()};
+        sim::GatewaySimulator gw(c);
+        TMBusScanDecode engine(fastTiming());
+        std::mutex m;
+        std::vector<TSlave_wMBus> reported;
+        engine.setCallbacks(nullptr, [&](int, std::optional<TSlave_wMBus> slave) {
+            std::lock_guard lock(m);
+            reported.push_back(*slave);
+        });
+        ASSERT_TRUE(engine.Start_Scan_Wireless(overGateway(gw)));
+        ASSERT_TRUE(waitFor([&] { return engine.wirelessSlaves().size() == 1 && listening(engine); }));
+        ASSERT_TRUE(engine.Insert_Wireless_Key(0, kKey));
+        ASSERT_TRUE(waitFor([&] {
+            std::lock_guard lock(m);
+            return !reported.empty() && reported.back().Key_Refused;
+        }));
+        // The module holds no key, so neither does the slave; the run listens on.
+        ASSERT_TRUE(waitFor([&] { return listening(engine); }));
+        EXPECT_TRUE(engine.FInScan());
+        const TSlave_wMBus slave = engine.wirelessSlaves()[0];
+        EXPECT_TRUE(slave.Key_Refused);
+        EXPECT_FALSE(slave.Enable_Key);
+        EXPECT_TRUE(gw.model().keys().empty());
+        // Telegrams heard after the refusal stay encrypted and keep the refusal on record.
+        ASSERT_TRUE(waitFor([&] {
+            std::lock_guard lock(m);
+            return reported.size() >= 3u;
+        }));
+        EXPECT_TRUE(engine.wirelessSlaves()[0].Cripted);
+        EXPECT_TRUE(engine.wirelessSlaves()[0].Key_Refused);
+
+        engine.Stop_Scan();
+        ASSERT_TRUE(waitIdle(engine));
+        EXPECT_EQ(engine.FResult(), 1) << "a refused key is no silent gateway";
+    }
+}
+
 TEST(WirelessScan, ModesN1AndN2SkipThreeRegistersOfModuleTypeZero) {
     sim::GatewayConfig c;
     c.radioModule = 0;
