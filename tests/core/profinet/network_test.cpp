@@ -210,6 +210,31 @@ TEST(ProfinetNetwork, SavedSlotsAreMatchedByNumberAndWhatNoLongerFitsIsNamed) {
     EXPECT_EQ(net.validate()->literal, net.notApplied.front());
 }
 
+TEST(ProfinetNetwork, ADeviceOfTensOfThousandsOfSlotsKeepsItsChoices) {
+    // 65,536 slots, 65,535 subslots in slot 0: each saved one is found by its number.
+    test::TempDir dir;
+    const fs::path gsdmlFolder = dir.path / kProjectGsdmlFolder;
+    std::string reason;
+    auto g = copyIntoProject(fs::path(VELMORAN_FIXTURES) / "gsdml_hostile" /
+                                 "GSDML-V2.4-Trevik-WideSlots-20240101.xml",
+                             gsdmlFolder, reason);
+    ASSERT_TRUE(g) << reason;
+    PROFINET_Network net;
+    net.devices.push_back(newDevice(g, g->AccessPoints().front()));
+    auto &last = net.devices[0]->SlotList.back();
+    last.chooseModule(last.ModulesList.front());
+    const fs::path file = dir.path / "PROFINET_Master_Network.xml";
+    saveNetwork(net, file, kVersion);
+    PROFINET_Network loaded = loadNetwork(file, gsdmlFolder);
+    ASSERT_EQ(loaded.devices.size(), 1u);
+    EXPECT_TRUE(loaded.notApplied.empty());
+    const auto &slots = loaded.devices[0]->SlotList;
+    ASSERT_EQ(slots.size(), 65536u);
+    ASSERT_TRUE(slots.back().Selected_Module);
+    EXPECT_EQ(slots.back().Selected_Module->FID, "M_A");
+    EXPECT_FALSE(slots[65534].Selected_Module);
+}
+
 TEST(ProfinetNetwork, DevicesWithoutTheirGsdmlAreLeftOutByName) {
     Project p;
     p.write(golden());
