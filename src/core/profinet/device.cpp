@@ -892,28 +892,32 @@ std::string TPROFINET_Device::defaultNameOfStation() const {
     return nameOfStationFrom(FDeviceName);
 }
 
-CheckResult checkIPAddress(std::string_view ip) {
-    int value[4] = {};
-    int fields = 0;
+std::optional<std::array<int, 4>> parseIPAddress(std::string_view ip) {
+    std::array<int, 4> value{};
     std::size_t start = 0;
-    for (; fields < 4; ++fields) {
+    for (std::size_t fields = 0; fields < value.size(); ++fields) {
         std::size_t dot = ip.find('.', start);
         std::string field = text::trim(
             ip.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         // Decimal only: no sign, and no leading zero that some readers take for octal.
         if (!digits(field, 1, 3) || (field.size() > 1 && field[0] == '0'))
-            return Message::text(2032);
+            return std::nullopt;
         value[fields] = std::stoi(field);
         if (value[fields] > 255)
-            return Message::text(2032);
+            return std::nullopt;
         if (dot == std::string_view::npos)
-            break;
+            return fields == 3 ? std::optional(value) : std::nullopt;
         start = dot + 1;
     }
-    if (fields != 3)
+    return std::nullopt; // a fifth field
+}
+
+CheckResult checkIPAddress(std::string_view ip) {
+    auto value = parseIPAddress(ip);
+    if (!value)
         return Message::text(2032);
     // A device needs an address of its own: not "this network", loopback, multicast or broadcast.
-    if (value[0] == 0 || value[0] == 127 || value[0] >= 224)
+    if ((*value)[0] == 0 || (*value)[0] == 127 || (*value)[0] >= 224)
         return Message::text(2032);
     return std::nullopt;
 }

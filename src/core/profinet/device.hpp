@@ -13,8 +13,10 @@
 #include "core/common/message.hpp"
 #include "core/profinet/gsdml.hpp"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -253,6 +255,9 @@ std::string nameOfStationFrom(std::string_view text);
 /// taken) that address a single host: not 0.x.x.x, loopback, multicast or
 /// broadcast.
 CheckResult checkIPAddress(std::string_view ip);
+/// The four numbers of an address in the form checkIPAddress takes (any
+/// address of that form, host or not); none for other text.
+std::optional<std::array<int, 4>> parseIPAddress(std::string_view ip);
 /// The refusal of an update time: text 2033 followed by the minimum in ms.
 Message updateTimeRefusal(const TPROFINET_Device &device);
 

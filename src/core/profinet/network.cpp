@@ -469,6 +469,15 @@ std::string describeDropped(const DroppedDevice &d) {
 
 namespace {
 
+/// Whether two texts name one address: as the numbers they stand for, so
+/// "10.1.2. 3" is "10.1.2.3"; texts that are no address compare as trimmed text.
+bool sameIPAddress(std::string_view a, std::string_view b) {
+    auto x = parseIPAddress(a), y = parseIPAddress(b);
+    if (x && y)
+        return *x == *y;
+    return !x && !y && text::trim(a) == text::trim(b);
+}
+
 /// The first parameter value the device would refuse, named by slot, subslot and parameter.
 std::optional<std::string> parameterRefusal(const TPROFINET_Device &dev) {
     for (const auto &slot : dev.SlotList)
@@ -527,7 +536,7 @@ CheckResult PROFINET_Network::validate() const {
             const auto &a = *devices[i], &b = *devices[j];
             std::string both = deviceWhere(static_cast<int>(i), a.FDeviceName) + " and " +
                                deviceWhere(static_cast<int>(j), b.FDeviceName);
-            if (text::trim(a.FIPAddress) == text::trim(b.FIPAddress))
+            if (sameIPAddress(a.FIPAddress, b.FIPAddress))
                 return Message::lit(both + " have the same IP Address " + text::trim(a.FIPAddress));
             if (a.FNameOfStation == b.FNameOfStation)
                 return Message::lit(both + " have the same Name of Station " + a.FNameOfStation);
@@ -541,7 +550,7 @@ std::string sameAddressOrName(const PROFINET_Network &network, const TPROFINET_D
         const auto &other = *network.devices[i];
         if (&other == &device)
             continue;
-        if (!ip.empty() && text::trim(other.FIPAddress) == text::trim(ip))
+        if (!ip.empty() && sameIPAddress(other.FIPAddress, ip))
             return deviceWhere(static_cast<int>(i), other.FDeviceName) + " already has the IP Address " +
                    text::trim(ip);
         if (!nameOfStation.empty() && other.FNameOfStation == nameOfStation)

@@ -319,11 +319,17 @@ TEST(ProfinetNetwork, ValidateReportsTheFirstDeviceProblem) {
     EXPECT_FALSE(net.validate());
 
     // Two devices with one address or one name cannot both be reached.
-    b.FIPAddress = " 10.1.2.3";
-    ASSERT_TRUE(net.validate());
-    EXPECT_EQ(render(*net.validate()),
-              "Device #0 (\"Head P1\") and Device #1 (\"Head P0\") have the same IP Address 10.1.2.3");
-    EXPECT_NE(sameAddressOrName(net, b, b.FIPAddress, ""), "");
+    // Blanks around a field are taken, so the address is what is compared, not the text.
+    for (const char *same : {" 10.1.2.3", "10.1.2. 3", "10 . 1.2.3 "}) {
+        SCOPED_TRACE(same);
+        b.FIPAddress = same;
+        ASSERT_TRUE(net.validate());
+        EXPECT_EQ(render(*net.validate()),
+                  "Device #0 (\"Head P1\") and Device #1 (\"Head P0\") have the same IP Address 10.1.2.3");
+        EXPECT_NE(sameAddressOrName(net, b, b.FIPAddress, ""), "");
+        EXPECT_NE(sameAddressOrName(net, a, same, ""), "");
+    }
+    EXPECT_EQ(sameAddressOrName(net, a, "10.1.2.30", ""), "");
     EXPECT_EQ(sameAddressOrName(net, a, "", "head-p0"),
               "Device #1 (\"Head P0\") already has the Name of Station head-p0");
     EXPECT_EQ(sameAddressOrName(net, b, "", "head-p0"), "");
