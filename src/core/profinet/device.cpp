@@ -230,6 +230,12 @@ int TPROFINET_Subslot::GetIndexSubmodule(std::string_view name) const {
 void TPROFINET_Subslot::chooseSubmodule(const TPROFINET_Submodule *submodule) {
     Selected_SubModule = submodule;
     ParametersList = submodule ? submodule->ParametersList : std::vector<TParametersGroup>{};
+    if (!submodule) {
+        // Options and mnemonic belong to the submodule's data: none is left to map.
+        FStatus = false;
+        FWord_Pos = false;
+        FMnemonic.clear();
+    }
 }
 
 std::string TPROFINET_Module::choiceName() const {

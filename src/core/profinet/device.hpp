@@ -100,7 +100,7 @@ struct TPROFINET_Subslot {
     /// Position of the first allowed submodule named exactly name; -1 when none.
     int GetIndexSubmodule(std::string_view name) const;
     /// Chooses an allowed submodule (null: none) and takes a fresh copy of its
-    /// parameter groups (none without a submodule).
+    /// parameter groups; none clears the options and the mnemonic as well.
     void chooseSubmodule(const TPROFINET_Submodule *submodule);
     /// What the list offers for each allowed submodule, in order: its name,
     /// with its ID added where two would read the same.

@@ -244,9 +244,10 @@ void writeSubslot(pugi::xml_node parent, const TPROFINET_Subslot &sub) {
     set(n, "QuantityIn", sub.FQuantityIn);
     set(n, "StartAddOut", sub.FStartAddOut);
     set(n, "QuantityOut", sub.FQuantityOut);
-    set(n, "Status", yesNo(sub.FStatus));
-    set(n, "Word_Pos", yesNo(sub.FWord_Pos));
-    set(n, "Mnemonic", sub.FMnemonic);
+    // Without a submodule there is no data to map or name: the options read as unset.
+    set(n, "Status", yesNo(s && sub.FStatus));
+    set(n, "Word_Pos", yesNo(s && sub.FWord_Pos));
+    set(n, "Mnemonic", s ? sub.FMnemonic : std::string());
     if (sub.ParametersList.empty())
         return;
     pugi::xml_node params = n.append_child("Parameters");

@@ -92,6 +92,24 @@ TEST(ProfinetNetwork, TwoConfiguredDevicesRoundTripAgainstTheGoldenFile) {
     EXPECT_EQ(files::readFile(p.file()), golden());
 }
 
+TEST(ProfinetNetwork, ASubslotWithoutSubmoduleSavesNoOptionsOrMnemonic) {
+    Project p;
+    PROFINET_Network net = configured(p);
+    auto &sub = net.devices[0]->SlotList[3].SubSlotList[2];
+    sub.FStatus = true;
+    sub.chooseSubmodule(nullptr); // typed while SM_2 was chosen, then removed
+    EXPECT_FALSE(sub.FStatus);
+    EXPECT_FALSE(sub.FWord_Pos);
+    EXPECT_EQ(sub.FMnemonic, "");
+    // Left on a subslot without a submodule: not written, so the file reads back as saved.
+    sub.FWord_Pos = true;
+    sub.FMnemonic = "stale";
+    const std::string bytes = networkXml(net, kVersion);
+    EXPECT_EQ(bytes.find("stale"), std::string::npos);
+    p.write(bytes);
+    EXPECT_EQ(networkXml(p.load(), kVersion), bytes);
+}
+
 TEST(ProfinetNetwork, AccessPointsSharingANameAreKeptApartByTheirId) {
     test::TempDir dir;
     test::GsdmlDoc doc;
