@@ -99,8 +99,13 @@ void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const At
         for (std::size_t p = 0; p < values.size(); ++p) {
             AttributeReader at =
                 r.at("parameter group " + std::to_string(g + 1) + ", parameter " + std::to_string(p + 1));
-            grp.Parameters_List[p].FValue = at.text(values[p], "Value");
-            grp.Parameters_List[p].FMnemonic = at.text(values[p], "Mnemonic");
+            TParam &param = grp.Parameters_List[p];
+            param.FValue = at.text(values[p], "Value");
+            // Files written before values started at their defaults hold none: the device
+            // gets its default then, so that is what the editor shows and saves.
+            if (param.FValue.empty())
+                param.FValue = param.defaultValue();
+            param.FMnemonic = at.text(values[p], "Mnemonic");
         }
     }
 }
@@ -485,8 +490,7 @@ std::optional<std::string> parameterRefusal(const TPROFINET_Device &dev) {
         for (const auto &sub : slot.SubSlotList)
             for (const auto &grp : sub.ParametersList)
                 for (const auto &p : grp.Parameters_List) {
-                    // Files written before values started at their defaults hold none: the device keeps its
-                    // own.
+                    // A description without a default leaves the value empty: the device keeps its own.
                     if (p.FValue.empty())
                         continue;
                     if (std::string why = p.refusal(p.FValue); !why.empty())

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace velmoran::profinet {
 namespace {
 
@@ -253,6 +255,40 @@ TEST(ProfinetNetwork, ADeviceOfTensOfThousandsOfSlotsKeepsItsChoices) {
     EXPECT_FALSE(slots[65534].Selected_Module);
 }
 
+TEST(ProfinetNetwork, AnEmptySavedValueIsReadAsTheParameterDefault) {
+    VELMORAN_REQUIRE_CORPUS(corpus);
+    test::TempDir dir;
+    const fs::path gsdmlFolder = dir.path / kProjectGsdmlFolder;
+    std::string reason;
+    auto g = copyIntoProject(corpus / "gsdml" / "axopen" / "GSDML-V2.41-SIEMENS-RF18xC-20210415.xml",
+                             gsdmlFolder, reason);
+    ASSERT_TRUE(g) << reason;
+    PROFINET_Network net;
+    net.devices.push_back(newDevice(g, g->AccessPoints().front()));
+    // Written before values started at their defaults: every Value empty.
+    std::string bytes = networkXml(net, kVersion);
+    const std::string diag = "Name=\"Diagnostic messages device\"";
+    ASSERT_NE(bytes.find(diag), std::string::npos);
+    const std::regex value("Param Value=\"[^\"]*\"");
+    const fs::path file = dir.path / "PROFINET_Master_Network.xml";
+    files::writeFileAtomic(file, std::regex_replace(bytes, value, "Param Value=\"\""));
+
+    PROFINET_Network loaded = loadNetwork(file, gsdmlFolder);
+    ASSERT_EQ(loaded.devices.size(), 1u);
+    const TParam *found = nullptr;
+    for (const auto &slot : loaded.devices[0]->SlotList)
+        for (const auto &sub : slot.SubSlotList)
+            for (const auto &grp : sub.ParametersList)
+                for (const auto &p : grp.Parameters_List)
+                    if (p.FName == "Diagnostic messages device" && !found)
+                        found = &p;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->shownValue(), "On"); // not list entry 0, "Off"
+    EXPECT_EQ(found->shownValue(), found->shownDefault());
+    // Shown, checked and saved alike: the file again holds the default values.
+    EXPECT_EQ(networkXml(loaded, kVersion), bytes);
+}
+
 TEST(ProfinetNetwork, DevicesWithoutTheirGsdmlAreLeftOutByName) {
     Project p;
     p.write(golden());
@@ -310,7 +346,7 @@ TEST(ProfinetNetwork, ValidateReportsTheFirstDeviceProblem) {
         {"5", "\"5\" is not among the allowed values 10..1000"},
         {"70000", "\"70000\" is outside the range of Unsigned16 (0..65535)"},
         {"ten", "\"ten\" is not a number"},
-        {"", nullptr}, // saved before values started at the default: the device keeps its own
+        {"", nullptr}, // no default in the description: the device keeps its own
         {"0x20", nullptr},
     };
     for (const auto &[value, why] : values) {
