@@ -74,12 +74,13 @@ int cmdProfinetDevice(Context &ctx) {
         return dataError(ctx, ctx.args[0] + ": no access point with ID \"" + *dap + "\"");
     const TDeviceAccessPointItem &ap = g->AccessPoints()[static_cast<std::size_t>(index)];
     auto device = newDevice(g, ap);
-    for (const auto &w : device->Warnings)
-        std::cerr << ctx.args[0] << ": " << w << "\n";
-    if (ctx.json)
+    if (ctx.json) {
         std::cout << deviceJson(*dap, *device) << "\n";
-    else
+    } else {
         printDevice(*dap, *device);
+        for (const auto &w : deviceWarnings(*device))
+            std::cerr << ctx.args[0] << ": " << w << "\n";
+    }
     return kOk;
 }
 

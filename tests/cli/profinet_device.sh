@@ -23,6 +23,18 @@ check "unknown access point" '[ $rc -eq 1 ] && grep -q "no access point with ID 
 "$cli" profinet-device "$gsdml" >/dev/null 2>&1; rc=$?
 check "no --dap: usage" '[ $rc -eq 2 ]'
 
+# Value-list entries past 2^31-1 read as the reader reads them; the reader's warnings are passed on.
+wide="$fixtures/GSDML-V2.4-Trevik-WideValues-20240101.xml"
+out="$("$cli" --json profinet-device "$wide" --dap "DAP 1")"
+read="$("$cli" --json read-gsdml "$wide")"
+entry='{"value":4294967295,"text":"All channels"}'
+check "wide values as read-gsdml prints them" \
+    'grep -qF "$entry" <<<"$out" && grep -qF "$entry" <<<"$read" && grep -qF "\"value\":\"4294967295\"" <<<"$out"'
+check "reader warnings in --json" \
+    'grep -qF "\"warnings\":[\"ValueItem \\\"V_Mask\\\": Assign Content=\\\"abc\\\" is not a number; 0 is used\"]}" <<<"$out"'
+err="$("$cli" profinet-device "$wide" --dap "DAP 1" 2>&1 >/dev/null)"
+check "reader warnings on stderr" 'grep -qF "Assign Content=\"abc\" is not a number" <<<"$err"'
+
 # check walks the network file: devices, and devices whose GSDML is gone.
 mkdir -p "$dir/proj/GSDML"
 cp "$gsdml" "$dir/proj/GSDML/"

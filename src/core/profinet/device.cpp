@@ -16,14 +16,14 @@ namespace velmoran::profinet {
 
 // ---- parameters, subslots, slots -------------------------------------------------
 
-std::string TParam::GetDiscreteByValue(int value) const {
+std::string TParam::GetDiscreteByValue(std::int64_t value) const {
     for (const auto &d : DiscreteList)
         if (d.FValue == value)
             return d.FText;
     return {};
 }
 
-int TParam::GetValueByDiscrete(std::string_view text) const {
+std::int64_t TParam::GetValueByDiscrete(std::string_view text) const {
     for (const auto &d : DiscreteList)
         if (d.FText == text)
             return d.FValue;
@@ -33,7 +33,7 @@ int TParam::GetValueByDiscrete(std::string_view text) const {
 std::string TParam::shownValue() const {
     if (DiscreteList.empty())
         return FValue;
-    return GetDiscreteByValue(text::toIntDef(FValue, 0));
+    return GetDiscreteByValue(text::toInt64Def(FValue, 0));
 }
 
 namespace {
@@ -178,9 +178,9 @@ std::string TParam::defaultValue() const {
 
 std::string TParam::shownDefault() const {
     long long v = 0;
-    if (DiscreteList.empty() || !gsdmlToInt(FDefaultValue, v) || v < INT32_MIN || v > INT32_MAX)
+    if (DiscreteList.empty() || !gsdmlToInt(FDefaultValue, v))
         return FDefaultValue;
-    std::string t = GetDiscreteByValue(static_cast<int>(v));
+    std::string t = GetDiscreteByValue(v);
     return t.empty() ? FDefaultValue : t;
 }
 
@@ -382,9 +382,7 @@ public:
                     if (const TValueItem *item = values->Get_ValueItem(ref.FValueItemTarget))
                         for (const auto &a : item->AssignmentsList) {
                             TDiscreteItem di;
-                            di.FValue = a.FValue >= INT32_MIN && a.FValue <= INT32_MAX
-                                            ? static_cast<int>(a.FValue)
-                                            : 0;
+                            di.FValue = a.FValue;
                             di.FText = resolve(a.FTextId);
                             p.DiscreteSL.push_back(di.FText);
                             p.DiscreteList.push_back(std::move(di));

@@ -25,8 +25,8 @@ namespace velmoran::profinet {
 
 /// One entry of a parameter's value list.
 struct TDiscreteItem {
-    int FValue = -1;
-    std::string FText; ///< resolved
+    std::int64_t FValue = -1; ///< Unsigned32 and wider entries go past int
+    std::string FText;        ///< resolved
 };
 
 /// One parameter of a record; FValue and FMnemonic hold the user's input.
@@ -43,9 +43,9 @@ struct TParam {
     std::vector<std::string> DiscreteSL; ///< the items' texts, same order
 
     /// Text of the first value-list entry with that value; empty when none.
-    std::string GetDiscreteByValue(int value) const;
+    std::string GetDiscreteByValue(std::int64_t value) const;
     /// Value of the first entry with exactly that text; -1 when none.
-    int GetValueByDiscrete(std::string_view text) const;
+    std::int64_t GetValueByDiscrete(std::string_view text) const;
     /// What the value cell shows: the value-list text of the stored value (a
     /// value that is not a number counts as 0) or, without a list, the value.
     std::string shownValue() const;
