@@ -87,7 +87,7 @@ void subslotJson(std::string &out, const TPROFINET_Subslot &sub) {
     o.text("name", sub.FSubSlotName);
     o.flag("fixed", sub.FFixed);
     o.text("submodule", sub.choiceText(m));
-    o.texts("choices", sub.SubModNameList);
+    o.texts("choices", sub.choiceTexts());
     o.number("input_length", m ? m->FDataLenIn : 0);
     o.number("output_length", m ? m->FDataLenOut : 0);
     o.key("groups") += groupsJson(sub.ParametersList).dump();
@@ -115,7 +115,7 @@ void writeDevice(std::string &out, const std::string &dap, const TPROFINET_Devic
         slot.number("number", s.FSlotNum);
         slot.flag("fixed", s.FFixed);
         slot.text("module", s.choiceText(s.Selected_Module));
-        slot.texts("choices", s.ModNameList);
+        slot.texts("choices", s.choiceTexts());
         slot.key("subslots") += '[';
         for (std::size_t k = 0; k < s.SubSlotList.size(); ++k) {
             if (k)
