@@ -54,12 +54,12 @@ struct NetworkFixture {
     fs::path networkFile() const { return app.ctx->projectFolder / "PROFINET_Master_Network.xml"; }
     fs::path gsdmlFolder() const { return app.ctx->projectFolder / "GSDML"; }
 
-    /// Add From Catalog with the device node whose text starts with name.
-    void addFromCatalog(const QString &name) {
+    /// Add From Catalog with the device node whose text starts with name (or matches it as match says).
+    void addFromCatalog(const QString &name, Qt::MatchFlag match = Qt::MatchStartsWith) {
         bool picked = false;
         test::onNextModal([&](QDialog *d) {
             auto *cat = qobject_cast<TFPROFINETCatalog *>(d);
-            auto items = cat->tree()->findItems(name, Qt::MatchStartsWith | Qt::MatchRecursive);
+            auto items = cat->tree()->findItems(name, match | Qt::MatchRecursive);
             if (!items.isEmpty()) {
                 cat->tree()->setCurrentItem(items.first());
                 cat->TW_CatalogClick(items.first());
@@ -328,6 +328,26 @@ private slots:
         // Cancel writes nothing.
         QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_Cancel"), Qt::LeftButton);
         QVERIFY(!fs::exists(f.networkFile()));
+    }
+
+    void thePickedAccessPointIsTheOneBuilt() {
+        // Two access points named alike: the one with one port is built, not the first of that name.
+        fs::path file = corpusDir() / "gsdml" / "plc4x" / "GSDML-V2.43-SIEMENS-SIMOCODEproVPN-20220817.xml";
+        if (!fs::exists(file))
+            QSKIP("shared corpus not found (set VELMORAN_CORPUS or place it at ../shared/corpus)");
+        NetworkFixture f({file});
+        f.editor->show();
+        f.addFromCatalog("[DAP_3UF7_GP2]", Qt::MatchEndsWith);
+        QCOMPARE(f.editor->network().devices.size(), std::size_t(1));
+        const auto &d = *f.editor->network().devices[0];
+        QCOMPARE(d.FDeviceAccessPointID, std::string("DAP_3UF7_GP2"));
+        QVERIFY(d.accessPoint());
+        QCOMPARE(std::string(d.accessPoint()->FID), std::string("DAP_3UF7_GP2"));
+        std::vector<int> subslots;
+        for (const auto &sub : d.SlotList.front().SubSlotList)
+            subslots.push_back(sub.FSubslotNum);
+        QVERIFY(std::find(subslots.begin(), subslots.end(), 32769) != subslots.end());
+        QVERIFY(std::find(subslots.begin(), subslots.end(), 32770) == subslots.end());
     }
 
     void devicesWithoutTheirGsdmlAreNamedOnOpening() {
