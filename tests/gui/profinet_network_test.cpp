@@ -350,6 +350,31 @@ private slots:
         QVERIFY(std::find(subslots.begin(), subslots.end(), 32770) == subslots.end());
     }
 
+    void valueListEntriesBeyondIntAreStoredAsPicked() {
+        NetworkFixture f({kFixtures / "GSDML-V2.4-Trevik-WideValues-20240101.xml"});
+        f.editor->show();
+        f.addFromCatalog("Wide (");
+        bool done = false;
+        test::onNextModal([&](QDialog *d) {
+            auto *m = qobject_cast<TFPROFINET_Modules_Def *>(d);
+            auto *grid = m->slotTable();
+            grid->setCurrentCell(rowOf(grid, "0", "1"), Col::ColSlot);
+            auto *params = m->parameterTable();
+            int mask = paramRow(params, "Channel mask");
+            QVERIFY(mask >= 0);
+            QCOMPARE(params->item(mask, TFPROFINET_Modules_Def::PColValue)->text(), QString("All channels"));
+            QVERIFY(pick(params, mask, TFPROFINET_Modules_Def::PColValue, "Top channel"));
+            QTRY_COMPARE(params->item(mask, TFPROFINET_Modules_Def::PColValue)->text(),
+                         QString("Top channel"));
+            QTest::mouseClick(m->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
+            done = true;
+        });
+        QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_Modules"), Qt::LeftButton);
+        QVERIFY(done);
+        const auto &sub = f.editor->network().devices.at(0)->SlotList.at(0).SubSlotList.at(0);
+        QCOMPARE(sub.ParametersList.at(0).Parameters_List.at(0).FValue, std::string("2147483648"));
+    }
+
     void devicesWithoutTheirGsdmlAreNamedOnOpening() {
         NetworkFixture f;
         std::string reason;
