@@ -316,34 +316,6 @@ std::string generalFormat(double value) {
 
 namespace {
 
-/// A slot or subslot list looked up by number: descriptions may list tens of
-/// thousands of numbers, so a lookup must not walk the list. The list only
-/// grows through append while this is in use.
-template <class T> class Numbered {
-public:
-    Numbered(std::vector<T> &list, int T::*number)
-        : m_list(list)
-        , m_number(number) {
-        for (std::size_t i = 0; i < list.size(); ++i)
-            m_at.emplace(list[i].*number, i);
-    }
-    /// The first entry with that number; null when none.
-    T *find(int n) {
-        auto it = m_at.find(n);
-        return it == m_at.end() ? nullptr : &m_list[it->second];
-    }
-    T &append(T entry) {
-        m_at.emplace(entry.*m_number, m_list.size());
-        m_list.push_back(std::move(entry));
-        return m_list.back();
-    }
-
-private:
-    std::vector<T> &m_list;
-    int T::*m_number;
-    std::unordered_map<int, std::size_t> m_at;
-};
-
 /// The rules of ReadInfoFromGSDML over one device and its description.
 class DeviceBuilder {
 public:

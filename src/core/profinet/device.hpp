@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmoran::profinet {
@@ -138,6 +139,34 @@ struct TPROFINET_Slot {
     std::vector<std::string> choiceTexts() const;
     /// The offered text of one module (the chosen one); empty for none.
     std::string choiceText(const TPROFINET_Module *module) const;
+};
+
+/// A slot or subslot list looked up by number: descriptions may list tens of
+/// thousands of numbers, so a lookup must not walk the list. The list only
+/// grows through append while this is in use.
+template <class T> class Numbered {
+public:
+    Numbered(std::vector<T> &list, int T::*number)
+        : m_list(list)
+        , m_number(number) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_at.emplace(list[i].*number, i);
+    }
+    /// The first entry with that number; null when none.
+    T *find(int n) const {
+        auto it = m_at.find(n);
+        return it == m_at.end() ? nullptr : &m_list[it->second];
+    }
+    T &append(T entry) {
+        m_at.emplace(entry.*m_number, m_list.size());
+        m_list.push_back(std::move(entry));
+        return m_list.back();
+    }
+
+private:
+    std::vector<T> &m_list;
+    int T::*m_number;
+    std::unordered_map<int, std::size_t> m_at;
 };
 
 /// Longest name of station the device takes.

@@ -5,7 +5,6 @@
 #include "core/common/xml.hpp"
 
 #include <functional>
-#include <unordered_map>
 
 namespace velmoran::profinet {
 
@@ -122,32 +121,18 @@ std::string fixedKept(const std::string &where, const char *what, const std::str
            (saved.empty() ? std::string(" (saved: none)") : " (saved: \"" + saved + "\")");
 }
 
-/// The slots or subslots of a list by their number (the first of a repeated
-/// number), so a file saving tens of thousands of them loads in linear time.
-template <class T> class PlaceIndex {
-public:
-    PlaceIndex(std::vector<T> &list, int T::*number)
-        : m_list(list) {
-        m_byNumber.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i)
-            m_byNumber.try_emplace(list[i].*number, i);
-    }
-
-    /// The place of a saved number; null, and noted when something was chosen
-    /// there, when the description no longer has it.
-    T *find(int n, const std::string &id, const std::string &where, const char *what, Notes &notes) const {
-        if (auto it = m_byNumber.find(n); it != m_byNumber.end())
-            return &m_list[it->second];
-        if (!id.empty())
-            notes.push_back(where + " is no longer in the description; its " + what + " \"" + id +
-                            "\" was not applied");
-        return nullptr;
-    }
-
-private:
-    std::vector<T> &m_list;
-    std::unordered_map<int, std::size_t> m_byNumber;
-};
+/// The slot or subslot of a saved number; null, and noted when something was
+/// chosen there, when the description no longer has it.
+template <class T>
+T *savedPlace(const Numbered<T> &places, int n, const std::string &id, const std::string &where,
+              const char *what, Notes &notes) {
+    if (T *e = places.find(n))
+        return e;
+    if (!id.empty())
+        notes.push_back(where + " is no longer in the description; its " + what + " \"" + id +
+                        "\" was not applied");
+    return nullptr;
+}
 
 /// Applies a saved module or submodule choice. False, and noted, when the
 /// description no longer takes it: what was saved under it is then not applied either.
@@ -186,11 +171,12 @@ void forEachSaved(pugi::xml_node parent, const char *level, const char *numberNa
 // Matched by number: a description that gained or lost a slot or subslot keeps the others' choices.
 void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const AttributeReader &r,
                   const std::string &where, Notes &notes) {
-    const PlaceIndex subslots(slot.SubSlotList, &TPROFINET_Subslot::FSubslotNum);
+    // By number, not by walking the list: a description may have tens of thousands.
+    const Numbered subslots(slot.SubSlotList, &TPROFINET_Subslot::FSubslotNum);
     forEachSaved(slotNode, "Subslots", "SubslotNumber", "Submodule_ID", "subslot", where + " ", r,
                  [&](pugi::xml_node node, int number, const std::string &here, const AttributeReader &at,
                      const std::string &id) {
-                     TPROFINET_Subslot *sub = subslots.find(number, id, here, "submodule", notes);
+                     TPROFINET_Subslot *sub = savedPlace(subslots, number, id, here, "submodule", notes);
                      auto choose = [sub](const TPROFINET_Submodule *s) { sub->chooseSubmodule(s); };
                      if (!sub ||
                          !applyChoice(id, sub->Selected_SubModule, sub->FFixed, sub->SubmodulesList, choose,
@@ -210,11 +196,11 @@ void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const Attribute
 
 void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const AttributeReader &r,
                const std::string &who, Notes &notes) {
-    const PlaceIndex slots(dev.SlotList, &TPROFINET_Slot::FSlotNum);
+    const Numbered slots(dev.SlotList, &TPROFINET_Slot::FSlotNum);
     forEachSaved(deviceNode, "Slots", "SlotNumber", "Module_ID", "slot", who + ": ", r,
                  [&](pugi::xml_node node, int number, const std::string &here, const AttributeReader &at,
                      const std::string &id) {
-                     TPROFINET_Slot *slot = slots.find(number, id, here, "module", notes);
+                     TPROFINET_Slot *slot = savedPlace(slots, number, id, here, "module", notes);
                      auto choose = [slot](const TPROFINET_Module *m) { slot->chooseModule(m); };
                      if (slot &&
                          applyChoice(id, slot->Selected_Module, slot->FFixed, slot->ModulesList, choose, here,
