@@ -5,7 +5,8 @@
 // alternated in BM_DecodeOverParse); two workers load the catalog at least 1.6
 // times as fast as one. BM_HostileDevice: what `profinet-device --json` does
 // for each hostile description (65,536 slots; thousands of timing values),
-// well under a second each.
+// well under a second each. BM_HostileNetworkCheck: `check` of a project
+// holding the first of them, well under a second.
 
 #include "core/profinet/gsdml.hpp"
 #include "core/common/files.hpp"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <malloc.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace velmoran;
@@ -173,6 +175,36 @@ BENCHMARK_CAPTURE(BM_HostileDevice, wide_slots, "GSDML-V2.4-Trevik-WideSlots-202
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileDevice, many_clocks, "GSDML-V2.4-Trevik-ManyClocks-20240101.xml")
     ->Unit(benchmark::kMillisecond);
+
+/// What `velmoran-cli check` does with a project whose network holds the
+/// description of 65,536 slots: load the network file and validate it.
+void BM_HostileNetworkCheck(benchmark::State &state) {
+    const fs::path project =
+        fs::temp_directory_path() / ("bench_gsdml_network_" + std::to_string(::getpid()));
+    const fs::path gsdmlFolder = project / profinet::kProjectGsdmlFolder;
+    const fs::path file = project / "PROFINET_Master_Network.xml";
+    std::string reason;
+    auto g = profinet::copyIntoProject(fs::path(VELMORAN_SOURCE_DIR) / "tests" / "fixtures" /
+                                           "gsdml_hostile" / "GSDML-V2.4-Trevik-WideSlots-20240101.xml",
+                                       gsdmlFolder, reason);
+    if (!g) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    {
+        profinet::PROFINET_Network net;
+        net.devices.push_back(profinet::newDevice(g, g->AccessPoints().front()));
+        profinet::saveNetwork(net, file, "1.000");
+    }
+    for (auto _ : state) {
+        profinet::PROFINET_Network net = profinet::loadNetwork(file, gsdmlFolder);
+        benchmark::DoNotOptimize(net.validate());
+    }
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
+    std::error_code ec;
+    fs::remove_all(project, ec);
+}
+BENCHMARK(BM_HostileNetworkCheck)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

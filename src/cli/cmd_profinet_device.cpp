@@ -42,17 +42,19 @@ void printDevice(const std::string &dap, const TPROFINET_Device &d) {
         std::cout << "Update time ms:   " << d.UpdateTimeVal[static_cast<std::size_t>(d.FUpdateTime)] << "\n";
     for (const auto &s : d.SlotList) {
         std::cout << "Slot " << s.FSlotNum << (s.FFixed ? " (fixed)" : "") << ": "
-                  << (s.Selected_Module ? s.Selected_Module->choiceName() : "-") << "\n";
-        for (const auto &name : s.ModNameList)
+                  << (s.Selected_Module ? s.choiceText(s.Selected_Module) : "-") << "\n";
+        // The texts the modules dialog offers: look-alikes carry their ID.
+        for (const auto &name : s.choiceTexts())
             std::cout << "    allowed: " << name << "\n";
         for (const auto &sub : s.SubSlotList) {
             const TPROFINET_Submodule *m = sub.Selected_SubModule;
             std::cout << "  Subslot " << sub.FSubslotNum << (sub.FSubSlotName.empty() ? "" : " - ")
-                      << sub.FSubSlotName << (sub.FFixed ? " (fixed)" : "") << ": " << (m ? m->FName : "-");
+                      << sub.FSubSlotName << (sub.FFixed ? " (fixed)" : "") << ": "
+                      << (m ? sub.choiceText(m) : "-");
             if (m)
                 std::cout << "  in " << m->FDataLenIn << " bytes, out " << m->FDataLenOut << " bytes";
             std::cout << "\n";
-            for (const auto &name : sub.SubModNameList)
+            for (const auto &name : sub.choiceTexts())
                 std::cout << "      allowed: " << name << "\n";
             printParams(sub.ParametersList);
         }
@@ -74,12 +76,13 @@ int cmdProfinetDevice(Context &ctx) {
         return dataError(ctx, ctx.args[0] + ": no access point with ID \"" + *dap + "\"");
     const TDeviceAccessPointItem &ap = g->AccessPoints()[static_cast<std::size_t>(index)];
     auto device = newDevice(g, ap);
-    for (const auto &w : device->Warnings)
-        std::cerr << ctx.args[0] << ": " << w << "\n";
-    if (ctx.json)
+    if (ctx.json) {
         std::cout << deviceJson(*dap, *device) << "\n";
-    else
+    } else {
         printDevice(*dap, *device);
+        for (const auto &w : deviceWarnings(*device))
+            std::cerr << ctx.args[0] << ": " << w << "\n";
+    }
     return kOk;
 }
 

@@ -10,7 +10,7 @@ check "device builds" '[ $rc -eq 0 ]'
 check "timing lists: usable times once, the first selected" \
     'grep -q "^{\"dap\":\"DAP 1\",.*\"name_of_station\":\"head-p1\",\"min_device_interval\":16,\"send_clocks\":\[8,16,32\],\"reduction_ratios\":\[1,2\],\"update_times\":\[\"0.5\",\"1\",\"2\"\],\"update_time\":\"0.5\"" <<<"$out"'
 check "access point slot fixed with its interface" \
-    'grep -q "\"slots\":\[{\"number\":0,\"fixed\":true,\"module\":\"Head P1 (ZR-P1)\",\"choices\":\[\],\"subslots\":\[{\"number\":1,\"name\":\"Device\",\"fixed\":true,\"submodule\":\"Head P1\"" <<<"$out" && grep -q "{\"number\":32768,\"name\":\"Interface\",\"fixed\":true,\"submodule\":\"X1\",\"choices\":\[\"X1\"\]" <<<"$out"'
+    'grep -q "\"slots\":\[{\"number\":0,\"fixed\":true,\"module\":\"Head P1 (ZR-P1)\",\"choices\":\[\"Head P1 (ZR-P1)\"\],\"subslots\":\[{\"number\":1,\"name\":\"Device\",\"fixed\":true,\"submodule\":\"Head P1\"" <<<"$out" && grep -q "{\"number\":32768,\"name\":\"Interface\",\"fixed\":true,\"submodule\":\"X1\",\"choices\":\[\"X1\"\]" <<<"$out"'
 check "allowed modules and nothing chosen" \
     'grep -q "{\"number\":3,\"fixed\":false,\"module\":\"\",\"choices\":\[\"Mixed I\\\\/O (ZR-A)\",\"Blank (ZR-B)\"\],\"subslots\":\[\]}" <<<"$out"'
 check "used submodule with parameters and value list" \
@@ -22,6 +22,18 @@ out="$("$cli" --json profinet-device "$gsdml" --dap "DAP 9")"; rc=$?
 check "unknown access point" '[ $rc -eq 1 ] && grep -q "no access point with ID \\\\\"DAP 9\\\\\"" <<<"$out"'
 "$cli" profinet-device "$gsdml" >/dev/null 2>&1; rc=$?
 check "no --dap: usage" '[ $rc -eq 2 ]'
+
+# Value-list entries past 2^31-1 read as the reader reads them; the reader's warnings are passed on.
+wide="$fixtures/GSDML-V2.4-Trevik-WideValues-20240101.xml"
+out="$("$cli" --json profinet-device "$wide" --dap "DAP 1")"
+read="$("$cli" --json read-gsdml "$wide")"
+entry='{"value":4294967295,"text":"All channels"}'
+check "wide values as read-gsdml prints them" \
+    'grep -qF "$entry" <<<"$out" && grep -qF "$entry" <<<"$read" && grep -qF "\"value\":\"4294967295\"" <<<"$out"'
+check "reader warnings in --json" \
+    'grep -qF "\"warnings\":[\"ValueItem \\\"V_Mask\\\": Assign Content=\\\"abc\\\" is not a number; 0 is used\"]}" <<<"$out"'
+err="$("$cli" profinet-device "$wide" --dap "DAP 1" 2>&1 >/dev/null)"
+check "reader warnings on stderr" 'grep -qF "Assign Content=\"abc\" is not a number" <<<"$err"'
 
 # check walks the network file: devices, and devices whose GSDML is gone.
 mkdir -p "$dir/proj/GSDML"
@@ -45,6 +57,14 @@ if [ -d "$corpus" ]; then
     # Two access points share a name: --dap builds the one asked for (one port, not two).
     out="$("$cli" profinet-device "$corpus/plc4x/GSDML-V2.43-SIEMENS-SIMOCODEproVPN-20220817.xml" --dap DAP_3UF7_GP2)"
     check "access point by its ID" 'grep -q "^  Subslot 32769 - X1 P1" <<<"$out" && ! grep -q "^  Subslot 32770" <<<"$out"'
+    # Two modules of one name and order number: listed apart, as the modules dialog offers them.
+    cpx="$corpus/axopen-hwc/gsdml-v2.34-festo-cpx-20230831.xml"
+    out="$("$cli" --json profinet-device "$cpx" --dap "DAPv2 CU R50")"
+    check "look-alike modules apart in --json" \
+        'grep -qF "\"MPA1GD VMPA1-FB-EMGD-8 [8DO] [CPX_084_000]\",\"MPA1GD VMPA1-FB-EMGD-8 [8DO] [CPX_084_000_F]\"" <<<"$out"'
+    out="$("$cli" profinet-device "$cpx" --dap "DAPv2 CU R50")"
+    repeated="$(awk '/^Slot /{slot=$0} /^    allowed: /{if (seen[slot "|" $0]++) print}' <<<"$out")"
+    check "no repeated allowed: line within a slot" '[ -z "$repeated" ] && grep -q "^    allowed: " <<<"$out"'
 else
     echo "shared corpus not found: corpus checks skipped"
 fi

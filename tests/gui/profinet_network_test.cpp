@@ -54,12 +54,12 @@ struct NetworkFixture {
     fs::path networkFile() const { return app.ctx->projectFolder / "PROFINET_Master_Network.xml"; }
     fs::path gsdmlFolder() const { return app.ctx->projectFolder / "GSDML"; }
 
-    /// Add From Catalog with the device node whose text starts with name.
-    void addFromCatalog(const QString &name) {
+    /// Add From Catalog with the device node whose text starts with name (or matches it as match says).
+    void addFromCatalog(const QString &name, Qt::MatchFlag match = Qt::MatchStartsWith) {
         bool picked = false;
         test::onNextModal([&](QDialog *d) {
             auto *cat = qobject_cast<TFPROFINETCatalog *>(d);
-            auto items = cat->tree()->findItems(name, Qt::MatchStartsWith | Qt::MatchRecursive);
+            auto items = cat->tree()->findItems(name, match | Qt::MatchRecursive);
             if (!items.isEmpty()) {
                 cat->tree()->setCurrentItem(items.first());
                 cat->TW_CatalogClick(items.first());
@@ -328,6 +328,51 @@ private slots:
         // Cancel writes nothing.
         QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_Cancel"), Qt::LeftButton);
         QVERIFY(!fs::exists(f.networkFile()));
+    }
+
+    void thePickedAccessPointIsTheOneBuilt() {
+        // Two access points named alike: the one with one port is built, not the first of that name.
+        fs::path file = corpusDir() / "gsdml" / "plc4x" / "GSDML-V2.43-SIEMENS-SIMOCODEproVPN-20220817.xml";
+        if (!fs::exists(file))
+            QSKIP("shared corpus not found (set VELMORAN_CORPUS or place it at ../shared/corpus)");
+        NetworkFixture f({file});
+        f.editor->show();
+        f.addFromCatalog("[DAP_3UF7_GP2]", Qt::MatchEndsWith);
+        QCOMPARE(f.editor->network().devices.size(), std::size_t(1));
+        const auto &d = *f.editor->network().devices[0];
+        QCOMPARE(d.FDeviceAccessPointID, std::string("DAP_3UF7_GP2"));
+        QVERIFY(d.accessPoint());
+        QCOMPARE(std::string(d.accessPoint()->FID), std::string("DAP_3UF7_GP2"));
+        std::vector<int> subslots;
+        for (const auto &sub : d.SlotList.front().SubSlotList)
+            subslots.push_back(sub.FSubslotNum);
+        QVERIFY(std::find(subslots.begin(), subslots.end(), 32769) != subslots.end());
+        QVERIFY(std::find(subslots.begin(), subslots.end(), 32770) == subslots.end());
+    }
+
+    void valueListEntriesBeyondIntAreStoredAsPicked() {
+        NetworkFixture f({kFixtures / "GSDML-V2.4-Trevik-WideValues-20240101.xml"});
+        f.editor->show();
+        f.addFromCatalog("Wide (");
+        bool done = false;
+        test::onNextModal([&](QDialog *d) {
+            auto *m = qobject_cast<TFPROFINET_Modules_Def *>(d);
+            auto *grid = m->slotTable();
+            grid->setCurrentCell(rowOf(grid, "0", "1"), Col::ColSlot);
+            auto *params = m->parameterTable();
+            int mask = paramRow(params, "Channel mask");
+            QVERIFY(mask >= 0);
+            QCOMPARE(params->item(mask, TFPROFINET_Modules_Def::PColValue)->text(), QString("All channels"));
+            QVERIFY(pick(params, mask, TFPROFINET_Modules_Def::PColValue, "Top channel"));
+            QTRY_COMPARE(params->item(mask, TFPROFINET_Modules_Def::PColValue)->text(),
+                         QString("Top channel"));
+            QTest::mouseClick(m->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
+            done = true;
+        });
+        QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_Modules"), Qt::LeftButton);
+        QVERIFY(done);
+        const auto &sub = f.editor->network().devices.at(0)->SlotList.at(0).SubSlotList.at(0);
+        QCOMPARE(sub.ParametersList.at(0).Parameters_List.at(0).FValue, std::string("2147483648"));
     }
 
     void devicesWithoutTheirGsdmlAreNamedOnOpening() {

@@ -42,6 +42,9 @@ std::string readAll(int fd, const fs::path &file) {
         throw FileError(file, reason);
     };
     std::string data;
+    // Room for the whole file at once: tens of megabytes must not be copied over and over as they grow.
+    if (struct stat st{}; ::fstat(fd, &st) == 0 && st.st_size > 0)
+        data.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxReadSize));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

@@ -16,14 +16,14 @@ namespace velmoran::profinet {
 
 // ---- parameters, subslots, slots -------------------------------------------------
 
-std::string TParam::GetDiscreteByValue(int value) const {
+std::string TParam::GetDiscreteByValue(std::int64_t value) const {
     for (const auto &d : DiscreteList)
         if (d.FValue == value)
             return d.FText;
     return {};
 }
 
-int TParam::GetValueByDiscrete(std::string_view text) const {
+std::int64_t TParam::GetValueByDiscrete(std::string_view text) const {
     for (const auto &d : DiscreteList)
         if (d.FText == text)
             return d.FValue;
@@ -33,7 +33,7 @@ int TParam::GetValueByDiscrete(std::string_view text) const {
 std::string TParam::shownValue() const {
     if (DiscreteList.empty())
         return FValue;
-    return GetDiscreteByValue(text::toIntDef(FValue, 0));
+    return GetDiscreteByValue(text::toInt64Def(FValue, 0));
 }
 
 namespace {
@@ -178,9 +178,9 @@ std::string TParam::defaultValue() const {
 
 std::string TParam::shownDefault() const {
     long long v = 0;
-    if (DiscreteList.empty() || !gsdmlToInt(FDefaultValue, v) || v < INT32_MIN || v > INT32_MAX)
+    if (DiscreteList.empty() || !gsdmlToInt(FDefaultValue, v))
         return FDefaultValue;
-    std::string t = GetDiscreteByValue(static_cast<int>(v));
+    std::string t = GetDiscreteByValue(v);
     return t.empty() ? FDefaultValue : t;
 }
 
@@ -230,6 +230,12 @@ int TPROFINET_Subslot::GetIndexSubmodule(std::string_view name) const {
 void TPROFINET_Subslot::chooseSubmodule(const TPROFINET_Submodule *submodule) {
     Selected_SubModule = submodule;
     ParametersList = submodule ? submodule->ParametersList : std::vector<TParametersGroup>{};
+    if (!submodule) {
+        // Options and mnemonic belong to the submodule's data: none is left to map.
+        FStatus = false;
+        FWord_Pos = false;
+        FMnemonic.clear();
+    }
 }
 
 std::string TPROFINET_Module::choiceName() const {
@@ -310,34 +316,6 @@ std::string generalFormat(double value) {
 
 namespace {
 
-/// A slot or subslot list looked up by number: descriptions may list tens of
-/// thousands of numbers, so a lookup must not walk the list. The list only
-/// grows through append while this is in use.
-template <class T> class Numbered {
-public:
-    Numbered(std::vector<T> &list, int T::*number)
-        : m_list(list)
-        , m_number(number) {
-        for (std::size_t i = 0; i < list.size(); ++i)
-            m_at.emplace(list[i].*number, i);
-    }
-    /// The first entry with that number; null when none.
-    T *find(int n) {
-        auto it = m_at.find(n);
-        return it == m_at.end() ? nullptr : &m_list[it->second];
-    }
-    T &append(T entry) {
-        m_at.emplace(entry.*m_number, m_list.size());
-        m_list.push_back(std::move(entry));
-        return m_list.back();
-    }
-
-private:
-    std::vector<T> &m_list;
-    int T::*m_number;
-    std::unordered_map<int, std::size_t> m_at;
-};
-
 /// The rules of ReadInfoFromGSDML over one device and its description.
 class DeviceBuilder {
 public:
@@ -376,9 +354,7 @@ public:
                     if (const TValueItem *item = values->Get_ValueItem(ref.FValueItemTarget))
                         for (const auto &a : item->AssignmentsList) {
                             TDiscreteItem di;
-                            di.FValue = a.FValue >= INT32_MIN && a.FValue <= INT32_MAX
-                                            ? static_cast<int>(a.FValue)
-                                            : 0;
+                            di.FValue = a.FValue;
                             di.FText = resolve(a.FTextId);
                             p.DiscreteSL.push_back(di.FText);
                             p.DiscreteList.push_back(std::move(di));
@@ -892,28 +868,32 @@ std::string TPROFINET_Device::defaultNameOfStation() const {
     return nameOfStationFrom(FDeviceName);
 }
 
-CheckResult checkIPAddress(std::string_view ip) {
-    int value[4] = {};
-    int fields = 0;
+std::optional<std::array<int, 4>> parseIPAddress(std::string_view ip) {
+    std::array<int, 4> value{};
     std::size_t start = 0;
-    for (; fields < 4; ++fields) {
+    for (std::size_t fields = 0; fields < value.size(); ++fields) {
         std::size_t dot = ip.find('.', start);
         std::string field = text::trim(
             ip.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         // Decimal only: no sign, and no leading zero that some readers take for octal.
         if (!digits(field, 1, 3) || (field.size() > 1 && field[0] == '0'))
-            return Message::text(2032);
+            return std::nullopt;
         value[fields] = std::stoi(field);
         if (value[fields] > 255)
-            return Message::text(2032);
+            return std::nullopt;
         if (dot == std::string_view::npos)
-            break;
+            return fields == 3 ? std::optional(value) : std::nullopt;
         start = dot + 1;
     }
-    if (fields != 3)
+    return std::nullopt; // a fifth field
+}
+
+CheckResult checkIPAddress(std::string_view ip) {
+    auto value = parseIPAddress(ip);
+    if (!value)
         return Message::text(2032);
     // A device needs an address of its own: not "this network", loopback, multicast or broadcast.
-    if (value[0] == 0 || value[0] == 127 || value[0] >= 224)
+    if ((*value)[0] == 0 || (*value)[0] == 127 || (*value)[0] >= 224)
         return Message::text(2032);
     return std::nullopt;
 }

@@ -13,18 +13,21 @@
 #include "core/common/message.hpp"
 #include "core/profinet/gsdml.hpp"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmoran::profinet {
 
 /// One entry of a parameter's value list.
 struct TDiscreteItem {
-    int FValue = -1;
-    std::string FText; ///< resolved
+    std::int64_t FValue = -1; ///< Unsigned32 and wider entries go past int
+    std::string FText;        ///< resolved
 };
 
 /// One parameter of a record; FValue and FMnemonic hold the user's input.
@@ -41,9 +44,9 @@ struct TParam {
     std::vector<std::string> DiscreteSL; ///< the items' texts, same order
 
     /// Text of the first value-list entry with that value; empty when none.
-    std::string GetDiscreteByValue(int value) const;
+    std::string GetDiscreteByValue(std::int64_t value) const;
     /// Value of the first entry with exactly that text; -1 when none.
-    int GetValueByDiscrete(std::string_view text) const;
+    std::int64_t GetValueByDiscrete(std::string_view text) const;
     /// What the value cell shows: the value-list text of the stored value (a
     /// value that is not a number counts as 0) or, without a list, the value.
     std::string shownValue() const;
@@ -98,7 +101,7 @@ struct TPROFINET_Subslot {
     /// Position of the first allowed submodule named exactly name; -1 when none.
     int GetIndexSubmodule(std::string_view name) const;
     /// Chooses an allowed submodule (null: none) and takes a fresh copy of its
-    /// parameter groups (none without a submodule).
+    /// parameter groups; none clears the options and the mnemonic as well.
     void chooseSubmodule(const TPROFINET_Submodule *submodule);
     /// What the list offers for each allowed submodule, in order: its name,
     /// with its ID added where two would read the same.
@@ -136,6 +139,34 @@ struct TPROFINET_Slot {
     std::vector<std::string> choiceTexts() const;
     /// The offered text of one module (the chosen one); empty for none.
     std::string choiceText(const TPROFINET_Module *module) const;
+};
+
+/// A slot or subslot list looked up by number: descriptions may list tens of
+/// thousands of numbers, so a lookup must not walk the list. The list only
+/// grows through append while this is in use.
+template <class T> class Numbered {
+public:
+    Numbered(std::vector<T> &list, int T::*number)
+        : m_list(list)
+        , m_number(number) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_at.emplace(list[i].*number, i);
+    }
+    /// The first entry with that number; null when none.
+    T *find(int n) const {
+        auto it = m_at.find(n);
+        return it == m_at.end() ? nullptr : &m_list[it->second];
+    }
+    T &append(T entry) {
+        m_at.emplace(entry.*m_number, m_list.size());
+        m_list.push_back(std::move(entry));
+        return m_list.back();
+    }
+
+private:
+    std::vector<T> &m_list;
+    int T::*m_number;
+    std::unordered_map<int, std::size_t> m_at;
 };
 
 /// Longest name of station the device takes.
@@ -253,6 +284,9 @@ std::string nameOfStationFrom(std::string_view text);
 /// taken) that address a single host: not 0.x.x.x, loopback, multicast or
 /// broadcast.
 CheckResult checkIPAddress(std::string_view ip);
+/// The four numbers of an address in the form checkIPAddress takes (any
+/// address of that form, host or not); none for other text.
+std::optional<std::array<int, 4>> parseIPAddress(std::string_view ip);
 /// The refusal of an update time: text 2033 followed by the minimum in ms.
 Message updateTimeRefusal(const TPROFINET_Device &device);
 

@@ -57,7 +57,8 @@ Value groupsJson(const std::vector<TParametersGroup> &groups) {
         for (const auto &p : g.Parameters_List) {
             Value values = Value::array();
             for (const auto &d : p.DiscreteList)
-                values.push(Value(Value::Object{{"value", d.FValue}, {"text", d.FText}}));
+                values.push(
+                    Value(Value::Object{{"value", static_cast<long long>(d.FValue)}, {"text", d.FText}}));
             Value param(Value::Object{{"name", p.FName},
                                       {"byte_offset", p.FByteOffset},
                                       {"bit_offset", p.FBitOffset},
@@ -86,7 +87,7 @@ void subslotJson(std::string &out, const TPROFINET_Subslot &sub) {
     o.text("name", sub.FSubSlotName);
     o.flag("fixed", sub.FFixed);
     o.text("submodule", sub.choiceText(m));
-    o.texts("choices", sub.SubModNameList);
+    o.texts("choices", sub.choiceTexts());
     o.number("input_length", m ? m->FDataLenIn : 0);
     o.number("output_length", m ? m->FDataLenOut : 0);
     o.key("groups") += groupsJson(sub.ParametersList).dump();
@@ -114,7 +115,7 @@ void writeDevice(std::string &out, const std::string &dap, const TPROFINET_Devic
         slot.number("number", s.FSlotNum);
         slot.flag("fixed", s.FFixed);
         slot.text("module", s.choiceText(s.Selected_Module));
-        slot.texts("choices", s.ModNameList);
+        slot.texts("choices", s.choiceTexts());
         slot.key("subslots") += '[';
         for (std::size_t k = 0; k < s.SubSlotList.size(); ++k) {
             if (k)
@@ -124,9 +125,18 @@ void writeDevice(std::string &out, const std::string &dap, const TPROFINET_Devic
         out += ']';
     }
     out += ']';
+    o.texts("warnings", deviceWarnings(d));
 }
 
 } // namespace
+
+std::vector<std::string> deviceWarnings(const TPROFINET_Device &d) {
+    std::vector<std::string> out;
+    if (const TGSDML *g = d.GSDML())
+        out = g->Warnings();
+    out.insert(out.end(), d.Warnings.begin(), d.Warnings.end());
+    return out;
+}
 
 std::string deviceJson(const std::string &dap, const TPROFINET_Device &d) {
     std::string out;

@@ -98,8 +98,13 @@ void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const At
         for (std::size_t p = 0; p < values.size(); ++p) {
             AttributeReader at =
                 r.at("parameter group " + std::to_string(g + 1) + ", parameter " + std::to_string(p + 1));
-            grp.Parameters_List[p].FValue = at.text(values[p], "Value");
-            grp.Parameters_List[p].FMnemonic = at.text(values[p], "Mnemonic");
+            TParam &param = grp.Parameters_List[p];
+            param.FValue = at.text(values[p], "Value");
+            // Files written before values started at their defaults hold none: the device
+            // gets its default then, so that is what the editor shows and saves.
+            if (param.FValue.empty())
+                param.FValue = param.defaultValue();
+            param.FMnemonic = at.text(values[p], "Mnemonic");
         }
     }
 }
@@ -119,11 +124,10 @@ std::string fixedKept(const std::string &where, const char *what, const std::str
 /// The slot or subslot of a saved number; null, and noted when something was
 /// chosen there, when the description no longer has it.
 template <class T>
-T *savedPlace(std::vector<T> &list, int T::*number, int n, const std::string &id, const std::string &where,
+T *savedPlace(const Numbered<T> &places, int n, const std::string &id, const std::string &where,
               const char *what, Notes &notes) {
-    for (auto &e : list)
-        if (e.*number == n)
-            return &e;
+    if (T *e = places.find(n))
+        return e;
     if (!id.empty())
         notes.push_back(where + " is no longer in the description; its " + what + " \"" + id +
                         "\" was not applied");
@@ -167,11 +171,12 @@ void forEachSaved(pugi::xml_node parent, const char *level, const char *numberNa
 // Matched by number: a description that gained or lost a slot or subslot keeps the others' choices.
 void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const AttributeReader &r,
                   const std::string &where, Notes &notes) {
+    // By number, not by walking the list: a description may have tens of thousands.
+    const Numbered subslots(slot.SubSlotList, &TPROFINET_Subslot::FSubslotNum);
     forEachSaved(slotNode, "Subslots", "SubslotNumber", "Submodule_ID", "subslot", where + " ", r,
                  [&](pugi::xml_node node, int number, const std::string &here, const AttributeReader &at,
                      const std::string &id) {
-                     TPROFINET_Subslot *sub = savedPlace(slot.SubSlotList, &TPROFINET_Subslot::FSubslotNum,
-                                                         number, id, here, "submodule", notes);
+                     TPROFINET_Subslot *sub = savedPlace(subslots, number, id, here, "submodule", notes);
                      auto choose = [sub](const TPROFINET_Submodule *s) { sub->chooseSubmodule(s); };
                      if (!sub ||
                          !applyChoice(id, sub->Selected_SubModule, sub->FFixed, sub->SubmodulesList, choose,
@@ -191,11 +196,11 @@ void readSubslots(pugi::xml_node slotNode, TPROFINET_Slot &slot, const Attribute
 
 void readSlots(pugi::xml_node deviceNode, TPROFINET_Device &dev, const AttributeReader &r,
                const std::string &who, Notes &notes) {
+    const Numbered slots(dev.SlotList, &TPROFINET_Slot::FSlotNum);
     forEachSaved(deviceNode, "Slots", "SlotNumber", "Module_ID", "slot", who + ": ", r,
                  [&](pugi::xml_node node, int number, const std::string &here, const AttributeReader &at,
                      const std::string &id) {
-                     TPROFINET_Slot *slot = savedPlace(dev.SlotList, &TPROFINET_Slot::FSlotNum, number, id,
-                                                       here, "module", notes);
+                     TPROFINET_Slot *slot = savedPlace(slots, number, id, here, "module", notes);
                      auto choose = [slot](const TPROFINET_Module *m) { slot->chooseModule(m); };
                      if (slot &&
                          applyChoice(id, slot->Selected_Module, slot->FFixed, slot->ModulesList, choose, here,
@@ -230,9 +235,10 @@ void writeSubslot(pugi::xml_node parent, const TPROFINET_Subslot &sub) {
     set(n, "QuantityIn", sub.FQuantityIn);
     set(n, "StartAddOut", sub.FStartAddOut);
     set(n, "QuantityOut", sub.FQuantityOut);
-    set(n, "Status", yesNo(sub.FStatus));
-    set(n, "Word_Pos", yesNo(sub.FWord_Pos));
-    set(n, "Mnemonic", sub.FMnemonic);
+    // Without a submodule there is no data to map or name: the options read as unset.
+    set(n, "Status", yesNo(s && sub.FStatus));
+    set(n, "Word_Pos", yesNo(s && sub.FWord_Pos));
+    set(n, "Mnemonic", s ? sub.FMnemonic : std::string());
     if (sub.ParametersList.empty())
         return;
     pugi::xml_node params = n.append_child("Parameters");
@@ -455,14 +461,22 @@ std::string describeDropped(const DroppedDevice &d) {
 
 namespace {
 
+/// Whether two texts name one address: as the numbers they stand for, so
+/// "10.1.2. 3" is "10.1.2.3"; texts that are no address compare as trimmed text.
+bool sameIPAddress(std::string_view a, std::string_view b) {
+    auto x = parseIPAddress(a), y = parseIPAddress(b);
+    if (x && y)
+        return *x == *y;
+    return !x && !y && text::trim(a) == text::trim(b);
+}
+
 /// The first parameter value the device would refuse, named by slot, subslot and parameter.
 std::optional<std::string> parameterRefusal(const TPROFINET_Device &dev) {
     for (const auto &slot : dev.SlotList)
         for (const auto &sub : slot.SubSlotList)
             for (const auto &grp : sub.ParametersList)
                 for (const auto &p : grp.Parameters_List) {
-                    // Files written before values started at their defaults hold none: the device keeps its
-                    // own.
+                    // A description without a default leaves the value empty: the device keeps its own.
                     if (p.FValue.empty())
                         continue;
                     if (std::string why = p.refusal(p.FValue); !why.empty())
@@ -513,7 +527,7 @@ CheckResult PROFINET_Network::validate() const {
             const auto &a = *devices[i], &b = *devices[j];
             std::string both = deviceWhere(static_cast<int>(i), a.FDeviceName) + " and " +
                                deviceWhere(static_cast<int>(j), b.FDeviceName);
-            if (text::trim(a.FIPAddress) == text::trim(b.FIPAddress))
+            if (sameIPAddress(a.FIPAddress, b.FIPAddress))
                 return Message::lit(both + " have the same IP Address " + text::trim(a.FIPAddress));
             if (a.FNameOfStation == b.FNameOfStation)
                 return Message::lit(both + " have the same Name of Station " + a.FNameOfStation);
@@ -527,7 +541,7 @@ std::string sameAddressOrName(const PROFINET_Network &network, const TPROFINET_D
         const auto &other = *network.devices[i];
         if (&other == &device)
             continue;
-        if (!ip.empty() && text::trim(other.FIPAddress) == text::trim(ip))
+        if (!ip.empty() && sameIPAddress(other.FIPAddress, ip))
             return deviceWhere(static_cast<int>(i), other.FDeviceName) + " already has the IP Address " +
                    text::trim(ip);
         if (!nameOfStation.empty() && other.FNameOfStation == nameOfStation)

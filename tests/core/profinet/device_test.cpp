@@ -4,6 +4,7 @@
 // timing and name checks.
 
 #include "core/profinet/device.hpp"
+#include "core/profinet/device_json.hpp"
 #include "core/profinet/network.hpp"
 #include "gsdml_test_support.hpp"
 
@@ -213,6 +214,31 @@ TEST(ProfinetDevice, ParameterGroupsCarryValueListsAndConstData) {
     s2.chooseModule(s2.ModulesList[0]);
     EXPECT_EQ(s2.SubSlotList[1].ParametersList[0].Parameters_List[0].FValue, "1");
     EXPECT_EQ(s2.SubSlotList[1].FMnemonic, "");
+}
+
+TEST(ProfinetDevice, ValueListsKeepEntriesBeyondInt) {
+    // Unsigned32 entries at and above 2^31, and an entry that is no number (0, with a warning).
+    auto g = std::make_shared<TGSDML>();
+    ASSERT_TRUE(g->Decode_GSDML(kFixtures, "GSDML-V2.4-Trevik-WideValues-20240101.xml")) << g->Error();
+    auto d = newDevice(g, g->AccessPoints().front());
+    const TParam &mask = d->SlotList.at(0).SubSlotList.at(0).ParametersList.at(0).Parameters_List.at(0);
+    std::vector<std::int64_t> values;
+    for (const auto &item : mask.DiscreteList)
+        values.push_back(item.FValue);
+    EXPECT_EQ(values, (std::vector<std::int64_t>{0, 2147483648, 4294967295, 0}));
+    EXPECT_EQ(mask.FValue, "4294967295");
+    EXPECT_EQ(mask.shownDefault(), "All channels");
+    EXPECT_EQ(mask.shownValue(), "All channels");
+    // What the dialog stores when an entry is picked.
+    EXPECT_EQ(std::to_string(mask.GetValueByDiscrete("Top channel")), "2147483648");
+
+    const std::string json = deviceJson("DAP 1", *d);
+    EXPECT_NE(json.find(R"({"value":4294967295,"text":"All channels"})"), std::string::npos) << json;
+    EXPECT_NE(
+        json.find(
+            R"("warnings":["ValueItem \"V_Mask\": Assign Content=\"abc\" is not a number; 0 is used"])"),
+        std::string::npos)
+        << json;
 }
 
 TEST(ProfinetDevice, UpdateTimesListOnlyUsableTimesOnceAscending) {

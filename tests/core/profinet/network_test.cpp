@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace velmoran::profinet {
 namespace {
 
@@ -90,6 +92,24 @@ TEST(ProfinetNetwork, TwoConfiguredDevicesRoundTripAgainstTheGoldenFile) {
 
     saveNetwork(net, p.file(), kVersion);
     EXPECT_EQ(files::readFile(p.file()), golden());
+}
+
+TEST(ProfinetNetwork, ASubslotWithoutSubmoduleSavesNoOptionsOrMnemonic) {
+    Project p;
+    PROFINET_Network net = configured(p);
+    auto &sub = net.devices[0]->SlotList[3].SubSlotList[2];
+    sub.FStatus = true;
+    sub.chooseSubmodule(nullptr); // typed while SM_2 was chosen, then removed
+    EXPECT_FALSE(sub.FStatus);
+    EXPECT_FALSE(sub.FWord_Pos);
+    EXPECT_EQ(sub.FMnemonic, "");
+    // Left on a subslot without a submodule: not written, so the file reads back as saved.
+    sub.FWord_Pos = true;
+    sub.FMnemonic = "stale";
+    const std::string bytes = networkXml(net, kVersion);
+    EXPECT_EQ(bytes.find("stale"), std::string::npos);
+    p.write(bytes);
+    EXPECT_EQ(networkXml(p.load(), kVersion), bytes);
 }
 
 TEST(ProfinetNetwork, AccessPointsSharingANameAreKeptApartByTheirId) {
@@ -210,6 +230,65 @@ TEST(ProfinetNetwork, SavedSlotsAreMatchedByNumberAndWhatNoLongerFitsIsNamed) {
     EXPECT_EQ(net.validate()->literal, net.notApplied.front());
 }
 
+TEST(ProfinetNetwork, ADeviceOfTensOfThousandsOfSlotsKeepsItsChoices) {
+    // 65,536 slots, 65,535 subslots in slot 0: each saved one is found by its number.
+    test::TempDir dir;
+    const fs::path gsdmlFolder = dir.path / kProjectGsdmlFolder;
+    std::string reason;
+    auto g = copyIntoProject(fs::path(VELMORAN_FIXTURES) / "gsdml_hostile" /
+                                 "GSDML-V2.4-Trevik-WideSlots-20240101.xml",
+                             gsdmlFolder, reason);
+    ASSERT_TRUE(g) << reason;
+    PROFINET_Network net;
+    net.devices.push_back(newDevice(g, g->AccessPoints().front()));
+    auto &last = net.devices[0]->SlotList.back();
+    last.chooseModule(last.ModulesList.front());
+    const fs::path file = dir.path / "PROFINET_Master_Network.xml";
+    saveNetwork(net, file, kVersion);
+    PROFINET_Network loaded = loadNetwork(file, gsdmlFolder);
+    ASSERT_EQ(loaded.devices.size(), 1u);
+    EXPECT_TRUE(loaded.notApplied.empty());
+    const auto &slots = loaded.devices[0]->SlotList;
+    ASSERT_EQ(slots.size(), 65536u);
+    ASSERT_TRUE(slots.back().Selected_Module);
+    EXPECT_EQ(slots.back().Selected_Module->FID, "M_A");
+    EXPECT_FALSE(slots[65534].Selected_Module);
+}
+
+TEST(ProfinetNetwork, AnEmptySavedValueIsReadAsTheParameterDefault) {
+    VELMORAN_REQUIRE_CORPUS(corpus);
+    test::TempDir dir;
+    const fs::path gsdmlFolder = dir.path / kProjectGsdmlFolder;
+    std::string reason;
+    auto g = copyIntoProject(corpus / "gsdml" / "axopen" / "GSDML-V2.41-SIEMENS-RF18xC-20210415.xml",
+                             gsdmlFolder, reason);
+    ASSERT_TRUE(g) << reason;
+    PROFINET_Network net;
+    net.devices.push_back(newDevice(g, g->AccessPoints().front()));
+    // Written before values started at their defaults: every Value empty.
+    std::string bytes = networkXml(net, kVersion);
+    const std::string diag = "Name=\"Diagnostic messages device\"";
+    ASSERT_NE(bytes.find(diag), std::string::npos);
+    const std::regex value("Param Value=\"[^\"]*\"");
+    const fs::path file = dir.path / "PROFINET_Master_Network.xml";
+    files::writeFileAtomic(file, std::regex_replace(bytes, value, "Param Value=\"\""));
+
+    PROFINET_Network loaded = loadNetwork(file, gsdmlFolder);
+    ASSERT_EQ(loaded.devices.size(), 1u);
+    const TParam *found = nullptr;
+    for (const auto &slot : loaded.devices[0]->SlotList)
+        for (const auto &sub : slot.SubSlotList)
+            for (const auto &grp : sub.ParametersList)
+                for (const auto &p : grp.Parameters_List)
+                    if (p.FName == "Diagnostic messages device" && !found)
+                        found = &p;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->shownValue(), "On"); // not list entry 0, "Off"
+    EXPECT_EQ(found->shownValue(), found->shownDefault());
+    // Shown, checked and saved alike: the file again holds the default values.
+    EXPECT_EQ(networkXml(loaded, kVersion), bytes);
+}
+
 TEST(ProfinetNetwork, DevicesWithoutTheirGsdmlAreLeftOutByName) {
     Project p;
     p.write(golden());
@@ -267,7 +346,7 @@ TEST(ProfinetNetwork, ValidateReportsTheFirstDeviceProblem) {
         {"5", "\"5\" is not among the allowed values 10..1000"},
         {"70000", "\"70000\" is outside the range of Unsigned16 (0..65535)"},
         {"ten", "\"ten\" is not a number"},
-        {"", nullptr}, // saved before values started at the default: the device keeps its own
+        {"", nullptr}, // no default in the description: the device keeps its own
         {"0x20", nullptr},
     };
     for (const auto &[value, why] : values) {
@@ -294,11 +373,17 @@ TEST(ProfinetNetwork, ValidateReportsTheFirstDeviceProblem) {
     EXPECT_FALSE(net.validate());
 
     // Two devices with one address or one name cannot both be reached.
-    b.FIPAddress = " 10.1.2.3";
-    ASSERT_TRUE(net.validate());
-    EXPECT_EQ(render(*net.validate()),
-              "Device #0 (\"Head P1\") and Device #1 (\"Head P0\") have the same IP Address 10.1.2.3");
-    EXPECT_NE(sameAddressOrName(net, b, b.FIPAddress, ""), "");
+    // Blanks around a field are taken, so the address is what is compared, not the text.
+    for (const char *same : {" 10.1.2.3", "10.1.2. 3", "10 . 1.2.3 "}) {
+        SCOPED_TRACE(same);
+        b.FIPAddress = same;
+        ASSERT_TRUE(net.validate());
+        EXPECT_EQ(render(*net.validate()),
+                  "Device #0 (\"Head P1\") and Device #1 (\"Head P0\") have the same IP Address 10.1.2.3");
+        EXPECT_NE(sameAddressOrName(net, b, b.FIPAddress, ""), "");
+        EXPECT_NE(sameAddressOrName(net, a, same, ""), "");
+    }
+    EXPECT_EQ(sameAddressOrName(net, a, "10.1.2.30", ""), "");
     EXPECT_EQ(sameAddressOrName(net, a, "", "head-p0"),
               "Device #1 (\"Head P0\") already has the Name of Station head-p0");
     EXPECT_EQ(sameAddressOrName(net, b, "", "head-p0"), "");
