@@ -6,8 +6,10 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/project/actions.hpp"
+#include "core/settings/pargen_texts.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/project.hpp"
+#include "core/update/parameter_files.hpp"
 
 namespace velmoran::cli {
 
@@ -41,7 +43,26 @@ int cmdUpdateFiles(Context &ctx) {
     in.deviceAddress = *device;
     in.optionIndex = option;
     in.readBack = true;
-    project::UpdateFilesOutcome out = project::writeUpdateParameters(project::prepareUpdate(in));
+    try {
+        // Read as the compile reads it: a damaged settings file is not an empty one.
+        in.settings = settings::readParGenTexts(shell::ProjectFiles::in(project).parGen);
+    } catch (const files::FileError &e) {
+        return dataError(ctx, "The communication settings could not be read: " + files::toUtf8(e.file()) +
+                                  " (" + e.reason() + ")");
+    }
+    update::UpdateRequest request = project::prepareUpdate(in);
+    // Without the compile's list the usual set is named: each must be there, or the update would send
+    // empty data or nothing for it.
+    std::string missing;
+    for (const auto &f : update::filesSent(update::planUpdate(request)))
+        if (std::error_code fec; !std::filesystem::is_regular_file(f, fec))
+            missing += "\n  " + files::toUtf8(f);
+    if (!missing.empty())
+        return dataError(ctx,
+                         "The update files were not written: the update would send files that do not "
+                         "exist (compile the project first; the firmware belongs in the MASTER folder):" +
+                             missing);
+    project::UpdateFilesOutcome out = project::writeUpdateParameters(request);
     if (!out.ok)
         return dataError(ctx, out.error->literal);
 

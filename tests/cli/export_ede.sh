@@ -62,4 +62,15 @@ check "a name the device cannot store is warned about, not refused" \
     '[ $rc -eq 0 ] && grep -q "^Set BACnet Access: Warning! The Mnemonic in row 1 of BACnet in Read holds \"Ā\"" <<<"$out" && [ "$(tail -1 <<<"$out")" = "No errors found." ]'
 out="$("$cli" --json check "$dir/Plant" --product-type 9)"; rc=$?
 check "the warning in JSON" '[ $rc -eq 0 ] && grep -q "\"warnings\":\[{\"editor\":\"Set BACnet Access\"" <<<"$out"'
+printf '%s' "<R><BACnet_in_Read><row Data_Type='Analog Input' Eng_Unit='0' Position='0' Bit='' Length='4' Mnemonic='Sixteen chars ok'/>" \
+    "</BACnet_in_Read><BACnet_in_Write><row Data_Type='Analog Out' Eng_Unit='0' Position='0' Bit='' Length='4' Mnemonic='Boiler temperature'/>" \
+    "</BACnet_in_Write></R>" > "$dir/Plant/BACnet_Slave.xml"
+out="$("$cli" check "$dir/Plant" --product-type 9)"; rc=$?
+check "a name longer than the device keeps is warned about" \
+    '[ $rc -eq 0 ] && [ "$(head -1 <<<"$out")" = "Set BACnet Access: Warning! The Mnemonic in row 1 of BACnet in Write has 18 characters: the device keeps the first 16" ]'
+
+# A settings file that cannot be read gives no guessed device instance.
+mv "$dir/Plant/ParGen.xml" "$dir/ParGen.keep" && mkfifo "$dir/Plant/ParGen.xml"
+out="$(timeout 20 "$cli" export-ede "$dir/Plant" "$dir/f.csv" --product-type 9)"; rc=$?
+check "unreadable ParGen.xml refused by name" '[ $rc -eq 1 ] && grep -q "Plant/ParGen.xml" <<<"$out" && [ ! -e "$dir/f.csv" ]'
 exit $fail

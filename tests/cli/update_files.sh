@@ -31,7 +31,13 @@ check "relative project: absolute file names" '[ $rc -eq 0 ] && [ -n "$names" ] 
 check "relative project: the boot file is named where it lies" 'grep -qx "$dir/P/bin/Ethernet_Update.xml" <<<"$names"'
 
 mkdir -p "$dir/H"
-printf '<Par_Gen><Select_Protocol_Name>None</Select_Protocol_Name></Par_Gen>' > "$dir/H/ParGen.xml"
+printf '<Par_Gen><Select_Protocol_Name>None</Select_Protocol_Name><SandBox_Public_SSH_Key>ssh-ed25519 AAAA test</SandBox_Public_SSH_Key></Par_Gen>' > "$dir/H/ParGen.xml"
+rm -f "$app/Ethernet_Update_Sitara.xml"
+out="$("$cli" update-files "$dir/H" --device 127.0.0.1 --app-dir "$app" --product-type 300)"; rc=$?
+check "not compiled: refused, naming the missing files" \
+    '[ $rc -eq 1 ] && grep -q "H/bin/SandBox.json" <<<"$out" && grep -q "H/bin/network.json" <<<"$out"'
+check "not compiled: nothing written" '[ ! -e "$app/Ethernet_Update_Sitara.xml" ] && [ ! -e "$dir/H/bin" ]'
+"$cli" compile "$dir/H" --product-type 300 > /dev/null
 out="$("$cli" update-files "$dir/H" --device 127.0.0.1 --app-dir "$app" --product-type 300)"; rc=$?
 check "programmable unit without PROFINET: updater file only" '[ $rc -eq 0 ] && [ "$(wc -l <<<"$out")" = 1 ] && [ ! -e "$dir/H/bin/Ethernet_Update.xml" ]'
 
@@ -41,4 +47,22 @@ for bad in "" "--device 127.0.0" "--device 127.0.0.300" "--device 127.0.0.1 --op
 done
 "$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app" --product-type 1 > /dev/null; rc=$?
 check "type without image exits 1" '[ $rc -eq 1 ]'
+
+# Without its firmware the boot file would carry empty data.
+mv "$app/MASTER/Sim48C23.sim" "$dir/firmware"
+out="$("$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app")"; rc=$?
+check "missing firmware refused by name" '[ $rc -eq 1 ] && grep -q "MASTER/Sim48C23.sim" <<<"$out"'
+mv "$dir/firmware" "$app/MASTER/Sim48C23.sim"
+
+# A bin that is a link would put the boot file, and take the documents, outside the project.
+mkdir -p "$dir/L" "$dir/outside"
+cp "$dir/P/ParGen.xml" "$dir/L/" && cp "$dir/P/bin/"*.json "$dir/P/bin/"*.bin "$dir/outside/"
+ln -s "$dir/outside" "$dir/L/bin"
+out="$("$cli" update-files "$dir/L" --device 127.0.0.1 --app-dir "$app")"; rc=$?
+check "bin as a link refused" '[ $rc -eq 1 ] && grep -q "symbolic link" <<<"$out" && [ ! -e "$dir/outside/Ethernet_Update.xml" ]'
+
+# A settings file that cannot be read is not taken as an empty one.
+mkdir -p "$dir/F" && mkfifo "$dir/F/ParGen.xml"
+out="$(timeout 20 "$cli" update-files "$dir/F" --device 127.0.0.1 --app-dir "$app")"; rc=$?
+check "unreadable ParGen.xml refused by name" '[ $rc -eq 1 ] && grep -q "F/ParGen.xml" <<<"$out"'
 exit $fail

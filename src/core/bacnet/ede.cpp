@@ -60,12 +60,8 @@ Device readDevice(const fs::path &parGen) {
     std::error_code ec;
     if (!fs::exists(parGen, ec))
         return d;
-    pugi::xml_document doc;
-    try {
-        doc = xml::loadFile(parGen);
-    } catch (const files::FileError &) {
-        return d; // the settings editor reports its damaged file itself
-    }
+    // A damaged file refuses the export: its instance would be guessed.
+    pugi::xml_document doc = xml::loadFile(parGen);
     pugi::xml_node root = xml::root(doc);
     // The settings editor never writes BACnet_Type; without it the product code
     // tells an MS/TP device (which answers with its serial instance) from BACnet/IP.

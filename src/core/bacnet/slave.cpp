@@ -252,6 +252,10 @@ CheckResult objectNameWarning(const SlaveTables &t) {
                                  textsOf(write).name + " holds \"" + *c +
                                  "\", which the device cannot store as one byte: the device shows the name "
                                  "cut or changed there");
+            else if (std::size_t chars = text::toCodePoints(name).size(); chars > nameChars)
+                m = Message::lit("Warning! The Mnemonic in row " + std::to_string(r) + " of " +
+                                 textsOf(write).name + " has " + std::to_string(chars) +
+                                 " characters: the device keeps the first " + std::to_string(nameChars));
             else if (breaksEdeColumns(name))
                 m = Message::text(2662, {std::to_string(r), textsOf(write).name});
             if (m) {

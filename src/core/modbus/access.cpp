@@ -142,6 +142,21 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
             list += (list.empty() ? "\"" : ", \"") + op + "\"";
         return Message::lit(table + "Scaling must be empty or one of " + list);
     });
+    // The image reads these as the flags below; any other text would pass as "off" or "big".
+    const std::pair<int, const char *> flags[] = {{c.floatConv, "Float_Conv"}, {c.signedValue, "Signed"}};
+    for (const auto &[column, name] : flags)
+        rules.push_back([column, name, table](const grid::Grid &g, int row) -> CheckResult {
+            const std::string &v = g.cell(row, column);
+            if (column < 0 || v.empty() || v == "Y" || v == "N")
+                return std::nullopt;
+            return Message::lit(table + name + " must be empty, \"Y\" or \"N\"");
+        });
+    rules.push_back([c, table](const grid::Grid &g, int row) -> CheckResult {
+        std::string v = text::upper(g.cell(row, c.endian));
+        if (c.endian < 0 || v.empty() || v == "BIG" || v == "LITTLE")
+            return std::nullopt;
+        return Message::lit(table + "Endian must be empty, \"BIG\" or \"LITTLE\"");
+    });
     return rules;
 }
 

@@ -240,6 +240,67 @@ void Compile_XML_Parameter_New_Boot(const UpdatePlan &plan) {
 
 namespace {
 
+struct SitaraOperation {
+    std::string endPoint;
+    fs::path file;
+    const char *description;
+    const char *contentType;
+};
+
+/// The documents the updater file sends, in the update program's order.
+std::vector<SitaraOperation> sitaraOperations(const UpdatePlan &plan) {
+    const UpdateRequest &rq = plan.request;
+    fs::path bin = rq.projectFolder / shell::kBinFolder;
+    std::vector<SitaraOperation> ops;
+    auto add = [&](const char *endPoint, const char *file, const char *description, const char *contentType) {
+        if (sends(rq, file))
+            ops.push_back(
+                {std::string("/api/configuration/") + endPoint, bin / file, description, contentType});
+    };
+    const char *json = "application/json";
+    switch (plan.profile.family) {
+    case shell::Family::Broker:
+        add("mqttBroker", "mqttBroker.json", "MQTT Broker", nullptr);
+        add("mqttClientConverter", "mqttClientConverter.json", "MQTT Client", json);
+        break;
+    case shell::Family::Server:
+        add("httpServerConverter", "httpServerConverter.json", "HTTP Server", json);
+        add("webserver", "webserver.json", "webserver", json);
+        break;
+    case shell::Family::Client:
+        add("httpClientConverter", "httpClientConverter.json", "HTTP Client", json);
+        break;
+    case shell::Family::Programmable:
+        add("sandbox", "SandBox.json", "SandBox", json);
+        if (plan.protocolName == "MQTT Broker")
+            add("mqttBroker", "mqttBroker.json", "MQTT Broker", json);
+        break;
+    case shell::Family::Ftp:
+        add("ftpClientConverter", "ftpClientConverter.json", "FTP Client", json);
+        break;
+    }
+    if (plan.variant.vpn)
+        add("vpn", "vpn.json", "VPN", json);
+    add("network", "network.json", "Network", json);
+    return ops;
+}
+
+/// The firmware and bank files the boot file carries.
+std::vector<fs::path> bootFiles(const UpdatePlan &plan) {
+    const UpdateRequest &rq = plan.request;
+    fs::path bin = rq.projectFolder / shell::kBinFolder;
+    std::vector<fs::path> out;
+    if (rq.optionIndex == kOptionFirmwareAndConfiguration || rq.optionIndex == kOptionFirmware)
+        out.push_back(plan.firmwareFile);
+    if (rq.optionIndex == kOptionFirmwareAndConfiguration || rq.optionIndex == kOptionConfiguration) {
+        if (sends(rq, "bank1.bin"))
+            out.push_back(bin / "bank1.bin");
+        if (hasSecondBank(rq.productType) && sends(rq, "bank2.bin"))
+            out.push_back(bin / "bank2.bin");
+    }
+    return out;
+}
+
 void addSitaraOperation(pugi::xml_node parent, const std::string &endPoint, const fs::path &file,
                         const std::string &endPointStatus, const std::string &description,
                         const char *contentType) {
@@ -267,49 +328,34 @@ void Compile_XML_Ethernet_Update_Sitara(const UpdatePlan &plan) {
     xml::addText(root, "SoftwareName", p.softwareCode);
     xml::addText(root, "SoftwareVersion", p.softwareVersion);
     xml::addText(root, "HardwareName", plan.hardwareName);
-    fs::path bin = rq.projectFolder / shell::kBinFolder;
     if (plan.needKinetis)
         addSitaraOperation(root.append_child("OperationsKinetis"), "/api/microcontrollers/0/updateFile",
                            plan.bootFile, "/api/microcontrollers/0/updateFileProgress", "", nullptr);
     pugi::xml_node ops = root.append_child("OperationsSitara");
-    auto add = [&](const char *endPoint, const char *file, const char *description, const char *contentType) {
-        if (!sends(rq, file))
-            return;
-        addSitaraOperation(ops, std::string("/api/configuration/") + endPoint, bin / file, "", description,
-                           contentType);
-    };
-    const char *json = "application/json";
-    switch (p.family) {
-    case shell::Family::Broker:
-        add("mqttBroker", "mqttBroker.json", "MQTT Broker", nullptr);
-        add("mqttClientConverter", "mqttClientConverter.json", "MQTT Client", json);
-        break;
-    case shell::Family::Server:
-        add("httpServerConverter", "httpServerConverter.json", "HTTP Server", json);
-        add("webserver", "webserver.json", "webserver", json);
-        break;
-    case shell::Family::Client:
-        add("httpClientConverter", "httpClientConverter.json", "HTTP Client", json);
-        break;
-    case shell::Family::Programmable:
-        add("sandbox", "SandBox.json", "SandBox", json);
-        if (plan.protocolName == "MQTT Broker")
-            add("mqttBroker", "mqttBroker.json", "MQTT Broker", json);
-        break;
-    case shell::Family::Ftp:
-        add("ftpClientConverter", "ftpClientConverter.json", "FTP Client", json);
-        break;
-    }
-    if (plan.variant.vpn)
-        add("vpn", "vpn.json", "VPN", json);
-    add("network", "network.json", "Network", json);
+    for (const SitaraOperation &o : sitaraOperations(plan))
+        addSitaraOperation(ops, o.endPoint, o.file, "", o.description, o.contentType);
     xml::saveAtomic(doc, plan.updaterFile, true);
+}
+
+std::vector<fs::path> filesSent(const UpdatePlan &plan) {
+    std::vector<fs::path> out;
+    if (plan.needKinetis)
+        out = bootFiles(plan);
+    for (const SitaraOperation &o : sitaraOperations(plan))
+        out.push_back(o.file);
+    return out;
 }
 
 UpdatePlan writeUpdateFiles(const UpdateRequest &request) {
     UpdatePlan plan = planUpdate(request);
     std::error_code ec;
-    fs::create_directories(plan.bootFile.parent_path(), ec); // a failure shows when the file is written
+    fs::path bin = plan.bootFile.parent_path();
+    // Through a link the boot file would land, and the update program read its files, outside the project.
+    if (fs::is_symlink(fs::symlink_status(bin, ec)))
+        throw files::FileError(bin,
+                               "it is a symbolic link; the update files are taken only from a bin folder "
+                               "of the project itself");
+    fs::create_directories(bin, ec); // a failure shows when the file is written
     if (plan.needKinetis)
         Compile_XML_Parameter_New_Boot(plan);
     Compile_XML_Ethernet_Update_Sitara(plan);

@@ -105,8 +105,13 @@ void Compile_XML_Parameter_New_Boot(const UpdatePlan &plan);
 /// Writes Ethernet_Update_Sitara.xml atomically. Throws files::FileError.
 void Compile_XML_Ethernet_Update_Sitara(const UpdatePlan &plan);
 
+/// Every file whose content or name the two files pass on: the firmware and
+/// the banks of the boot file, the documents of the updater file.
+std::vector<std::filesystem::path> filesSent(const UpdatePlan &plan);
+
 /// Both files as the update dialog writes them (the boot file only when
-/// needKinetis). Returns the plan; throws files::FileError.
+/// needKinetis). Returns the plan; throws files::FileError, also for a
+/// project bin folder that is a symbolic link (nothing is written then).
 UpdatePlan writeUpdateFiles(const UpdateRequest &request);
 
 /// Path of the external update program in the application folder:

@@ -156,7 +156,7 @@ TEST(BacnetChecks, NamesTheDeviceCannotStoreAreWarnedAbout) {
         {"Caf\u00e9 \u00b0C", false, ""}, // Latin-1 has one byte each
         {"Pump \u0100", false, "\u0100"},
         {"Hall \u4e2d", true, "\u4e2d"},
-        {"Sixteen chars ok\u20ac", false, ""},      // the euro sign lies beyond the kept 16
+        {"Sixteen chars ok", false, ""},            // all 16 are kept
         {"Sixteen chars ok\u20ac", true, "\u20ac"}, // but not beyond 32
         {"a;\u0100", false, "\u0100"},              // the device's loss comes before the EDE's blank
     };
@@ -178,6 +178,12 @@ TEST(BacnetChecks, NamesTheDeviceCannotStoreAreWarnedAbout) {
                       "\", which the device cannot store as one byte: the device shows the name cut "
                       "or changed there");
     }
+    // Characters beyond the kept ones are cut on the device: said as well (the euro sign is among them).
+    SlaveTables t(false);
+    fill(t.read, 1, {"Analog Input", "0", "0", "", "4", "N", "N", "Sixteen chars ok\u20ac"});
+    EXPECT_EQ(
+        render(objectNameWarning(t)),
+        "Warning! The Mnemonic in row 1 of BACnet in Read has 17 characters: the device keeps the first 16");
 }
 
 TEST(BacnetChecks, WriteTypesFillTheirLength) {

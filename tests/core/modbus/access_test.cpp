@@ -44,7 +44,10 @@ int columnOf(const AccessColumns &c, const std::string &name) {
                                                 {"SwapWord", c.swapWord},
                                                 {"Mnemonic", c.mnemonic},
                                                 {"Index_Topic", c.indexTopic},
-                                                {"Scaling", c.scaling}};
+                                                {"Scaling", c.scaling},
+                                                {"Float_Conv", c.floatConv},
+                                                {"Endian", c.endian},
+                                                {"Signed", c.signedValue}};
     return columns.at(name);
 }
 
@@ -284,6 +287,26 @@ TEST(ModbusChecks, EachCheckAtItsLimits) {
          false,
          {{"Index_Topic", "-1"}},
          "!! [Modbus Read] Index_Topic must be between 0 and 65535"},
+        {"conversion as the image reads it",
+         M::Serial,
+         true,
+         {{"Float_Conv", "Y"}, {"Signed", "N"}, {"Endian", "little"}},
+         "passes"},
+        {"endian the image cannot read",
+         M::Serial,
+         false,
+         {{"Endian", "Middle"}},
+         "!! [Modbus Read] Endian must be empty, \"BIG\" or \"LITTLE\""},
+        {"float conversion flag the image cannot read",
+         M::Serial,
+         false,
+         {{"Float_Conv", "y"}},
+         "!! [Modbus Read] Float_Conv must be empty, \"Y\" or \"N\""},
+        {"sign flag the image cannot read",
+         M::Tcp,
+         true,
+         {{"Signed", "Yes"}},
+         "!! [Modbus Write] Signed must be empty, \"Y\" or \"N\""},
         {"unknown scaling",
          M::Serial,
          true,
