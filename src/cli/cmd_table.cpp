@@ -116,13 +116,8 @@ int cmdTable(Context &ctx) {
     std::string csv = readInput(*importFrom);
     project::Loaded loaded = project::loadOrDefaults(type, file, ctx.productType);
     files::DamagedFileGuard guard;
-    if (loaded.damaged) {
-        // As the editor's "start from the defaults": the damaged file is kept aside on saving.
-        guard.markDamaged(file);
-        std::cerr << "velmoran-cli: " << files::toUtf8(file.filename())
-                  << " cannot be read; its other tables start from the defaults and the file is kept as "
-                  << files::toUtf8(files::DamagedFileGuard::damagedCopyOf(file).filename()) << "\n";
-    }
+    if (loaded.damaged)
+        guard.markDamaged(file); // as the editor's "start from the defaults": kept aside on saving
     if (auto refused = project::importTable(*table, *loaded.model, ctx.productType, csv, textOf, separator)) {
         if (ctx.json)
             printJson(json::Value(json::Value::Object{{"ok", false},
@@ -134,6 +129,11 @@ int cmdTable(Context &ctx) {
         return kDataError;
     }
     project::save(*loaded.model, file, guard);
+    if (loaded.damaged)
+        std::cerr
+            << "velmoran-cli: " << files::toUtf8(file.filename())
+            << " could not be read; its other tables start from the defaults and the old file is kept as "
+            << files::toUtf8(files::DamagedFileGuard::damagedCopyOf(file).filename()) << "\n";
     int rows = exchange::storedRows(project::tableRows(*table, *loaded.model), table->layout);
     if (ctx.json)
         printJson(json::Value(json::Value::Object{{"ok", true},

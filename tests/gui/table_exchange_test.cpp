@@ -34,18 +34,18 @@ private slots:
         };
 
         // 3 rows x 4 columns from Slave ID on: Slave ID, Type, Address, NPoint.
-        paste("1\tHolding Register\t0\t5\r\n2\tCoil Status\t10\t16\r\n3\tInput Register\t20\t1\r\n", 2,
+        paste("1\tHolding Register\t0\t5\r\n2\tCoil Status\t10\t16\r\n3\tInput Register\t20\t1\r\n", 1,
               rc.slaveId);
         QVERIFY2(p.prompts.records.empty(), p.prompts.lastText().c_str());
-        QCOMPARE(read->grid().cell(3, rc.type), std::string("Coil Status"));
-        QCOMPARE(read->grid().cell(4, rc.nPoint), std::string("1"));
-        QCOMPARE(read->grid().cell(2, rc.slaveId), std::string("1"));
-        QCOMPARE(read->grid().cell(1, rc.slaveId), std::string());
-        QCOMPARE(read->model()->index(3, rc.address).data().toString(), QString("20"));
+        QCOMPARE(read->grid().cell(2, rc.type), std::string("Coil Status"));
+        QCOMPARE(read->grid().cell(3, rc.nPoint), std::string("1"));
+        QCOMPARE(read->grid().cell(1, rc.slaveId), std::string("1"));
+        QCOMPARE(read->grid().cell(4, rc.slaveId), std::string());
+        QCOMPARE(read->model()->index(2, rc.address).data().toString(), QString("20"));
 
         // Copy gives the same block back.
         read->selectionModel()->select(
-            QItemSelection(read->model()->index(1, rc.slaveId), read->model()->index(3, rc.nPoint)),
+            QItemSelection(read->model()->index(0, rc.slaveId), read->model()->index(2, rc.nPoint)),
             QItemSelectionModel::ClearAndSelect);
         QTest::keyClick(read, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(
@@ -54,9 +54,9 @@ private slots:
 
         // A bad cell in the second row: nothing changes, and the user is told where.
         grid::Grid before = read->grid();
-        paste("7\tHolding Register\t0\t5\r\n8\tRead Everything\t10\t16\r\n9\tInput Register\t20\t1\r\n", 2,
+        paste("7\tHolding Register\t0\t5\r\n8\tRead Everything\t10\t16\r\n9\tInput Register\t20\t1\r\n", 1,
               rc.slaveId);
-        QCOMPARE(p.prompts.lastText(), std::string("Not pasted: row 3, column \"Type\": \"Read Everything\" "
+        QCOMPARE(p.prompts.lastText(), std::string("Not pasted: row 2, column \"Type\": \"Read Everything\" "
                                                    "is not one of the column's choices"));
         for (int r = 1; r <= 5; ++r)
             QCOMPARE(read->grid().rowData(r), before.rowData(r));
@@ -66,6 +66,23 @@ private slots:
         QVERIFY(p.prompts.lastText().find("row 1, column \"Slave ID\": ") != std::string::npos);
         QVERIFY(p.prompts.lastText().find("Slave ID must be between 1 and 247") != std::string::npos);
         QCOMPARE(read->grid().rowData(1), before.rowData(1));
+
+        // So does a part of the rows, for a fault in its own columns; the rest is judged on OK.
+        paste("900\tHolding Register\r\n", 1, rc.slaveId);
+        QVERIFY(p.prompts.lastText().find("row 1, column \"Slave ID\": ") != std::string::npos);
+        QCOMPARE(read->grid().rowData(1), before.rowData(1));
+        std::size_t told = p.prompts.records.size();
+        paste("9\r\n", 3, rc.slaveId);
+        QCOMPARE(p.prompts.records.size(), told);
+        QCOMPARE(read->grid().cell(3, rc.slaveId), std::string("9"));
+
+        // Rows after the first empty one would be lost on OK.
+        before = read->grid();
+        paste("4\tHolding Register\t0\t5\r\n", 5, rc.slaveId);
+        QCOMPARE(p.prompts.lastText(),
+                 std::string("Not pasted: row 5: rows after the first empty one are not kept; fill the table "
+                             "from row 4"));
+        QCOMPARE(read->grid().rowData(5), before.rowData(5));
     }
 
     void secretsReachTheClipboardOnlyWhileShown() {

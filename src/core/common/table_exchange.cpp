@@ -201,6 +201,14 @@ std::vector<Record> parse(std::string_view text, char separator, std::optional<R
     return records;
 }
 
+namespace {
+
+std::string tableLimit(const grid::Grid &g) {
+    return "the table holds no more than " + std::to_string(g.rows()) + (g.rows() == 1 ? " row" : " rows");
+}
+
+} // namespace
+
 int storedRows(const grid::Grid &g, const Layout &layout) {
     return grid::rowsBeforeBlank(g, layout.key);
 }
@@ -289,8 +297,7 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
         }
         int row = ++result.rows;
         if (row > into.rows()) {
-            result.refusal =
-                refuse(r.line, {}, "the table holds no more than " + std::to_string(into.rows()) + " rows");
+            result.refusal = refuse(r.line, {}, tableLimit(into));
             return result;
         }
         result.lines.push_back(r.line);
@@ -393,8 +400,7 @@ PasteResult pasteBlock(grid::Grid &g, grid::CellPos from,
     for (std::size_t i = 0; i < block.size(); ++i) {
         int row = from.row + int(i);
         if (!g.isDataRow(row)) {
-            result.refusal =
-                refuse(row, {}, "the table holds no more than " + std::to_string(g.rows()) + " rows");
+            result.refusal = refuse(row, {}, tableLimit(g));
             return result;
         }
         if (block[i].size() > columns.size()) {
@@ -417,6 +423,8 @@ PasteResult pasteBlock(grid::Grid &g, grid::CellPos from,
                 return result;
             }
             after.setCell(row, c, std::move(*cell));
+            result.firstColumn = result.firstColumn ? std::min(result.firstColumn, c) : c;
+            result.lastColumn = std::max(result.lastColumn, c);
         }
         result.lastRow = row;
     }

@@ -115,6 +115,7 @@ std::vector<std::vector<std::string>> copyBlock(const grid::Grid &g, grid::CellP
 /// not of its column's kind. Returns the last row pasted into.
 struct PasteResult {
     int lastRow = 0;
+    int firstColumn = 0, lastColumn = 0; ///< the grid columns the block covers
     std::optional<Refusal> refusal;
 };
 PasteResult pasteBlock(grid::Grid &g, grid::CellPos from, const std::vector<std::vector<std::string>> &block);

@@ -170,9 +170,8 @@ std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &tabl
 /// attribute name (the longest found as whole words, ignoring case), so the
 /// user sees the column; empty when it names none. A name followed by a
 /// number ("Bridge 2", "Rule Row 3") names a record, not a column.
-std::string columnNamedIn(Message m, const ExchangeTable &table, const TextOf &textOf) {
-    m.prefixIndex = -1;
-    m.prefix.clear();
+std::string captionNamedIn(const Message &m, const ExchangeTable &table, const TextOf &textOf,
+                           const std::vector<std::string> &shownCaptions) {
     std::string body = m.render(textOf);
     auto lower = [](std::string s) {
         for (char &c : s)
@@ -207,7 +206,7 @@ std::string columnNamedIn(Message m, const ExchangeTable &table, const TextOf &t
                 bool starts = at == 0 || !wordChar(text[at - 1]);
                 bool ends = end == text.size() || !wordChar(text[end]);
                 if (starts && ends && !namesRecord(std::string_view(text).substr(end))) {
-                    best = text::trim(captions[i]);
+                    best = text::trim(shownCaptions[i]);
                     bestLength = want.size();
                     break;
                 }
@@ -215,6 +214,27 @@ std::string columnNamedIn(Message m, const ExchangeTable &table, const TextOf &t
         }
     }
     return best;
+}
+
+std::string columnNamedIn(Message m, const ExchangeTable &table, const TextOf &textOf) {
+    m.prefixIndex = -1;
+    m.prefix.clear();
+    const std::vector<std::string> shown = exchange::captionsOf(table.layout, textOf);
+    if (std::string c = captionNamedIn(m, table, textOf, shown); !c.empty())
+        return c;
+    // A translation may word the message without the translated caption: the
+    // English message names the English caption, and the user is shown theirs.
+    return captionNamedIn(
+        m, table, [](int i) { return shell::LanguageTable::builtin(i); }, shown);
+}
+
+/// The grid column shown under a caption, or -1.
+int columnOfCaption(const ExchangeTable &table, const std::string &caption, const TextOf &textOf) {
+    std::vector<std::string> captions = exchange::captionsOf(table.layout, textOf);
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        if (!caption.empty() && text::trim(captions[i]) == caption)
+            return table.layout.columns[i].column;
+    return -1;
 }
 
 exchange::Refusal checkRefusal(const ExchangeTable &table, int line, const Message &m, const TextOf &textOf) {
@@ -356,15 +376,30 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
 }
 
 std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const grid::Grid &g, int productType,
-                                           int first, int last, const TextOf &textOf) {
+                                           int first, int last, const TextOf &textOf,
+                                           std::optional<std::pair<int, int>> pastedColumns) {
     if (!table.grid)
         return std::nullopt;
+    // The table is kept up to its first empty row: what lands after it would be lost on OK.
+    int stored = exchange::storedRows(g, table.layout);
+    for (int r = std::max(first, stored + 1); r <= last; ++r)
+        if (r > stored + 1 || !text::trim(g.cell(r, table.layout.key)).empty())
+            return exchange::Refusal{r,
+                                     {},
+                                     "rows after the first empty one are not kept; fill the table from row " +
+                                         std::to_string(stored + 1)};
     auto probe = documentType(table.document)->defaults(productType);
     table.grid(*probe).assignCells(g);
-    auto failed = firstFailingRow(table, *probe, exchange::storedRows(g, table.layout));
+    auto failed = firstFailingRow(table, *probe, stored);
     if (!failed || failed->first < first || failed->first > last)
         return std::nullopt;
-    return checkRefusal(table, failed->first, failed->second, textOf);
+    exchange::Refusal refusal = checkRefusal(table, failed->first, failed->second, textOf);
+    if (pastedColumns) {
+        int column = columnOfCaption(table, refusal.column, textOf);
+        if (column < pastedColumns->first || column > pastedColumns->second)
+            return std::nullopt;
+    }
+    return refusal;
 }
 
 std::optional<FaultPlace> faultIn(const ExchangeTable &table, const grid::Grid &g, int productType,
@@ -376,13 +411,8 @@ std::optional<FaultPlace> faultIn(const ExchangeTable &table, const grid::Grid &
     auto failed = firstFailingRow(table, *probe, exchange::storedRows(g, table.layout));
     if (!failed || failed->first < 1)
         return std::nullopt;
-    std::vector<std::string> captions = exchange::captionsOf(table.layout, textOf);
-    std::string caption = columnNamedIn(failed->second, table, textOf);
-    int column = -1;
-    for (std::size_t i = 0; i < captions.size(); ++i)
-        if (!caption.empty() && text::trim(captions[i]) == caption)
-            column = table.layout.columns[i].column;
-    return FaultPlace{failed->first, column};
+    return FaultPlace{failed->first,
+                      columnOfCaption(table, columnNamedIn(failed->second, table, textOf), textOf)};
 }
 
 } // namespace velmoran::project

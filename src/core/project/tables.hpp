@@ -81,9 +81,13 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
 
 /// The editor's check over g as the table's content, blamed on rows first..last
 /// only: the first failing row, when it lies there, with the check's message
-/// (the refusal's line is the row).
+/// (the refusal's line is the row). With pastedColumns (grid columns, first
+/// and last) only a fault in those columns is blamed on them: the rest of a
+/// half-filled row is judged on OK. Rows that would not be kept (after the
+/// first empty one) are refused as well.
 std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const grid::Grid &g, int productType,
-                                           int first, int last, const TextOf &textOf);
+                                           int first, int last, const TextOf &textOf,
+                                           std::optional<std::pair<int, int>> pastedColumns = std::nullopt);
 
 /// Where in the table the editor's check finds its first fault: a data row
 /// and the grid column its message names (-1 when it names none).

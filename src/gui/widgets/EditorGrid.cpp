@@ -429,14 +429,17 @@ bool EditorGrid::pasteCells() {
         exchange::pasteBlock(after, {row, std::max(currentDataColumn(), 1)}, block);
     std::string refused = pasted.refusal ? pasted.refusal->text("row") : std::string();
     // Whole rows go through the editor's row check; a block of some columns
-    // leaves rows half filled, which the check on OK judges once they are complete.
+    // leaves rows half filled, so only a fault in its own columns refuses it
+    // (the rest is judged on OK, once the rows are complete).
     int shown = 0;
     for (int c = 1; c < grid().columns(); ++c)
         shown += grid().column(c).hidden ? 0 : 1;
     bool wholeRows =
         std::all_of(block.begin(), block.end(), [&](const auto &r) { return int(r.size()) >= shown; });
-    if (refused.empty() && m_pasteCheck && wholeRows)
-        refused = m_pasteCheck(after, row, pasted.lastRow);
+    if (refused.empty() && m_pasteCheck && pasted.lastRow >= row)
+        refused = m_pasteCheck(after, row, pasted.lastRow,
+                               wholeRows ? std::nullopt
+                                         : std::optional(std::pair(pasted.firstColumn, pasted.lastColumn)));
     if (!refused.empty()) {
         m_ctx.prompts.error("Not pasted: " + refused);
         return false;

@@ -13,6 +13,8 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace velmoran::gui {
 
@@ -127,8 +129,10 @@ public:
     /// cells were pasted.
     bool pasteCells();
     /// A check over the grid as a paste would leave it (rows first..last
-    /// pasted): the reason to refuse, or empty.
-    using PasteCheck = std::function<std::string(const grid::Grid &after, int first, int last)>;
+    /// pasted; columns given for a block narrower than the rows): the reason
+    /// to refuse, or empty.
+    using PasteCheck = std::function<std::string(const grid::Grid &after, int first, int last,
+                                                 std::optional<std::pair<int, int>> columns)>;
     void setPasteCheck(PasteCheck check) { m_pasteCheck = std::move(check); }
 
     /// Sizes a column to its widest text over all rows (header included).

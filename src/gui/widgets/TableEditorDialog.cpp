@@ -75,9 +75,11 @@ void TableEditorDialog::wireExchange() {
     std::vector<EditorGrid *> grids = exchangeGrids();
     for (std::size_t i = 0; i < grids.size() && i < tables.size(); ++i) {
         // A paste runs the editor's row check over the rows it filled.
-        grids[i]->setPasteCheck([this, table = tables[i]](const grid::Grid &after, int first, int last) {
-            auto refused = project::checkRows(*table, after, m_ctx.productType, first, last,
-                                              [this](int t) { return m_ctx.text(t); });
+        grids[i]->setPasteCheck([this, table = tables[i]](const grid::Grid &after, int first, int last,
+                                                          std::optional<std::pair<int, int>> columns) {
+            auto refused = project::checkRows(
+                *table, after, m_ctx.productType, first, last, [this](int t) { return m_ctx.text(t); },
+                columns);
             return refused ? refused->text("row") : std::string();
         });
         connect(grids[i], &EditorGrid::cellsPasted, this, [this] { markRowsChanged(); });

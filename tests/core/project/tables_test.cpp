@@ -248,6 +248,12 @@ TEST_F(ModbusRead, RefusedImportsNameLineAndColumnAndChangeNothing) {
             EXPECT_EQ(g.rowData(r), before.rowData(r));
     }
     EXPECT_EQ(exchange::Refusal({3, "Swap", "why"}).text(), "line 3, column \"Swap\": why");
+
+    // A translation whose message does not carry the translated caption still names the column, as shown.
+    auto german = [](int i) { return "DE " + english(i); };
+    auto refused = import("DE Slave ID,DE Type\n0,Holding Register\n", german);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->column, "DE Slave ID") << refused->message;
 }
 
 class BrokerTables : public ::testing::Test {
