@@ -94,24 +94,29 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("atFault");
         QTest::newRow("blank user first") << "   "
                                           << ""
                                           << "127.0.0.1"
-                                          << "Error!! New User cannot be empty";
+                                          << "Error!! New User cannot be empty"
+                                          << "E_New_User";
         QTest::newRow("empty password") << "u"
                                         << " "
                                         << "127.0.0.1"
-                                        << "Error!! New Password cannot be empty";
+                                        << "Error!! New Password cannot be empty"
+                                        << "E_New_Pwd";
         QTest::newRow("three fields") << "u"
                                       << "p"
                                       << "127.0.0"
-                                      << "Error!! Ip Address must be Valid (Ex. 192.168.2.205)";
+                                      << "Error!! Ip Address must be Valid (Ex. 192.168.2.205)"
+                                      << "E_Ip_Address";
     }
     void inputErrorsStopBeforeThePing() {
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, address);
         QFETCH(QString, message);
+        QFETCH(QString, atFault);
         test::TempApp app;
         TFChangeUserPassword d(*app.ctx);
         auto pinger = answering(d);
@@ -123,6 +128,7 @@ private slots:
         QCOMPARE(QString::fromStdString(app.prompts.lastText()), message);
         QVERIFY(pinger->hosts.empty());
         QVERIFY(d.isVisible());
+        QCOMPARE(d.focusWidget(), static_cast<QWidget *>(field(d, atFault.toStdString().c_str())));
     }
 
     void unansweredPingSendsNothingAndSaysWhy_data() {

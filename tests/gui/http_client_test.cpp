@@ -143,8 +143,11 @@ private slots:
             QCOMPARE(h->windowTitle(), QString("HTTP / REST Client Rule Headers"));
             Dialog::edit(h->ACG_HeaderParams, 1, kHpKey, "Accept");
             Dialog::edit(h->ACG_HeaderParams, 1, kHpValue, "");
+            h->ACG_HeaderParams->selectCell(3, kHpMnemonic);
             h->Btn_OK_Click();
             QVERIFY2(h->isVisible(), "an enabled header needs a value");
+            QCOMPARE(h->ACG_HeaderParams->currentIndex().row(), 0); // the cell at fault is the current one
+            QCOMPARE(h->ACG_HeaderParams->currentIndex().column(), int(kHpValue));
             Dialog::edit(h->ACG_HeaderParams, 1, kHpValue, "text/plain");
             Dialog::edit(h->ACG_HeaderParams, 3, kHpKey, "Dropped");
             Dialog::edit(h->ACG_HeaderParams, 3, kHpValue, "x");

@@ -283,9 +283,15 @@ private slots:
         QCOMPARE(app.prompts.texts(), std::vector<std::string>{"Error! Name Project is not valid"});
         QVERIFY(d.isVisible());
 
+        // Refused from the button, the name box is where to go on.
+        auto *ok = d.findChild<QPushButton *>("Btn_OK");
+        ok->setFocus();
+        ok->click();
+        QCOMPARE(d.focusWidget(), static_cast<QWidget *>(name));
+
         name->setText("Plant A");
         QTest::keyClick(name, Qt::Key_Enter);
-        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QCOMPARE(app.prompts.records.size(), size_t(2));
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(fs::is_directory(app.ctx->folders.projects / "Plant A" / "bin"));

@@ -198,6 +198,13 @@ private slots:
         w.E_IP[0]->selectAll();
         typeIntoFocus(w, "127.0.0.1");
         QCOMPARE(ipText(w), QString("127.0.0.1"));
+        // Also from the end of a full box, where a click leaves the cursor.
+        for (int i = 0; i < 4; ++i)
+            w.E_IP[i]->setText(typed[i]);
+        w.E_IP[0]->setFocus();
+        w.E_IP[0]->end(false);
+        typeIntoFocus(w, "127.0.0.1");
+        QCOMPARE(ipText(w), QString("127.0.0.1"));
         w.E_IP[3]->selectAll();
         typeIntoFocus(w, "300");
         QCOMPARE(w.E_IP[3]->text(), QString("30"));

@@ -109,8 +109,12 @@ CheckResult checkClient(const TClient &c) {
     return checkRemoteServer(c.FURL, c, kClientTexts);
 }
 
-CheckResult checkHeaderParams(const std::vector<THeaderParam> &list) {
+CheckResult checkHeaderParams(const std::vector<THeaderParam> &list, HeaderParamFault *where) {
     int row = 0;
+    auto at = [&](bool key) {
+        if (where)
+            *where = {row, key};
+    };
     std::map<std::string, int> sent; // key -> first enabled row; the device gets one member per key
     for (const THeaderParam &p : list) {
         ++row;
@@ -119,11 +123,15 @@ CheckResult checkHeaderParams(const std::vector<THeaderParam> &list) {
             break;
         if (!p.FEnable)
             continue;
-        if (blank(p.FValue))
+        if (blank(p.FValue)) {
+            at(false);
             return Message::text(3021, {std::to_string(row)});
-        if (auto [first, added] = sent.emplace(p.FKey, row); !added)
+        }
+        if (auto [first, added] = sent.emplace(p.FKey, row); !added) {
+            at(true);
             return Message::lit("Error in Row " + std::to_string(row) + "! The key \"" + p.FKey +
                                 "\" is already used in row " + std::to_string(first->second));
+        }
     }
     return std::nullopt;
 }

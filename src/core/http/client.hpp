@@ -69,7 +69,13 @@ inline constexpr RemoteTexts kClientTexts{2926, 2933, {2927, 2928, 2929, 2930}};
 
 /// The header/parameter dialog's check over its entries (rows 1..): an
 /// enabled entry without a value (3021, with the row).
-CheckResult checkHeaderParams(const std::vector<THeaderParam> &list);
+/// Where checkHeaderParams found its fault: the 1-based row, and whether the key (else the value) is at
+/// fault.
+struct HeaderParamFault {
+    int row = 0;
+    bool key = false;
+};
+CheckResult checkHeaderParams(const std::vector<THeaderParam> &list, HeaderParamFault *where = nullptr);
 
 /// "{[En=1, Key=Accept, Value=text/plain],...}", empty for an empty list.
 std::string headerParamSummary(const std::vector<THeaderParam> &list);

@@ -170,6 +170,7 @@ bool TMBusScanDecode::openLink(const LinkSpec &link, bool wireless) {
     m_exchangeSent = false;
     m_endKind = 0;
     Index_Device = -1;
+    Index_Digits.fill(-1); // the whole range until the search narrows it
     FStopScan = false;
     FAbortScan = false;
     m_dropped = 0;

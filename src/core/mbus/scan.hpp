@@ -253,8 +253,8 @@ private:
     int ID_Dev_Primary = -1;
     int Num_Frame_Read = 0;
     int Index_Device = -1;
-    std::array<int, 8> Index_Digits{};
-    int Sec_Add_Next_Step = 0; ///< level 0 (A) to 7 (H) to resume at
+    std::array<int, 8> Index_Digits{-1, -1, -1, -1, -1, -1, -1, -1}; ///< -1: the digit is open (F)
+    int Sec_Add_Next_Step = 0;                                       ///< level 0 (A) to 7 (H) to resume at
     int Phase_Scan_Sec_Add = 0;
     int Count_Disable_Analyzer = 0;
     int m_endKind = 0;

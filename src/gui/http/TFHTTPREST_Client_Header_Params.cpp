@@ -68,8 +68,11 @@ TFHTTPREST_Client_Header_Params::edit(bool headerMode, const std::vector<THeader
 
 void TFHTTPREST_Client_Header_Params::Btn_OK_Click() {
     ACG_HeaderParams->commitEdits();
-    if (auto error = checkHeaderParams(headerParamsFromTable(ACG_HeaderParams->grid()))) {
+    HeaderParamFault fault;
+    if (auto error = checkHeaderParams(headerParamsFromTable(ACG_HeaderParams->grid()), &fault)) {
         m_ctx.show(*error);
+        ACG_HeaderParams->setFocus(Qt::OtherFocusReason);
+        ACG_HeaderParams->selectCell(fault.row, fault.key ? kHpKey : kHpValue); // the cell at fault
         return;
     }
     accept();

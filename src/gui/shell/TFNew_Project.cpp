@@ -57,6 +57,8 @@ void TFNew_Project::Btn_OK_Click() {
     std::string name = E_New_Proj->text().toStdString();
     if (auto refused = shell::createProject(m_ctx.folders.projects, name)) {
         m_ctx.show(*refused);
+        E_New_Proj->setFocus(Qt::OtherFocusReason); // the name is what to change
+        E_New_Proj->selectAll();
         return;
     }
     m_ctx.openProject(name);

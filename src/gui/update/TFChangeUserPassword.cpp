@@ -135,8 +135,12 @@ bool TFChangeUserPassword::CheckData() {
         error = 3219;
     else if (!checks::isDottedIPv4(E_Ip_Address->text().toStdString()))
         error = 3220;
-    if (error)
+    if (error) {
         m_ctx.prompts.error(m_ctx.text(error));
+        QLineEdit *atFault = error == 3218 ? E_New_User : error == 3219 ? E_New_Pwd : E_Ip_Address;
+        atFault->setFocus(Qt::OtherFocusReason);
+        atFault->selectAll();
+    }
     return error == 0;
 }
 

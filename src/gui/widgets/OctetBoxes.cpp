@@ -10,15 +10,25 @@ namespace velmoran::gui {
 
 namespace {
 
-class DotMovesOn : public QObject {
+/// '.' moves to the next box; a digit typed into a full box starts the box
+/// afresh (refused, it would leave the old number there while the user types
+/// on into the next boxes).
+class OctetKeys : public QObject {
 public:
-    DotMovesOn(QLineEdit *next, QObject *parent)
+    OctetKeys(QLineEdit *next, QObject *parent)
         : QObject(parent)
         , m_next(next) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->text() != ".")
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const QString key = static_cast<QKeyEvent *>(event)->text();
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (box && key.size() == 1 && key[0].isDigit() && !box->hasSelectedText() &&
+            box->text().size() >= box->maxLength())
+            box->selectAll(); // the key then replaces the whole number
+        if (key != ".")
             return QObject::eventFilter(watched, event);
         // Also in a full box, where the box itself would refuse the key.
         if (m_next && m_next->isEnabled()) {
@@ -41,7 +51,7 @@ void makeOctetBoxes(std::span<QLineEdit *const, 4> boxes) {
         // A number validator would let 256..999 through as unfinished input.
         static const QRegularExpression octet(QStringLiteral("25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9]"));
         box->setValidator(new QRegularExpressionValidator(octet, box));
-        box->installEventFilter(new DotMovesOn(i + 1 < boxes.size() ? boxes[i + 1] : nullptr, box));
+        box->installEventFilter(new OctetKeys(i + 1 < boxes.size() ? boxes[i + 1] : nullptr, box));
     }
 }
 

@@ -82,6 +82,8 @@ TEST(ScanRequests, FramesAndTimeOuts) {
     EXPECT_EQ(reqUd2Request(5, 0, 0x5B), hex("10 5B 05 60 16"));
     EXPECT_EQ(appResetRequest(7, -1, false), hex("68 03 03 68 73 07 50 CA 16"));
     EXPECT_EQ(appResetRequest(7, 0x10, true), hex("68 04 04 68 53 07 50 10 BA 16"));
+    // Before the search narrows it, the mask shown is the whole range.
+    EXPECT_EQ(TMBusScanDecode().currentMask(), "FFFFFFFF");
     // Mask 1234567F: least significant pair first, the wildcard digit as F.
     EXPECT_EQ(selectionRequest({1, 2, 3, 4, 5, 6, 7, -1}, false),
               hex("68 0B 0B 68 73 FD 52 7F 56 34 12 FF FF FF FF D9 16"));
