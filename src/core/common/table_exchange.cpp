@@ -291,7 +291,10 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
         const Record &r = records[k];
         if (blankRecord(r))
             continue;
-        if (r.cells.size() > map.size()) {
+        // Empty cells past the header, as spreadsheets add them, hold nothing; data there would be lost.
+        if (r.cells.size() > map.size() &&
+            std::any_of(r.cells.begin() + std::ptrdiff_t(map.size()), r.cells.end(),
+                        [](const std::string &cell) { return !cell.empty(); })) {
             result.refusal = refuse(r.line, {}, "the line has more cells than the header has columns");
             return result;
         }
@@ -301,7 +304,7 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
             return result;
         }
         result.lines.push_back(r.line);
-        for (std::size_t i = 0; i < r.cells.size(); ++i) {
+        for (std::size_t i = 0; i < std::min(r.cells.size(), map.size()); ++i) {
             if (map[i] < 0) {
                 if (!text::trim(r.cells[i]).empty()) {
                     result.refusal = refuse(

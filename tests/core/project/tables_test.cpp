@@ -198,7 +198,8 @@ TEST_F(ModbusRead, HeaderByCurrentCaptionEnglishCaptionOrAttributeInAnyOrder) {
     for (const char *header : headers) {
         SCOPED_TRACE(header);
         g.clear();
-        ASSERT_FALSE(import(std::string(header) + "\nPump,1;7;Input Register;10;2;500;3;40;;\n", german));
+        // A row may have more of them than the header.
+        ASSERT_FALSE(import(std::string(header) + "\nPump,1;7;Input Register;10;2;500;3;40;;;;\n", german));
         EXPECT_EQ(g.cell(1, mnemonic), "Pump,1");
         EXPECT_EQ(g.cell(1, 2), "7");
         EXPECT_EQ(g.cell(1, 8), "40");
@@ -227,7 +228,7 @@ TEST_F(ModbusRead, RefusedImportsNameLineAndColumnAndChangeNothing) {
         {head + good + "1,Read Everything,0,1,1000,0,0,N\n", 3, "Type", "not one of"},
         {head + good + "1,Holding Register,0,1,1000,0,1500,N\n", 3, "Position", "not one of"},
         {head + good + ",Holding Register,0,1,1000,0,2,N\n", 3, "Slave ID", "empty"},
-        {head + good + good + "1,Holding Register,0,1,1000,0,0,N,extra\n", 4, "", "more cells"},
+        {head + good + good + "1,Holding Register,0,1,1000,0,0,N,,extra\n", 4, "", "more cells"},
         {head + "\"unclosed,Holding Register\n", 2, "", "no closing quote"},
         {head + "1,Holding Register,0,1,1000,0,0,N\n\xff\n", 3, "", "not UTF-8"},
         {tooMany, 514, "", "no more than 512 rows"},
