@@ -177,6 +177,26 @@ private slots:
         }
     }
 
+    // A long description line ends in "..." before the byte counts and tells the rest as its tooltip.
+    void titleDescriptionEndsBeforeTheByteCounts() {
+        for (int type : {103, 222}) {
+            Editor e(type);
+            QVERIFY(e.show());
+            auto *desc = e.get<QLabel>("L_SW_Desc");
+            (void)e.form->grab(); // the label decides on its tooltip as it paints
+            int byteLabels = e.form->width();
+            for (QLabel *l : e.get<QWidget>("P_Title")->findChildren<QLabel *>())
+                if (l != desc && l->objectName() != "L_SW_Code" && l->isVisibleTo(e.form.get()))
+                    byteLabels = std::min(byteLabels, l->mapTo(e.form.get(), QPoint(0, 0)).x());
+            QVERIFY2(byteLabels < e.form->width(), "the byte counts are shown");
+            QVERIFY(desc->mapTo(e.form.get(), QPoint(desc->width(), 0)).x() <= byteLabels);
+            if (desc->fontMetrics().horizontalAdvance(desc->text()) > desc->contentsRect().width())
+                QCOMPARE(desc->toolTip(), desc->text());
+            else
+                QVERIFY(desc->toolTip().isEmpty());
+        }
+    }
+
     void programmableUnitFollowsItsProtocol() {
         Editor e(300);
         QVERIFY(e.show());
