@@ -150,7 +150,9 @@ std::vector<Record> parse(std::string_view text, char separator, std::optional<R
     text = withoutMark(text);
     std::vector<Record> records;
     if (int line = badUtf8Line(text)) {
-        refusal = refuse(line, {}, "the text is not UTF-8");
+        refusal =
+            refuse(line, {},
+                   "the text is not UTF-8 (spreadsheets write it when the file is saved as \"CSV UTF-8\")");
         return records;
     }
     int line = 1;
