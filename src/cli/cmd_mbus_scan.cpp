@@ -371,7 +371,7 @@ int cmdWmbusListen(Context &ctx) {
         return dataError(ctx, engine.lastError());
     const auto listening = [&] { return engine.Step_Scan() == 134 || engine.Step_Scan() == 320; };
     bool aborted = false;
-    enum class KeyState { Waiting, Sent, NoSlot };
+    enum class KeyState { Waiting, Sent, Answered, NoSlot };
     std::vector<KeyState> keyState(keys.size(), KeyState::Waiting);
     while (engine.FInScan() && !listening() && !abortOnInterrupt(engine, aborted))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -397,6 +397,9 @@ int cmdWmbusListen(Context &ctx) {
                           << "\n";
             }
             for (std::size_t k = 0; k < keys.size(); ++k) {
+                // Back to listening after a key: the module has answered it (taken or refused).
+                if (keyState[k] == KeyState::Sent && listening())
+                    keyState[k] = KeyState::Answered;
                 if (keyState[k] != KeyState::Waiting || !listening())
                     continue;
                 for (std::size_t i = 0; i < slaves.size(); ++i)
@@ -410,6 +413,14 @@ int cmdWmbusListen(Context &ctx) {
                     }
             }
         }
+        // A key being programmed when the time is up gets its answer first (a few short exchanges).
+        const auto inFlight = std::find(keyState.begin(), keyState.end(), KeyState::Sent);
+        const auto answerBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (inFlight != keyState.end() && engine.FInScan() && !listening() &&
+               std::chrono::steady_clock::now() < answerBy && !abortOnInterrupt(engine, aborted))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (inFlight != keyState.end() && listening())
+            *inFlight = KeyState::Answered;
         engine.Stop_Scan();
     }
     const int result = waitForEnd(engine, false);
@@ -428,10 +439,13 @@ int cmdWmbusListen(Context &ctx) {
             std::cerr << "key for " << id << " not programmed: the meter was never heard\n";
         else if (slave != slaves.end() && slave->Key_Refused)
             std::cerr << "key for " << id << " not programmed: refused by the radio module\n";
+        else if (keyState[k] == KeyState::Answered)
+            std::cerr << "key programmed for " << id << "\n";
         else if (result == 2)
             std::cerr << "key for " << id << " not confirmed: the gateway stopped answering\n";
         else
-            std::cerr << "key programmed for " << id << "\n";
+            std::cerr << "key for " << id
+                      << " not confirmed: the run ended before the radio module answered\n";
     }
     if (result == 2)
         return dataError(ctx, shell::LanguageTable::builtin(3629));
