@@ -83,6 +83,12 @@ private slots:
                  std::string("Not pasted: row 5: rows after the first empty one are not kept; fill the table "
                              "from row 4"));
         QCOMPARE(read->grid().rowData(5), before.rowData(5));
+        // An emptied row in the middle would cut off the rows below it.
+        paste(" \r\n", 2, rc.slaveId);
+        QCOMPARE(p.prompts.lastText(),
+                 std::string("Not pasted: row 3: rows after the first empty one are not kept; fill the table "
+                             "from row 2"));
+        QCOMPARE(read->grid().rowData(2), before.rowData(2));
     }
 
     void secretsReachTheClipboardOnlyWhileShown() {

@@ -380,10 +380,11 @@ std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const gri
                                            std::optional<std::pair<int, int>> pastedColumns) {
     if (!table.grid)
         return std::nullopt;
-    // The table is kept up to its first empty row: what lands after it would be lost on OK.
+    // The table is kept up to its first empty row: what lands after it, or what
+    // an emptied row would cut off, would be lost on OK.
     int stored = exchange::storedRows(g, table.layout);
-    for (int r = std::max(first, stored + 1); r <= last; ++r)
-        if (r > stored + 1 || !text::trim(g.cell(r, table.layout.key)).empty())
+    for (int r = std::max(first, stored + 1); r <= g.rows(); ++r)
+        if ((r <= last && r > stored + 1) || !text::trim(g.cell(r, table.layout.key)).empty())
             return exchange::Refusal{r,
                                      {},
                                      "rows after the first empty one are not kept; fill the table from row " +
