@@ -187,7 +187,7 @@ private slots:
         app.prompts.records.clear();
         test::NoModals modals;
         w.Btn_Click(StepButton::Update);
-        QCOMPARE(modals.shown, QStringList());
+        QCOMPARE(modals.shown.join(", "), QString());
         QCOMPARE(app.prompts.lastText(), std::string("Error! Project not Valid"));
     }
 
@@ -231,7 +231,7 @@ private slots:
         app.prompts.records.clear();
         test::NoModals modals;
         w.Btn_Click(StepButton::Update);
-        QCOMPARE(modals.shown, QStringList());
+        QCOMPARE(modals.shown.join(", "), QString());
         QCOMPARE(app.prompts.records.size(), size_t(1));
         QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
         QVERIFY(app.prompts.lastText().find("ParGen.xml") != std::string::npos);
@@ -254,7 +254,7 @@ private slots:
         // A compile that passed would open the update dialog: it is closed and named here.
         test::NoModals modals;
         w.Btn_Click(StepButton::Update);
-        QCOMPARE(modals.shown, QStringList());
+        QCOMPARE(modals.shown.join(", "), QString());
         QCOMPARE(app.prompts.records.size(), size_t(1));
         QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
         QVERIFY(app.prompts.lastText().starts_with("User : alice - Row Number : 1 - Error in Topic\n"));
@@ -349,7 +349,7 @@ private slots:
         app.prompts.records.clear();
         test::NoModals modals;
         w.Btn_Click(StepButton::Update);
-        QCOMPARE(modals.shown, QStringList());
+        QCOMPARE(modals.shown.join(", "), QString());
         QCOMPARE(app.prompts.records.size(), size_t(1));
         QCOMPARE(app.prompts.lastText(), "Update Device UDP is not available for " +
                                              app.ctx->profile.softwareCode +

@@ -278,6 +278,7 @@ TEST_F(ModbusRead, PastesBelowTheFirstEmptyRowOrThatEmptyARowInTheMiddleAreRefus
         {"a block reaching past the first empty row with an empty key in it", 4, slaveId, "5\r\n \r\n6\r\n",
          6, 5},
         {"the key of the last row emptied", 3, slaveId, " \r\n", 0},
+        {"the keys of the last two rows emptied", 2, slaveId, " \r\n \r\n", 0},
         {"the key of a middle row emptied", 2, slaveId, " \r\n", 3, 2},
         {"the key of the first row emptied", 1, slaveId, "\r\n", 2, 1},
         {"a middle row's key replaced", 2, slaveId, "7\r\n", 0},
@@ -297,7 +298,10 @@ TEST_F(ModbusRead, PastesBelowTheFirstEmptyRowOrThatEmptyARowInTheMiddleAreRefus
             EXPECT_FALSE(refused) << refused->text("row");
             continue;
         }
-        ASSERT_TRUE(refused);
+        if (!refused) {
+            ADD_FAILURE() << "taken";
+            continue;
+        }
         EXPECT_EQ(refused->text("row"), "row " + std::to_string(c.refusedRow) +
                                             ": rows after the first empty one are not kept; fill the table "
                                             "from row " +
@@ -339,7 +343,7 @@ TEST(Tables, AnImportTheWholeDocumentRefusesChangesNeitherTableNorFile) {
     for (int r = 1; r <= 7; ++r)
         EXPECT_EQ(t.read.rowData(r), read.rowData(r)) << "read row " << r;
     EXPECT_EQ(t.write.rowData(t.rows() - 5), write.rowData(t.rows() - 5));
-    EXPECT_EQ(written(*model), file);
+    EXPECT_TRUE(written(*model) == file) << "the file changed";
 
     // One object fewer fits.
     ASSERT_FALSE(importTable(table, *model, 9, rowsOf(5), english));
