@@ -78,6 +78,27 @@ inline void onNextModal(std::function<void(QDialog *)> action, int attempts = 30
     });
 }
 
+/// Rejects each modal dialog shown while it lives and keeps its object name,
+/// for a step that must stop before any dialog: the test then fails on shown
+/// instead of waiting on a dialog nobody answers.
+class NoModals {
+public:
+    NoModals() {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown << d->objectName();
+                d->reject();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+};
+
 /// A double click as the platform delivers it: press, release, press, the
 /// double-click event, release (QTest's own leaves out the second press).
 inline void doubleClick(QWidget *w, QPoint pos) {

@@ -185,7 +185,9 @@ private slots:
         QVERIFY(!app.ctx->hasProject());
         QCOMPARE(confLine2(w), QString("Use Step1 to open or create new configuration"));
         app.prompts.records.clear();
+        test::NoModals modals;
         w.Btn_Click(StepButton::Update);
+        QCOMPARE(modals.shown.join(", "), QString());
         QCOMPARE(app.prompts.lastText(), std::string("Error! Project not Valid"));
     }
 
@@ -227,7 +229,9 @@ private slots:
 
         files::writeFileAtomic(app.path() / "PROJECTS" / "Image" / "ParGen.xml", "<Par_Gen><broken>");
         app.prompts.records.clear();
+        test::NoModals modals;
         w.Btn_Click(StepButton::Update);
+        QCOMPARE(modals.shown.join(", "), QString());
         QCOMPARE(app.prompts.records.size(), size_t(1));
         QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
         QVERIFY(app.prompts.lastText().find("ParGen.xml") != std::string::npos);
@@ -244,11 +248,13 @@ private slots:
             "Enable=\"TRUE\" UserName=\"alice\" Password=\"pw\" Mnemonic=\"\"><MQTT_Topics>"
             "<MQTT_Topic Enable=\"TRUE\" Topic=\"a/$X/b\" AccessType=\"Read\" "
             "Mnemonic=\"\"/></MQTT_Topics></MQTT_User></MQTT_Users></MQTT_Users_Topics>");
-        TFVelmoranFirmWare w(
-            *app.ctx); // no dialogs: a compile that passed would stop before the update dialog
+        TFVelmoranFirmWare w(*app.ctx);
         app.ctx->openProject("Gate");
         app.prompts.records.clear();
+        // A compile that passed would open the update dialog: it is closed and named here.
+        test::NoModals modals;
         w.Btn_Click(StepButton::Update);
+        QCOMPARE(modals.shown.join(", "), QString());
         QCOMPARE(app.prompts.records.size(), size_t(1));
         QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
         QVERIFY(app.prompts.lastText().starts_with("User : alice - Row Number : 1 - Error in Topic\n"));
@@ -341,7 +347,9 @@ private slots:
         w.createDialogs();
         createProject(w, "Unit");
         app.prompts.records.clear();
+        test::NoModals modals;
         w.Btn_Click(StepButton::Update);
+        QCOMPARE(modals.shown.join(", "), QString());
         QCOMPARE(app.prompts.records.size(), size_t(1));
         QCOMPARE(app.prompts.lastText(), "Update Device UDP is not available for " +
                                              app.ctx->profile.softwareCode +

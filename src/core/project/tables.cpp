@@ -381,10 +381,20 @@ std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const gri
     if (!table.grid)
         return std::nullopt;
     // The table is kept up to its first empty row: what lands after it, or what
-    // an emptied row would cut off, would be lost on OK.
+    // an emptied row would cut off, would be lost on OK. Blank cells pasted
+    // there lose nothing: clearing the last rows is taken.
     int stored = exchange::storedRows(g, table.layout);
+    auto pastedText = [&](int r) {
+        int from = pastedColumns ? pastedColumns->first : 1;
+        int to = pastedColumns ? pastedColumns->second : g.columns() - 1;
+        for (int c = from; c <= to; ++c)
+            if (!g.column(c).hidden && !text::trim(g.cell(r, c)).empty())
+                return true;
+        return false;
+    };
     for (int r = std::max(first, stored + 1); r <= g.rows(); ++r)
-        if ((r <= last && r > stored + 1) || !text::trim(g.cell(r, table.layout.key)).empty())
+        if ((r <= last && r > stored + 1 && pastedText(r)) ||
+            !text::trim(g.cell(r, table.layout.key)).empty())
             return exchange::Refusal{r,
                                      {},
                                      "rows after the first empty one are not kept; fill the table from row " +

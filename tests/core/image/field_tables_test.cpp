@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <stdexcept>
 
 using namespace velmoran;
 using namespace velmoran::image;
@@ -20,7 +23,13 @@ fs::path fixture(const char *name) {
     return fs::path(VELMORAN_FIXTURES) / "image_field" / name;
 }
 
+// The readers below check their bounds: an entry the code left out fails the
+// test instead of reading past the bytes.
+
 Bytes slice(const Bytes &b, std::size_t at, std::size_t n) {
+    if (at > b.size() || n > b.size() - at)
+        throw std::out_of_range("bytes " + std::to_string(at) + ".." + std::to_string(at + n) + " of " +
+                                std::to_string(b.size()));
     return Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
 }
 
@@ -29,7 +38,21 @@ Bytes bytesOf(const std::string &s) {
 }
 
 std::uint32_t le32(const Bytes &b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t(b.at(at + 3)) << 24;
+}
+
+/// Where bank 2 starts in the device's address space: offset 0 of bank2.bin.
+constexpr std::uint32_t kBank2Address = 0x80000;
+
+/// The zero-ended name at a bank-2 address; nullopt when the address or the name's end lies outside bank.
+std::optional<std::string> nameAt(const Bytes &bank, std::uint32_t address) {
+    if (address < kBank2Address || address - kBank2Address >= bank.size())
+        return std::nullopt;
+    auto first = bank.begin() + std::ptrdiff_t(address - kBank2Address);
+    auto end = std::find(first, bank.end(), 0);
+    if (end == bank.end())
+        return std::nullopt;
+    return std::string(first, end);
 }
 
 std::uint32_t valueAt(const Bank2Table &t, std::size_t offset) {
@@ -97,6 +120,7 @@ TEST(ModbusAccessTable, SerialMasterHasNoAddressAndCoilWritesByCount) {
     }
     Bank2Table table = modbusAccessTable(t);
     EXPECT_EQ(valueAt(table, 72), 3u);
+    ASSERT_GE(table.bytes.size(), 32 * std::size(cases));
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(table.bytes[32 * i + 9], cases[i].function);
@@ -142,6 +166,7 @@ TEST(ModbusAccessTable, StoredTopicAndConversionReachTheirBytes) {
         t.write.setCell(1, w.scaling, "x 10000");
         t.write.setCell(1, w.indexTopic, "9");
         Bank2Table table = modbusAccessTable(t);
+        ASSERT_GE(table.bytes.size(), 32 * (std::size(cases) + 1));
         const bool serial = m == modbus::Master::Serial;
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(i);
@@ -247,7 +272,7 @@ TEST(FieldCompile, EachTableFamilyWritesItsImage) {
         ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
         EXPECT_EQ(test::writtenNames(r), c.written);
         Bytes bank1 = bytesOf(p.bin("bank1.bin"));
-        expectChecksumValid(bank1);
+        ASSERT_NO_FATAL_FAILURE(expectChecksumValid(bank1));
         Bytes bank2 = bytesOf(p.bin("bank2.bin"));
         EXPECT_EQ(bank2.size(), c.bank2Size);
         if (c.type == 103) {
@@ -357,7 +382,7 @@ TEST(FieldCompile, FtpFamilyWritesItsDocumentAndNodeTable) {
                                         "bank2.bin"}));
     EXPECT_EQ(p.bin("ftpClientConverter.json"), "{\"clients\":[]}\r\n");
     Bytes bank1 = bytesOf(p.bin("bank1.bin"));
-    expectChecksumValid(bank1);
+    ASSERT_NO_FATAL_FAILURE(expectChecksumValid(bank1));
     EXPECT_EQ(bank1[1772], 1u);
     EXPECT_EQ(le32(bank1, 1548), 0x80000u);
     EXPECT_EQ(bytesOf(p.bin("bank2.bin")), mbusNodeTable(mbus::readNetwork(p.dir / "M_Bus.xml")).bytes);
@@ -414,13 +439,20 @@ TEST(FieldCompile, EdeFileAnnouncesTheInstancesTheImageHolds) {
     CompileResult r = compileDeviceImage(p.dir, 9);
     ASSERT_TRUE(r.ok) << (r.error ? r.error->literal : "");
 
-    // Each entry's name (bank-2 address 0x80000 is offset 0 of the file) and instance.
+    // Each entry's name and instance; the counters say how many entries there are.
+    const Bytes bank1 = bytesOf(p.bin("bank1.bin"));
     const Bytes bank2 = bytesOf(p.bin("bank2.bin"));
+    std::uint32_t entries = le32(bank1, 1792); // the object counters: 312..380 and octet strings
+    for (std::size_t counter = 312; counter <= 380; counter += 4)
+        entries += le32(bank1, counter);
+    ASSERT_EQ(entries, 5u);
+    ASSERT_GE(bank2.size(), 16 * std::size_t(entries));
     std::map<std::string, std::uint32_t> image;
-    for (std::size_t i = 0; i < 5; ++i) {
-        const std::uint8_t *e = bank2.data() + 16 * i;
-        std::string name(reinterpret_cast<const char *>(bank2.data() + (le32(bank2, 16 * i + 8) - 0x80000)));
-        image[name] = e[12] | e[13] << 8;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::uint32_t address = le32(bank2, 16 * i + 8);
+        std::optional<std::string> name = nameAt(bank2, address);
+        ASSERT_TRUE(name) << "entry " << i << " names address 0x" << std::hex << address;
+        image[*name] = bank2[16 * i + 12] | bank2[16 * i + 13] << 8;
     }
     const std::map<std::string, std::uint32_t> expected = {
         {"T1", 1}, {"Pump", 2}, {"T2", 3}, {"Set", 4}, {"Mode", 5}};

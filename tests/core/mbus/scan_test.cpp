@@ -237,6 +237,32 @@ TEST(WiredScan, SecondarySearchListsEachMeterOnce) {
     EXPECT_EQ(countSent(gw, selectionRequest({8, 7, 6, 5, 4, 3, 2, 1}, false)), 0);
 }
 
+TEST(WiredScan, SecondarySearchListsAMeterSelectedThroughTwoMasksOnce) {
+    sim::GatewayConfig c;
+    // One meter the line selects under two addresses; its frames carry one ID either way.
+    c.meters.push_back({.secondary = 0x12345678, .frames = {meterFrame(0, 0x12345678, kVolume)}});
+    c.meters.push_back({.secondary = 0x55555555, .frames = {meterFrame(0, 0x12345678, kEnergy)}});
+    c.meters.push_back({.secondary = 0x87654321, .frames = {meterFrame(0, 0x87654321, kVolume)}});
+    sim::GatewaySimulator gw(c);
+    TMBusScanDecode engine(fastTiming());
+    Recorder rec;
+    ASSERT_NO_FATAL_FAILURE(runSecondarySearch(engine, rec, gw));
+
+    // The second mask did select it, and read its frame.
+    ASSERT_EQ(countSent(gw, selectionRequest({5, -1, -1, -1, -1, -1, -1, -1}, false)), 1);
+    EXPECT_EQ(engine.FResult(), 1);
+    const auto slaves = engine.wiredSlaves();
+    std::vector<std::string> found;
+    for (const auto &slave : slaves)
+        found.push_back(slave.Secondary_Addresss);
+    EXPECT_EQ(found, (std::vector<std::string>{"12345678", "87654321"}));
+    ASSERT_FALSE(slaves.empty());
+    EXPECT_EQ(slaves[0].List_Var.size(), 1u) << "the variables of the first selection stay";
+    const auto calls = rec.get();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Call(2, 0x12345678, 1, 2)), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Call(2, 0x87654321, 1, 2)), 1);
+}
+
 TEST(WiredScan, StopEndsAfterTheCurrentAddressAbortEndsAtOnce) {
     for (const bool abort : {false, true}) {
         sim::GatewayConfig c;

@@ -327,18 +327,35 @@ TEST(ProfinetNetwork, ValidateReportsTheFirstDeviceProblem) {
     a.FReductionRadio = 1;
     ASSERT_TRUE(net.validate());
     EXPECT_EQ(render(*net.validate()), "Device #0 (\"Head P1\"): #20330.5");
+    // Answer time multipliers: the editor offers 3..255, and the answer time may reach 1920 ms.
+    const struct {
+        int ratio; // of send clock 32: 32 ms or 1 ms
+        int multiplier;
+        const char *refusal;
+    } answers[] = {
+        {32, 61, "#2035"}, // 1952 ms
+        // A file's multiplier 2: below what a device accepts, however short the time.
+        {1, 2, "the answer time multiplier 2 is not between 3 and 255"},
+        {1, 3, nullptr},
+        {1, 255, nullptr},
+        {1, 256, "the answer time multiplier 256 is not between 3 and 255"},
+        {32, 3, nullptr},
+        {32, 60, nullptr}, // 1920 ms
+    };
     a.Values_SendClock = {32};
-    a.Values_ReductionRadio = {32};
-    a.buildUpdateTimes();
-    a.FAnswerTime = 61 - 3; // 32 ms x 61
-    ASSERT_TRUE(net.validate());
-    EXPECT_EQ(render(*net.validate()), "Device #0 (\"Head P1\"): #2035");
-    a.FAnswerTime = -1; // a file's multiplier 2: below what a device accepts, however short the time
-    ASSERT_TRUE(net.validate());
-    EXPECT_EQ(render(*net.validate()),
-              "Device #0 (\"Head P1\"): the answer time multiplier 2 is not between 3 and 255");
-    a.FAnswerTime = 60 - 3;
-    EXPECT_FALSE(net.validate());
+    for (const auto &c : answers) {
+        SCOPED_TRACE("x" + std::to_string(c.multiplier) + " of " + std::to_string(c.ratio) + " ms");
+        a.Values_ReductionRadio = {c.ratio};
+        a.buildUpdateTimes();
+        ASSERT_EQ(a.updateTimeMs(), c.ratio);
+        a.FAnswerTime = c.multiplier - 3;
+        if (!c.refusal) {
+            EXPECT_FALSE(net.validate()) << render(*net.validate());
+            continue;
+        }
+        ASSERT_TRUE(net.validate());
+        EXPECT_EQ(render(*net.validate()), std::string("Device #0 (\"Head P1\"): ") + c.refusal);
+    }
 
     // Parameter values the device refuses, named by slot, subslot and parameter.
     TParam &limit = a.SlotList[2].SubSlotList[1].ParametersList[0].Parameters_List[1];

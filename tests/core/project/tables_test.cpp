@@ -2,6 +2,7 @@
 // quoting under each separator, headers in any of their three names, and
 // refused imports that name the line and column and change nothing.
 
+#include "core/bacnet/slave.hpp"
 #include "core/common/files.hpp"
 #include "core/ftp/ftp_client.hpp"
 #include "core/http/client.hpp"
@@ -9,6 +10,7 @@
 #include "core/mqtt/bridges.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/profinet/network.hpp"
+#include "core/project/record_rows.hpp"
 #include "core/project/tables.hpp"
 #include "core/shell/language.hpp"
 
@@ -255,6 +257,98 @@ TEST_F(ModbusRead, RefusedImportsNameLineAndColumnAndChangeNothing) {
     auto refused = import("DE Slave ID,DE Type\n0,Holding Register\n", german);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->column, "DE Slave ID") << refused->message;
+}
+
+TEST_F(ModbusRead, PastesBelowTheFirstEmptyRowOrThatEmptyARowInTheMiddleAreRefused) {
+    for (int r = 1; r <= 3; ++r)
+        setRow(r, std::to_string(r), "row " + std::to_string(r));
+    const std::string whole = "Y\t4\tHolding Register\t0\t1\t1000\t0\t8\t\tN\tN\tPump\r\n";
+    const int slaveId = 2, address = 4;
+    struct Case {
+        const char *what;
+        int row, column;
+        std::string block;
+        int refusedRow; ///< 0: taken
+        int fillFrom = 0;
+    } cases[] = {
+        {"whole row on the first empty row", 4, 1, whole, 0},
+        {"whole rows from the first empty row on", 4, 1, whole + whole, 0},
+        {"whole row one below the first empty row", 5, 1, whole, 5, 4},
+        {"some columns below the first empty row", 6, address, "10\r\n", 6, 4},
+        {"a block reaching past the first empty row with an empty key in it", 4, slaveId, "5\r\n \r\n6\r\n",
+         6, 5},
+        {"the key of the last row emptied", 3, slaveId, " \r\n", 0},
+        {"the keys of the last two rows emptied", 2, slaveId, " \r\n \r\n", 0},
+        {"the key of a middle row emptied", 2, slaveId, " \r\n", 3, 2},
+        {"the key of the first row emptied", 1, slaveId, "\r\n", 2, 1},
+        {"a middle row's key replaced", 2, slaveId, "7\r\n", 0},
+    };
+    const grid::Grid before = g;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid::Grid after = before;
+        exchange::PasteResult pasted =
+            exchange::pasteBlock(after, {c.row, c.column}, exchange::readBlock(c.block));
+        ASSERT_FALSE(pasted.refusal) << pasted.refusal->text("row");
+        std::optional<std::pair<int, int>> columns;
+        if (c.column != 1)
+            columns = std::pair(pasted.firstColumn, pasted.lastColumn);
+        auto refused = checkRows(table, after, 1, c.row, pasted.lastRow, english, columns);
+        if (!c.refusedRow) {
+            EXPECT_FALSE(refused) << refused->text("row");
+            continue;
+        }
+        if (!refused) {
+            ADD_FAILURE() << "taken";
+            continue;
+        }
+        EXPECT_EQ(refused->text("row"), "row " + std::to_string(c.refusedRow) +
+                                            ": rows after the first empty one are not kept; fill the table "
+                                            "from row " +
+                                            std::to_string(c.fillFrom));
+    }
+}
+
+TEST(Tables, AnImportTheWholeDocumentRefusesChangesNeitherTableNorFile) {
+    // Read rows that pass on their own, but with the write rows already there
+    // are more objects than the device holds.
+    auto model = documentType(Document::BacnetSlave)->defaults(9);
+    bacnet::SlaveTables &t = records::valueOf<bacnet::SlaveTables>(*model);
+    auto setRow = [](grid::Grid &g, int row, const char *type, const std::string &name) {
+        for (auto [column, value] : {std::pair{bacnet::kDataType, std::string(type)},
+                                     {bacnet::kEngUnit, std::string("95")},
+                                     {bacnet::kPosition, std::to_string(row % 1000)},
+                                     {bacnet::kStartBit, std::string("0")},
+                                     {bacnet::kLength, std::string("1")},
+                                     {bacnet::kMnemonic, name}})
+            g.setCell(row, column, value);
+    };
+    setRow(t.read, 1, "Binary Input", "kept");
+    for (int r = 1; r <= t.rows() - 5; ++r)
+        setRow(t.write, r, "Binary Out", "w" + std::to_string(r));
+    ASSERT_FALSE(model->validate());
+    const grid::Grid read = t.read, write = t.write;
+    const std::string file = written(*model);
+
+    auto rowsOf = [](int n) {
+        std::string csv = "Data_Type,Eng_Unit,Position,Bit,Mnemonic\n";
+        for (int i = 1; i <= n; ++i)
+            csv += "Binary Input,95," + std::to_string(i) + ",1,new " + std::to_string(i) + "\n";
+        return csv;
+    };
+    const ExchangeTable &table = *exchangeTable("bacnet-read");
+    auto refused = importTable(table, *model, 9, rowsOf(6), english);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text(), "Error!! Too many Requests. Max requests " + std::to_string(t.rows()));
+    for (int r = 1; r <= 7; ++r)
+        EXPECT_EQ(t.read.rowData(r), read.rowData(r)) << "read row " << r;
+    EXPECT_EQ(t.write.rowData(t.rows() - 5), write.rowData(t.rows() - 5));
+    EXPECT_TRUE(written(*model) == file) << "the file changed";
+
+    // One object fewer fits.
+    ASSERT_FALSE(importTable(table, *model, 9, rowsOf(5), english));
+    EXPECT_EQ(t.read.cell(5, bacnet::kMnemonic), "new 5");
+    EXPECT_EQ(t.read.cell(6, bacnet::kDataType), "");
 }
 
 class BrokerTables : public ::testing::Test {
