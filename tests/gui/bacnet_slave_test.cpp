@@ -146,7 +146,8 @@ private slots:
             QCOMPARE(d->findChild<QLabel *>("L_Selected_EU_Name")->text(), QString("-> degrees-Celsius"));
             // The cell's unit is the one highlighted, so that OK keeps it.
             QCOMPARE(d->findChild<QListWidget *>("LB_Type")->currentItem()->text(), QString("Temperature"));
-            QCOMPARE(d->findChild<QListWidget *>("LB_Unit")->currentItem()->text(), QString("degrees-Celsius"));
+            QCOMPARE(d->findChild<QListWidget *>("LB_Unit")->currentItem()->text(),
+                     QString("degrees-Celsius"));
             pick(d, "Other", "per-mille");
             label = d->findChild<QLabel *>("L_Selected_EU_Name")->text();
             QTest::mouseClick(d->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);

@@ -60,7 +60,8 @@ private slots:
         for (bool restart : {false, true}) {
             const std::string to = restart ? "English" : "Deutsch";
             test::onNextModal([&](QDialog *) {
-                app.prompts.answers = {Prompts::Answer::Yes, restart ? Prompts::Answer::Yes : Prompts::Answer::No};
+                app.prompts.answers = {Prompts::Answer::Yes,
+                                       restart ? Prompts::Answer::Yes : Prompts::Answer::No};
                 d->pickLanguage(int(d->SL_Languages.indexOf(QString::fromStdString(to))));
                 d->Btn_OK->click();
             });

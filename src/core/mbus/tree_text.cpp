@@ -29,7 +29,8 @@ std::string readingCutText(const TSlave_MBus &s) {
     if (s.Read_Stopped_After <= 0)
         return {};
     return "Reading stopped after frame " + std::to_string(s.Read_Stopped_After) + " (frame " +
-           std::to_string(s.Read_Stopped_After + 1) + ": " + s.Read_Stop_Reason + ") - records may be missing";
+           std::to_string(s.Read_Stopped_After + 1) + ": " + s.Read_Stop_Reason +
+           ") - records may be missing";
 }
 
 std::string slaveRowText(const TSlave_wMBus &s) {

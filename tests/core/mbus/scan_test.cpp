@@ -189,17 +189,20 @@ TEST(WiredScan, CutAfterLimitsTheFramesReadFromOneMeter) {
 // A meter read to its end, or to the Cut After limit, carries no such mark.
 TEST(WiredScan, ReadingCutByABadLaterFrameIsSaid) {
     sim::GatewayConfig c;
-    c.meters.push_back({.primary = 3,
-                        .secondary = 0x33333333,
-                        .frames = {meterFrame(3, 0x33333333, kMoreFollow), meterFrame(3, 0x33333333, kMoreFollow),
-                                   meterFrame(3, 0x33333333, kEnergy)},
-                        .garbledFrom = 2});
-    c.meters.push_back({.primary = 4,
-                        .secondary = 0x44444444,
-                        .frames = {meterFrame(4, 0x44444444, kMoreFollow), meterFrame(4, 0x44444444, kEnergy)}});
-    const auto more5 = meterFrame(5, 0x55555555, kMoreFollow);
     c.meters.push_back(
-        {.primary = 5, .secondary = 0x55555555, .frames = {more5, more5, more5, meterFrame(5, 0x55555555, kEnergy)}});
+        {.primary = 3,
+         .secondary = 0x33333333,
+         .frames = {meterFrame(3, 0x33333333, kMoreFollow), meterFrame(3, 0x33333333, kMoreFollow),
+                    meterFrame(3, 0x33333333, kEnergy)},
+         .garbledFrom = 2});
+    c.meters.push_back(
+        {.primary = 4,
+         .secondary = 0x44444444,
+         .frames = {meterFrame(4, 0x44444444, kMoreFollow), meterFrame(4, 0x44444444, kEnergy)}});
+    const auto more5 = meterFrame(5, 0x55555555, kMoreFollow);
+    c.meters.push_back({.primary = 5,
+                        .secondary = 0x55555555,
+                        .frames = {more5, more5, more5, meterFrame(5, 0x55555555, kEnergy)}});
     sim::GatewaySimulator gw(c);
     TMBusScanDecode engine(fastTiming());
     WiredScanSettings s = overGateway(gw, 3, 5);

@@ -298,9 +298,9 @@ TEST(MbusWireless, ReadablePayloadRules) {
 // is, behind every link layer, whether a key is known or not (a key must not
 // garble it), and said to be already decrypted.
 TEST(MbusWireless, AlreadyDecryptedPayloadBehindEveryLinkLayer) {
-    const std::string plain = "2F2F 04 13 01000000 2F2F2F2F2F2F2F2F"; // one block, check bytes first
-    const std::string mode5 = "2A 00 1005 ", mode7 = "2A 00 2007 10 "; // mode 7: two blocks announced
-    const std::string afl = "90 0F 002C 25 B30A0000 0011223344556677 ";  // MCL, counter, 8-byte MAC
+    const std::string plain = "2F2F 04 13 01000000 2F2F2F2F2F2F2F2F";   // one block, check bytes first
+    const std::string mode5 = "2A 00 1005 ", mode7 = "2A 00 2007 10 ";  // mode 7: two blocks announced
+    const std::string afl = "90 0F 002C 25 B30A0000 0011223344556677 "; // MCL, counter, 8-byte MAC
     const std::string ell8d = "8D 20 27 00000000 0000 ";
     const std::string longTpl = "72 78563412 2D2C 01 07 ";
     struct Case {
