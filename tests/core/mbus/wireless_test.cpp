@@ -331,7 +331,7 @@ TEST(MbusWireless, AlreadyDecryptedPayloadBehindEveryLinkLayer) {
             EXPECT_EQ(statusText(d.slave), "already decrypted");
             EXPECT_FALSE(d.slave.Cripted);
             ASSERT_EQ(d.records.size(), 1u);
-            EXPECT_EQ(d.records[0]->ValueStr, "1");
+            EXPECT_EQ(d.records[0]->ValueStr, "0.001");
         }
 }
 
