@@ -127,6 +127,9 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
     VST->setObjectName("VST");
     VST->setModel(m_tree);
     VST->setUniformRowHeights(true);
+    // Long slave rows (a reading cut short says so at the end) scroll instead of being cut off.
+    VST->header()->setStretchLastSection(false);
+    VST->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pages->addWidget(VST);
 
     auto *split = new QSplitter(Qt::Vertical, m_pages);
