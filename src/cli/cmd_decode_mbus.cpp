@@ -119,6 +119,10 @@ json::Value wiredSlaveJson(const TSlave_MBus &s) {
         slaveJson(static_cast<unsigned>(s.Primary_Addresss), s.Secondary_Addresss, s.descManufacture,
                   s.Manufacture, s.Version, s.Medium, s.Status, s.MoreRecordsFollow);
     o.add("records", recordsJson(s.List_Var));
+    if (s.Read_Stopped_After > 0) {
+        o.add("read_stopped_after_frame", s.Read_Stopped_After);
+        o.add("read_stop_reason", s.Read_Stop_Reason);
+    }
     return o;
 }
 
@@ -140,6 +144,8 @@ json::Value wirelessSlaveJson(const TSlave_wMBus &s) {
 
 void printWiredSlave(const TSlave_MBus &s, const WalkResult &walk) {
     std::cout << slaveRowText(s) << "\n";
+    if (const std::string cut = readingCutText(s); !cut.empty())
+        std::cout << "  " << cut << "\n";
     printRecords(s.List_Var, walk);
 }
 

@@ -282,7 +282,9 @@ int cmdMbusScan(Context &ctx) {
     if (InterruptGuard::interrupted())
         return interruptedExit();
     if (result == 2)
-        return dataError(ctx, shell::LanguageTable::builtin(3629));
+        return dataError(ctx,
+                         shell::LanguageTable::builtin(3629) +
+                             analyzerNotFoundDetail(s.IP_COM, s.Select_Hardware == shSerial, s.CommandPort));
 
     const auto slaves = engine.wiredSlaves();
     printSlaves(
@@ -448,7 +450,8 @@ int cmdWmbusListen(Context &ctx) {
                       << " not confirmed: the run ended before the radio module answered\n";
     }
     if (result == 2)
-        return dataError(ctx, shell::LanguageTable::builtin(3629));
+        return dataError(ctx, shell::LanguageTable::builtin(3629) +
+                                  analyzerNotFoundDetail(s.IP_COM, false, s.Port));
 
     printSlaves(
         ctx, slaves, " wireless slave(s)", [](const TSlave_wMBus &x) { return wirelessSlaveJson(x); },

@@ -97,10 +97,25 @@ check "a refused key still exits 0 with the meters heard" '[ $rc -eq 0 ] && grep
 check "a refused key is reported" 'grep -qF "key for 11111111 not programmed: refused by the radio module" "$dir/err" && ! grep -qF "key programmed" "$dir/err"'
 stop_sim
 
+# A meter whose second frame arrives broken: the first frame's records are kept and said to be only part.
+start_sim --meters "$fx/cut"
+cut=("$cli" mbus-scan --gateway 127.0.0.1 --command-port "$port" --baud 38400 --pause-ms 0 --addresses 9)
+out="$("${cut[@]}" 2>/dev/null)"; rc=$?
+check "cut reading exits 0" '[ $rc -eq 0 ]'
+check "cut reading said under the meter" 'grep -qF "Value = 10 - Type = Volume m3" <<<"$out" && grep -qE "^  Reading stopped after frame 1 \(frame 2: bad frame: the checksum .*\) - records may be missing$" <<<"$out"'
+out="$("${cut[@]}" --json 2>/dev/null)"
+check "cut reading in JSON" 'grep -qF "\"read_stopped_after_frame\":1,\"read_stop_reason\":\"bad frame: the checksum" <<<"$out"'
+mkdir -p "$dir/cutproj"
+"${cut[@]}" --save "$dir/cutproj" >/dev/null 2>&1
+check "cut reading in the saved node" 'grep -qF "Read_Incomplete=\"Reading stopped after frame 1 (frame 2: bad frame:" "$dir/cutproj/M_Bus.xml"'
+stop_sim
+
 # A gateway that never answers.
 out="$("$cli" mbus-scan --gateway 127.0.0.1 --command-port "$port" --addresses 1 --json 2>/dev/null)"; rc=$?
 check "silent gateway exits 1" '[ $rc -eq 1 ]'
 check "silent gateway message" 'grep -qF "Error! Device Analyzer not found" <<<"$out"'
+out="$("$cli" mbus-scan --gateway 127.0.0.1 --command-port "$port" --addresses 1 2>/dev/null)"
+check "silent gateway: what to check" 'grep -qF "UDP port $port is open between this computer and the gateway" <<<"$out"'
 
 for bad in "--addresses 9-3" "--addresses 251" "--cut-after 0" "--reset=256" "--fix-c 6x" "--baud 1234" \
            "--parity mark" "--by tertiary" "--pause-ms 900"; do

@@ -1,6 +1,7 @@
 // The BACnet object form, the engineering-unit dialog and the EDE export step.
 
 #include "core/bacnet/slave.hpp"
+#include "core/bacnet/units.hpp"
 #include "core/common/files.hpp"
 #include "gui/bacnet/BacnetForms.h"
 #include "gui/bacnet/TFBACnetSlaveSetAccess.h"
@@ -143,8 +144,10 @@ private slots:
             auto *number = d->findChild<QLineEdit *>("E_Selected_EU");
             QCOMPARE(number->text(), QString("62"));
             QCOMPARE(d->findChild<QLabel *>("L_Selected_EU_Name")->text(), QString("-> degrees-Celsius"));
-            QCOMPARE(d->findChild<QListWidget *>("LB_Unit")->item(0)->text(),
-                     QString("meters-per-second-per-second"));
+            // The cell's unit is the one highlighted, so that OK keeps it.
+            QCOMPARE(d->findChild<QListWidget *>("LB_Type")->currentItem()->text(), QString("Temperature"));
+            QCOMPARE(d->findChild<QListWidget *>("LB_Unit")->currentItem()->text(),
+                     QString("degrees-Celsius"));
             pick(d, "Other", "per-mille");
             label = d->findChild<QLabel *>("L_Selected_EU_Name")->text();
             QTest::mouseClick(d->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
@@ -182,6 +185,65 @@ private slots:
             f.doubleClick(f.read, 1, kEngUnit);
             QCOMPARE(f.read->grid().cell(1, kEngUnit), std::string(viaOk ? "64" : "62"));
         }
+    }
+
+    // The highlighted unit is the one taken, however it came to be highlighted:
+    // arrow keys, the first unit of a group chosen, or the first unit preselected
+    // for an empty cell. The "Selected unit" line follows it; a number typed
+    // highlights its unit, or nothing when no list holds it.
+    void highlightedUnitIsTheOneTaken() {
+        test::TempProject p(9);
+        Form f(p);
+        Form::typeRow(f.read, 1, {"Analog Input", "62"});
+        Form::typeRow(f.read, 2, {"Analog Input"});
+        auto parts = [](QDialog *d) {
+            return std::tuple(d->findChild<QListWidget *>("LB_Type"), d->findChild<QListWidget *>("LB_Unit"),
+                              d->findChild<QLineEdit *>("E_Selected_EU"),
+                              d->findChild<QLabel *>("L_Selected_EU_Name"));
+        };
+        test::onNextModal([&](QDialog *d) {
+            auto [types, units, number, name] = parts(d);
+            QCOMPARE(units->currentItem()->text(), QString("degrees-Celsius"));
+            QTest::keyClick(units, Qt::Key_Down);
+            QCOMPARE(units->currentItem()->text(), QString("degrees-Kelvin"));
+            QCOMPARE(number->text(), QString("63"));
+            QCOMPARE(name->text(), QString("-> degrees-Kelvin"));
+            test::screenshot(d, "bacnet_unit_dialog_arrow_keys");
+            QTest::mouseClick(d->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
+        });
+        f.doubleClick(f.read, 1, kEngUnit);
+        QCOMPARE(f.read->grid().cell(1, kEngUnit), std::string("63"));
+
+        const bacnet::UnitGroup &first = bacnet::unitGroups().front();
+        const std::string firstUnit = std::to_string(first.units.front().unit);
+        test::onNextModal([&](QDialog *d) {
+            auto [types, units, number, name] = parts(d);
+            QCOMPARE(types->currentRow(), 0);
+            QCOMPARE(units->currentRow(), 0);
+            QCOMPARE(number->text().toStdString(), firstUnit);
+            QCOMPARE(name->text().toStdString(), "-> " + std::string(first.units.front().name));
+            QTest::mouseClick(d->findChild<QPushButton *>("Btn_OK"), Qt::LeftButton);
+        });
+        f.doubleClick(f.read, 2, kEngUnit);
+        QCOMPARE(f.read->grid().cell(2, kEngUnit), firstUnit);
+
+        test::onNextModal([&](QDialog *d) {
+            auto [types, units, number, name] = parts(d);
+            types->setCurrentItem(types->findItems("Temperature", Qt::MatchExactly).value(0));
+            QCOMPARE(units->currentItem()->text(), QString("degrees-Celsius"));
+            QCOMPARE(number->text(), QString("62"));
+            number->selectAll();
+            QTest::keyClicks(number, "64");
+            QCOMPARE(units->currentItem()->text(), QString("degrees-Fahrenheit"));
+            QCOMPARE(number->text(), QString("64"));
+            number->selectAll();
+            QTest::keyClicks(number, "999");
+            QCOMPARE(units->currentRow(), -1);
+            QCOMPARE(name->text(), QString("-> unknown"));
+            QTest::mouseClick(d->findChild<QPushButton *>("Btn_Cancel"), Qt::LeftButton);
+        });
+        f.doubleClick(f.read, 2, kEngUnit);
+        QCOMPARE(f.read->grid().cell(2, kEngUnit), firstUnit);
     }
 
     void edeStepWritesTheFileAndAsksBeforeReplacing() {

@@ -40,6 +40,7 @@ struct TempApp {
         // Tests never reach the maker's host: links are recorded, the version service answers here.
         ctx->openUrl = [this](const std::string &url) { openedUrls.push_back(url); };
         ctx->versionCheck = [this] { return newerVersion; };
+        ctx->restartProgram = [this] { ++restarts; };
     }
     std::filesystem::path path() const { return dir.path().toStdString(); }
     QTemporaryDir dir;
@@ -47,6 +48,7 @@ struct TempApp {
     std::unique_ptr<AppContext> ctx;
     std::vector<std::string> openedUrls;
     bool newerVersion = false;
+    int restarts = 0; ///< restarts the program was asked for
 };
 
 /// Creates the project (with its bin folder) and opens it; with parGenElements

@@ -158,9 +158,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.LB_Devices->count() >= 8, 20000);
         QCOMPARE(w.LB_Devices->item(0)->text(), QString("ID = 0\t[NOT FOUND]"));
         QCOMPARE(w.LB_Devices->item(5)->text(), QString("ID = 5\t[FOUND]"));
-        QVERIFY2(w.L_ScanProgress->text().contains(
-                     QRegularExpression(R"(^Address \d+ \(\d+ of 251\) - found 2 - elapsed \d:\d\d:\d\d$)")),
-                 qPrintable(w.L_ScanProgress->text()));
+        // Found and missing meters look different, not only by their last word.
+        QListWidgetItem *missing = w.LB_Devices->item(0), *found = w.LB_Devices->item(5);
+        QVERIFY(found->font().bold() && !missing->font().bold());
+        QVERIFY(found->foreground().color() != missing->foreground().color());
+        QVERIFY2(
+            w.L_ScanProgress->text().contains(QRegularExpression(
+                R"(^Address \d+ \(\d+ of 251\) - found 2 - elapsed \d:\d\d:\d\d - left \d+:\d\d:\d\d$)")),
+            qPrintable(w.L_ScanProgress->text()));
         QVERIFY(w.PB_Scan->value() > 0);
         test::screenshot(&w, "scan_decode_primary_progress");
         w.Btn_StartScan->click(); // hidden while running; a start is refused
@@ -216,10 +221,20 @@ private slots:
         w.E_IP[2]->setText("0");
         w.E_IP[3]->setText("1");
 
+        const QSize optionsSize = w.size();
         w.Btn_StartScan->click();
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(app.prompts.texts().back()),
-                                  QString("Error! Device Analyzer not found (127.0.0.1)"), 10000);
+        QVERIFY(w.height() > optionsSize.height()); // the progress page needs more room
+        // Where it looked and what to check there.
+        QTRY_VERIFY_WITH_TIMEOUT(app.prompts.texts().back().starts_with("Error! Device Analyzer not found"),
+                                 10000);
+        QCOMPARE(
+            QString::fromStdString(app.prompts.texts().back()),
+            QString("Error! Device Analyzer not found (127.0.0.1)\nCheck that the gateway is switched on, "
+                    "that 127.0.0.1 is its address, and that UDP port %1 is open between this computer "
+                    "and the gateway (firewall, router).")
+                .arg(gw.port()));
         QCOMPARE(w.view(), TFScanDecode::View::Options);
+        QCOMPARE(w.size(), optionsSize); // back to the size it had before the run
     }
 
     void wirelessGridKeyAndSave() {
@@ -297,6 +312,70 @@ private slots:
         w.Btn_StopScan->click();
         QTRY_COMPARE_WITH_TIMEOUT(w.view(), TFScanDecode::View::WirelessResult, 10000);
         QCOMPARE(app.prompts.texts().size(), std::size_t(1)); // a refusal is said once
+    }
+
+    // Escape or the close button does not throw a scan's results away unasked:
+    // after a run, before they are saved or after a tick changed, and while a run goes.
+    // A meter whose reading was cut by a bad frame says so in its row.
+    void closingAsksBeforeResultsAreLost() {
+        test::TempProject app;
+        sim::GatewayConfig c = twoMeters();
+        c.meters[0].frames = {scan_test::meterFrame(5, 0x12345678, "0413 10270000 1F"),
+                              scan_test::meterFrame(5, 0x12345678, "0406 E8030000")};
+        c.meters[0].garbledFrom = 1;
+        sim::GatewaySimulator gw(c);
+        Window win(app, gw);
+        TFScanDecode &w = win.w;
+        w.CB_ScanBy->setCurrentIndex(1);
+        w.Btn_StartScan->click();
+        // While a run goes: No keeps it going.
+        app.prompts.answers = {Prompts::Answer::No};
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QCOMPARE(app.prompts.lastText(), app.ctx->text(3857));
+        QTRY_COMPARE_WITH_TIMEOUT(w.view(), TFScanDecode::View::WiredResult, 20000);
+
+        QStandardItem *cut = w.treeModel()->item(0);
+        QVERIFY2(
+            cut->text().contains(" - Reading stopped after frame 1 (frame 2: bad frame: the checksum ") &&
+                cut->text().endsWith(") - records may be missing"),
+            qPrintable(cut->text()));
+        QVERIFY(cut->foreground().color() != w.treeModel()->item(1)->foreground().color());
+        QVERIFY(!w.treeModel()->item(1)->text().contains("Reading stopped"));
+        w.VST->expandAll();
+        test::screenshot(&w, "scan_decode_reading_cut");
+
+        const std::size_t asked = app.prompts.records.size();
+        app.prompts.answers = {Prompts::Answer::No};
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QCOMPARE(app.prompts.records.size(), asked + 1);
+        QCOMPARE(app.prompts.lastText(), app.ctx->text(3857));
+        QCOMPARE(w.treeModel()->rowCount(), 2);
+        w.close(); // the close button asks the same
+        QVERIFY(w.isVisible());
+        QCOMPARE(app.prompts.records.size(), asked + 2);
+
+        w.Btn_SaveConf->click();
+        QVERIFY(files::readFile(w.FileName_MBus).find("Read_Incomplete=\"Reading stopped after frame 1") !=
+                std::string::npos);
+        w.treeModel()->item(1)->setCheckState(Qt::Unchecked); // a change the file does not have
+        app.prompts.answers = {Prompts::Answer::Yes};
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(app.prompts.lastText(), app.ctx->text(3857));
+
+        // Saved and unchanged: closes without a question.
+        w.show();
+        QTRY_VERIFY(w.isVisible());
+        w.Btn_StartScan->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.view(), TFScanDecode::View::WiredResult, 20000);
+        app.prompts.answers = {Prompts::Answer::Yes};
+        w.Btn_SaveConf->click(); // "add to this file?" Yes
+        const std::size_t before = app.prompts.records.size();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(app.prompts.records.size(), before);
     }
 
     void keyDialogChecks() {

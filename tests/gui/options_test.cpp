@@ -1,3 +1,4 @@
+#include "gui/bacnet/TFBACnet_Eng_Unit.h"
 #include "gui/options/TFAbout.h"
 #include "gui/options/TFSoftOptions.h"
 #include "gui/shell/TFVelmoranFirmWare.h"
@@ -28,12 +29,57 @@ void writeLanguage(const test::TempApp &app, const QString &name, const QByteArr
 class OptionsTest : public QObject {
     Q_OBJECT
 private slots:
-    void noLanguageFileGivesOnePage() {
+    // English is built in: offered without a file, also beside other languages.
+    void noLanguageFileStillOffersEnglish() {
         test::TempApp app;
         TFSoftOptions d(*app.ctx);
         d.show();
         QCOMPARE(d.L_Page_Lang->text(), QString("Page 1 / 1"));
         QVERIFY(!d.Btn_Next->isVisible() && !d.Btn_Prev->isVisible());
+        QCOMPARE(d.SL_Languages, QStringList{"English"});
+        QVERIFY(d.L_Flag[0]->isVisible());
+        QCOMPARE(d.L_Flag[0]->text(), QString("English"));
+        QVERIFY(!d.L_Flag[1]->isVisible());
+        test::screenshot(&d, "options_language_empty_folder");
+
+        writeLanguage(app, "Deutsch", "STR300 = Software Optionen\r\n");
+        d.hide();
+        d.show();
+        QCOMPARE(d.SL_Languages, (QStringList{"Deutsch", "English"}));
+    }
+
+    // A language change is applied at once to the windows that can take it, and
+    // OK says that a restart completes it and offers one.
+    void languageChangeOffersARestart() {
+        test::TempApp app;
+        writeLanguage(app, "Deutsch", "STR300 = Software Optionen\r\nSTR2700 = Einheit waehlen\r\n");
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        auto *d = w.optionsDialog();
+        TFBACnet_Eng_Unit units(*app.ctx); // an open window that takes the new texts at once
+        for (bool restart : {false, true}) {
+            const std::string to = restart ? "English" : "Deutsch";
+            test::onNextModal([&](QDialog *) {
+                app.prompts.answers = {Prompts::Answer::Yes,
+                                       restart ? Prompts::Answer::Yes : Prompts::Answer::No};
+                d->pickLanguage(int(d->SL_Languages.indexOf(QString::fromStdString(to))));
+                d->Btn_OK->click();
+            });
+            w.Show_Options();
+            QCOMPARE(app.ctx->settings.language, to);
+            QCOMPARE(app.prompts.records.back().kind, std::string("confirm"));
+            QCOMPARE(app.prompts.lastText(), std::string(TFSoftOptions::kRestartQuestion));
+            QCOMPARE(app.restarts, restart ? 1 : 0);
+            QVERIFY(fs::exists(app.path() / "Velmoran.xml")); // saved before any restart
+            QCOMPARE(units.windowTitle(),
+                     QString(restart ? "Select the BACnet Engineering Unit" : "Einheit waehlen"));
+        }
+        // OK without a change of language asks nothing.
+        const std::size_t asked = app.prompts.records.size();
+        test::onNextModal([&](QDialog *) { d->Btn_OK->click(); });
+        w.Show_Options();
+        QCOMPARE(app.prompts.records.size(), asked);
+        QCOMPARE(app.restarts, 1);
     }
 
     void sevenLanguagesGiveTwoPages() {

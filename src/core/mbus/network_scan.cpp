@@ -6,6 +6,7 @@
 #include "core/common/xml.hpp"
 #include "core/mbus/decoder.hpp"
 #include "core/mbus/network.hpp"
+#include "core/mbus/tree_text.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +79,13 @@ DimRegs dimOf(const TVariable_MBus &v) {
 /// M-Bus function field (1 maximum, 2 minimum) to the editor's index (1 minimum, 2 maximum).
 int funField(uint16_t f) {
     return f == 1 ? 2 : f == 2 ? 1 : f;
+}
+
+/// A meter whose reading was cut keeps that said in its node; the readers
+/// pass over the attribute, and a complete reading has none.
+void putReadingCut(pugi::xml_node node, const TSlave_MBus &s) {
+    if (const std::string cut = readingCutText(s); !cut.empty())
+        put(node, "Read_Incomplete", cut);
 }
 
 /// The "SW_VERSION = ..." comment of a network file's text, or this version's.
@@ -221,6 +229,7 @@ bool Save_XML_Conf_Wired(const std::vector<TSlave_MBus> &slaves, const TSaveConf
             put(x, "MBus_Type", std::string("1"));
         if (w.perNode() && codeIn(code, {0, 1, 5, 9, 13, 14}))
             w.nodeRegisters(x);
+        putReadingCut(x, s);
         int position = 0;
         for (const auto &v : s.List_Var)
             w.variable(x, ++position, v);
@@ -269,6 +278,7 @@ void Save_XML_File_DLL(const std::vector<TSlave_MBus> &slaves, const fs::path &f
         put(n, "Manufacturer", s.descManufacture + " (" + std::to_string(s.Manufacture) + ")");
         put(n, "Version", int64_t(s.Version));
         put(n, "Type", s.descmedium);
+        putReadingCut(n, s);
         for (const auto &v : s.List_Var) {
             pugi::xml_node x = n.append_child("Variable");
             put(x, "Value", v.ValueStr);

@@ -69,6 +69,11 @@ struct TSlave_MBus {
     std::vector<TVariable_MBus> List_Var;
     /// Set when the last frame ended with DIF 0x1F: the meter has more records.
     bool MoreRecordsFollow = false;
+    /// Frames read before a later frame was garbled or did not come (0: the
+    /// reading ended normally); the records of the frames not read are missing.
+    int Read_Stopped_After = 0;
+    /// Why the next frame was not read: "no answer" or the frame check's reason.
+    std::string Read_Stop_Reason;
 };
 
 /// What the record walk needs beyond the bytes: whether the payload is

@@ -375,11 +375,28 @@ TMBusScanDecode::Read TMBusScanDecode::readSlaveAnswer(const Bytes &answer) {
     });
     if (known)
         return Read::Known;
-    if (r.index < 0)
+    if (r.index < 0) {
+        m_invalidReason = r.check.reason;
         return Read::Invalid;
+    }
     Index_Device = r.index;
     ++Num_Frame_Read;
     return r.endFlag == 1 || Num_Frame_Read >= m_wiredSettings.Cut_After ? Read::Last : Read::More;
+}
+
+// A meter that announced more records and then sent a bad frame or none: what
+// was read stays, marked as cut so that nobody takes it for the whole reading.
+void TMBusScanDecode::noteReadingCut(Read r) {
+    if (Index_Device < 0 || (r != Read::Invalid && r != Read::Silence))
+        return;
+    const std::string reason = r == Read::Silence ? "no answer" : "bad frame: " + m_invalidReason;
+    m_wired.update([&](auto &list) {
+        if (std::size_t(Index_Device) < list.size()) {
+            list[std::size_t(Index_Device)].Read_Stopped_After = Num_Frame_Read;
+            list[std::size_t(Index_Device)].Read_Stop_Reason = reason;
+        }
+        return 0;
+    });
 }
 
 Clock::time_point TMBusScanDecode::expectGatewayText(Clock::time_point now, const char *text, int onSuccess,
@@ -510,6 +527,7 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
             break;
         }
         // An invalid answer or a silence after good frames still reports the frames read.
+        noteReadingCut(r);
         notify(2, uint32_t(ID_Dev_Primary), Index_Device >= 0 ? 1 : 0, 1);
         Step = 4;
         break;
@@ -551,6 +569,7 @@ Clock::time_point TMBusScanDecode::stepWired(Clock::time_point now) {
             Step = 124;
             break;
         }
+        noteReadingCut(r);
         if (Index_Device >= 0 && r != Read::Known) {
             const auto list = m_wired.snapshot();
             notify(

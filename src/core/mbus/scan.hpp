@@ -220,6 +220,7 @@ private:
     /// first frame of a meter the search has already listed.
     enum class Read { Pending, More, Last, Invalid, Silence, Known };
     Read readSlaveAnswer(const io::Bytes &answer);
+    void noteReadingCut(Read r);
     io::Clock::time_point pauseThenSend(io::Clock::time_point now, std::chrono::milliseconds pause,
                                         const io::Bytes &request, int timeoutMs, int nextStep);
     /// Waits for a meter's frame; with polled, long frames from other addresses are passed over.
@@ -241,6 +242,7 @@ private:
     mutable std::mutex m_stateMutex;
     std::unique_ptr<io::Transport> m_link;
     std::string m_lastError;
+    std::string m_invalidReason; ///< frame check of the last refused answer
     WiredScanSettings m_wiredSettings;
     WirelessScanSettings m_wirelessSettings;
     TMBusType MBusType = mtWired;

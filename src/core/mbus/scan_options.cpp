@@ -143,31 +143,53 @@ std::string ScanProgress::text(std::chrono::seconds elapsed) const {
     if (scanKind == 1) {
         const int total = lastAddress - firstAddress + 1;
         const int current = std::min(std::max(lastDone + 1, firstAddress), lastAddress);
+        const int done = std::clamp(lastDone - firstAddress + 1, 0, total);
+        std::string left;
+        // Addresses take about the same time each: the pace so far gives the rest.
+        if (done > 0 && done < total)
+            left = " - left " + clockText(std::chrono::seconds(elapsed.count() * (total - done) / done));
         return "Address " + std::to_string(current) + " (" + std::to_string(current - firstAddress + 1) +
-               " of " + std::to_string(total) + ")" + foundText + tail;
+               " of " + std::to_string(total) + ")" + foundText + tail + left;
     }
     if (scanKind == 2)
         return "Mask " + (mask.empty() ? std::string("FFFFFFFF") : mask) + foundText + tail;
     return "Connecting to the gateway" + tail;
 }
 
-int ScanProgress::percent() const {
+double ScanProgress::done() const {
     if (scanKind == 1) {
         const int total = lastAddress - firstAddress + 1;
-        return total > 0 ? std::clamp((lastDone - firstAddress + 1) * 100 / total, 0, 100) : 0;
+        return total > 0 ? std::clamp(double(lastDone - firstAddress + 1) / total, 0.0, 1.0) : 0.0;
     }
     if (scanKind == 2) {
-        // Depth-first over the digits: the fixed leading digits, read as a decimal fraction.
+        // The search goes depth-first, digit by digit: with mask 12FFFFFF every number
+        // from 00000000 to 11999999 is settled, that is the fixed digits read as a
+        // decimal fraction. A level just past its last digit shows 10 (':'), which
+        // carries into the level above.
         double fraction = 0, weight = 0.1;
         for (char c : mask) {
-            if (c < '0' || c > '9')
+            if (c < '0' || c > '9' + 1)
                 break;
             fraction += (c - '0') * weight;
             weight /= 10;
         }
-        return std::clamp(int(fraction * 100), 0, 100);
+        return std::clamp(fraction, 0.0, 1.0);
     }
     return 0;
+}
+
+int ScanProgress::percent() const {
+    return int(done() * 100);
+}
+
+std::string analyzerNotFoundDetail(const std::string &target, bool serial, uint16_t udpPort) {
+    if (serial)
+        return " (" + target +
+               ")\nCheck that the gateway is switched on and connected to this serial port, and that no "
+               "other program holds the port.";
+    return " (" + target + ")\nCheck that the gateway is switched on, that " + target +
+           " is its address, and that UDP port " + std::to_string(udpPort) +
+           " is open between this computer and the gateway (firewall, router).";
 }
 
 std::vector<std::string> wirelessRowTexts(int index, const TSlave_wMBus &s) {

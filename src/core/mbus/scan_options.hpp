@@ -51,12 +51,20 @@ struct ScanProgress {
 
     /// Takes one notification of the engine's wired callback.
     void onWired(int kind, uint32_t value, int foundFlag, int notifiedKind);
-    /// "Address 5 (6 of 251) - found 2 - elapsed 0:01:23"; secondary: "Mask 12FFFFFF - found 2 - ...";
-    /// before the start: "Connecting to the gateway - elapsed ...".
+    /// "Address 5 (6 of 251) - found 2 - elapsed 0:01:23 - left 0:40:10" (the time left once an
+    /// address is done); secondary: "Mask 12FFFFFF - found 2 - ..."; before the start:
+    /// "Connecting to the gateway - elapsed ...".
     std::string text(std::chrono::seconds elapsed) const;
-    /// 0 to 100; a secondary search counts the mask's digits as a fraction of the search tree.
+    /// Share of the run done, 0 to 1: addresses done, or the share of the identification numbers
+    /// the search has settled (every number below the mask being tried).
+    double done() const;
+    /// done() in whole percent.
     int percent() const;
 };
+
+/// What follows "Error! Device Analyzer not found" when the gateway did not answer: where the
+/// program looked and what to check there.
+std::string analyzerNotFoundDetail(const std::string &target, bool serial, uint16_t udpPort);
 
 /// The progress line of a wireless listening run: "Listening - 3 meters heard - elapsed 0:00:12",
 /// with " - left 0:00:48" for a run of a set length.

@@ -25,6 +25,14 @@ std::string slaveRowText(const TSlave_MBus &s) {
                     s.Manufacture, s.Version, s.descmedium);
 }
 
+std::string readingCutText(const TSlave_MBus &s) {
+    if (s.Read_Stopped_After <= 0)
+        return {};
+    return "Reading stopped after frame " + std::to_string(s.Read_Stopped_After) + " (frame " +
+           std::to_string(s.Read_Stopped_After + 1) + ": " + s.Read_Stop_Reason +
+           ") - records may be missing";
+}
+
 std::string slaveRowText(const TSlave_wMBus &s) {
     return slaveRow("-", secondaryAddressText(s.ALA_Address), s.ALA_Manu_str, s.ALA_Manufacturer,
                     s.ALA_Version, Medium_Text(s.ALA_DeviceType));

@@ -13,6 +13,9 @@ namespace velmoran::mbus {
 /// "Primary Address = 5 - Secondary Address = 12345678 - Manufacturer = KAM(11309) - Version = 1 - Type =
 /// Water"
 std::string slaveRowText(const TSlave_MBus &slave);
+/// "Reading stopped after frame 2 (frame 3: no answer) - records may be missing", or empty
+/// when the meter's reading ended normally.
+std::string readingCutText(const TSlave_MBus &slave);
 /// The same row for a wireless slave (application-layer address, no primary address).
 std::string slaveRowText(const TSlave_wMBus &slave);
 /// "Decryption = no key - MAC = none": why a wireless slave's payload could or could not be read.

@@ -103,7 +103,10 @@ private:
             auto crcMatches = [&] {
                 return crypto::crc13757(std::span(b).subspan(crcAt + 2)) == le16(&b[crcAt]);
             };
-            if (encryption == 1 && !crcMatches()) { // a receiver may have decrypted it already
+            if (encryption == 1 && crcMatches()) { // a receiver decrypted it already
+                out.mode = 1;
+                out.status = DecryptionStatus::AlreadyDecrypted;
+            } else if (encryption == 1) {
                 out.mode = 1;
                 if (!key) {
                     fail(DecryptionStatus::NoKey);
@@ -196,16 +199,19 @@ private:
         }
         if (out.mode == 7)
             start += 1 + ((cw & 0x2000) ? 4 : 0); // configuration extension [+ four bytes]
+        // A radio module or gateway that decrypted the payload leaves the header as the meter sent
+        // it, and may have cut the padding: the check bytes alone say that it is plaintext.
+        if (start + 2 <= n && b[start] == 0x2F && b[start + 1] == 0x2F) {
+            out.status = DecryptionStatus::AlreadyDecrypted;
+            out.records = start;
+            return;
+        }
         const std::size_t blocks = 16 * ((cw >> 4) & 0x0F);
         if (start + std::max<std::size_t>(blocks, 2) > n) {
             fail(DecryptionStatus::TooShort);
             return;
         }
         const std::span<uint8_t> encrypted = std::span(b).subspan(start, blocks);
-        if (b[start] == 0x2F && b[start + 1] == 0x2F) { // a receiver decrypted it already
-            out.records = start;
-            return;
-        }
         if (!key) {
             fail(DecryptionStatus::NoKey);
             return;
@@ -289,6 +295,8 @@ std::string decryptionText(DecryptionStatus status, int mode) {
         return "not encrypted";
     case DecryptionStatus::Decrypted:
         return "decrypted";
+    case DecryptionStatus::AlreadyDecrypted:
+        return "already decrypted";
     case DecryptionStatus::NoKey:
         return "no key";
     case DecryptionStatus::No2F2F:

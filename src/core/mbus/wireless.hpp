@@ -21,6 +21,7 @@ namespace velmoran::mbus {
 enum class DecryptionStatus {
     NotEncrypted,
     Decrypted,
+    AlreadyDecrypted, ///< the radio module or a gateway delivered the plaintext behind an encrypting header
     NoKey,
     No2F2F,
     MacMismatch,

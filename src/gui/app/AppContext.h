@@ -61,6 +61,8 @@ struct AppContext {
     std::function<bool()> versionCheck;
     /// Re-applies the texts of every window (set by the main window).
     std::function<void()> changeLanguage;
+    /// Closes the main window (which may refuse) and starts the program again (tests replace it).
+    std::function<void()> restartProgram;
 
     /// A window that re-applies its texts on a language change. `form` is its
     /// form name, which fixes its place in the order of the change.

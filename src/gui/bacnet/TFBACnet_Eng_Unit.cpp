@@ -65,19 +65,19 @@ TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(AppContext &ctx, QWidget *parent)
 
     connect(LB_Type, &QListWidget::currentRowChanged, this, &TFBACnet_Eng_Unit::loadUnits);
     connect(Btn_Select_EU, &QPushButton::clicked, this, &TFBACnet_Eng_Unit::Btn_Select_EU_Click);
-    // A unit the user highlights is the one OK takes, until a number is typed instead.
-    connect(LB_Unit, &QListWidget::itemClicked, this, [this] { m_unitHighlighted = true; });
+    // The highlighted unit is the selected one, however it came to be highlighted
+    // (click, arrow keys, a group's first unit); a number typed highlights its unit.
+    connect(LB_Unit, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_following && row >= 0)
+            Btn_Select_EU_Click();
+    });
     connect(LB_Unit, &QListWidget::itemDoubleClicked, this, [this] {
         Btn_Select_EU_Click();
         accept();
     });
-    connect(E_Selected_EU, &QLineEdit::textEdited, this, [this] { m_unitHighlighted = false; });
+    connect(E_Selected_EU, &QLineEdit::textEdited, this, [this] { highlightUnit(); });
     connect(E_Selected_EU, &QLineEdit::textChanged, this, &TFBACnet_Eng_Unit::showUnitName);
-    connect(Btn_OK, &QPushButton::clicked, this, [this] {
-        if (m_unitHighlighted)
-            Btn_Select_EU_Click();
-        accept();
-    });
+    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
     ctx.registerLanguageWindow("TFBACnet_Eng_Unit", this, [this] { Set_Lang(); });
     Set_Lang();
 }
@@ -96,9 +96,34 @@ void TFBACnet_Eng_Unit::Set_Lang() {
 
 void TFBACnet_Eng_Unit::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    LB_Type->setCurrentRow(0);
-    loadUnits(0);
-    m_unitHighlighted = false;
+    // The unit in the cell is shown highlighted, so that OK keeps it; without a
+    // known unit the first group's first unit is highlighted, and taken.
+    if (!highlightUnit()) {
+        LB_Type->setCurrentRow(0);
+        loadUnits(0);
+    }
+    LB_Unit->setFocus();
+}
+
+bool TFBACnet_Eng_Unit::highlightUnit() {
+    bool ok = false;
+    const int number = E_Selected_EU->text().trimmed().toInt(&ok);
+    const auto &groups = bacnet::unitGroups();
+    m_following = true;
+    bool found = false;
+    for (std::size_t g = 0; ok && !found && g < groups.size(); ++g)
+        for (std::size_t u = 0; u < groups[g].units.size(); ++u)
+            if (groups[g].units[u].unit == number) {
+                if (LB_Type->currentRow() != int(g))
+                    LB_Type->setCurrentRow(int(g));
+                LB_Unit->setCurrentRow(int(u));
+                found = true;
+                break;
+            }
+    if (!found)
+        LB_Unit->setCurrentRow(-1); // a number of no list: nothing highlighted contradicts it
+    m_following = false;
+    return found;
 }
 
 std::optional<std::string> TFBACnet_Eng_Unit::editUnit(const std::string &current) {
@@ -110,7 +135,10 @@ std::optional<std::string> TFBACnet_Eng_Unit::editUnit(const std::string &curren
 }
 
 void TFBACnet_Eng_Unit::loadUnits(int group) {
+    const bool following = m_following;
+    m_following = true;
     LB_Unit->clear();
+    m_following = following;
     const auto &groups = bacnet::unitGroups();
     if (group < 0 || group >= int(groups.size()))
         return;

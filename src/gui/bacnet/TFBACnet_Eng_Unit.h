@@ -42,9 +42,11 @@ protected:
 private:
     void loadUnits(int group);
     void showUnitName();
+    /// Highlights the unit of the typed number (its group loaded); false when no list holds it.
+    bool highlightUnit();
 
     AppContext &m_ctx;
-    bool m_unitHighlighted = false; ///< a unit was clicked in the list since the dialog opened
+    bool m_following = false; ///< the list follows the number: its highlight does not write it back
     TitlePanel *m_title;
     QLabel *L_Type;
     QLabel *L_Selected_EU;

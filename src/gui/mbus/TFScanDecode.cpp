@@ -59,6 +59,10 @@ const QStringList kWirelessColumns{"N",
                                    "RSSI",
                                    "Cripted"};
 const QColor kEncryptedRow(255, 236, 204);
+const QColor kFoundText(0, 110, 40);
+const QColor kNotFoundText(128, 128, 128);
+const QColor kCutText(170, 60, 0);
+constexpr int kBarSteps = 1000; // the bar moves also deep in a secondary search
 constexpr int kPollMs = 100;
 constexpr int kResultHeight = 640;
 
@@ -117,10 +121,15 @@ TFScanDecode::TFScanDecode(AppContext &ctx, QWidget *parent)
 
     m_tree = new QStandardItemModel(this);
     m_tree->setHorizontalHeaderLabels({m_ctx.tr(3602)});
+    // A tick changed after saving is a change the file does not have yet.
+    connect(m_tree, &QStandardItemModel::itemChanged, this, [this] { m_resultsSaved = false; });
     VST = new QTreeView(m_pages);
     VST->setObjectName("VST");
     VST->setModel(m_tree);
     VST->setUniformRowHeights(true);
+    // Long slave rows (a reading cut short says so at the end) scroll instead of being cut off.
+    VST->header()->setStretchLastSection(false);
+    VST->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pages->addWidget(VST);
 
     auto *split = new QSplitter(Qt::Vertical, m_pages);
@@ -372,8 +381,8 @@ void TFScanDecode::showProgress() {
         return;
     }
     L_ScanProgress->setText(q(m_progress.text(elapsed)));
-    PB_Scan->setRange(0, 100);
-    PB_Scan->setValue(m_progress.percent());
+    PB_Scan->setRange(0, kBarSteps);
+    PB_Scan->setValue(int(m_progress.done() * kBarSteps));
 }
 
 void TFScanDecode::showEvent(QShowEvent *e) {
@@ -405,6 +414,7 @@ void TFScanDecode::Start_Scan() {
         return;
     }
     bool started = false;
+    const QSize optionsSize = size();
     if (!m_wirelessRun) {
         mbus::WiredScanSettings s;
         if (auto error = mbus::checkResetByte(CB_AppReset->isChecked(), E_AppResetByte->text().toStdString(),
@@ -431,6 +441,8 @@ void TFScanDecode::Start_Scan() {
         s.CommandPort = CommandPort;
         m_lastWired = s;
         m_scanTarget = s.IP_COM;
+        m_scanSerial = serial;
+        m_scanPort = s.CommandPort;
         started = m_engine->Start_Scan(s);
     } else {
         mbus::WirelessScanSettings s;
@@ -444,7 +456,9 @@ void TFScanDecode::Start_Scan() {
         s.LocalPort = WirelessLocalPort;
         s.wMBusMode = mbus::wirelessModeCode(CB_Mode->currentIndex());
         s.wMBusRadioChannel = CB_RadioChannel->currentIndex();
-        m_scanTarget = s.IP_COM + ":" + std::to_string(port);
+        m_scanTarget = s.IP_COM;
+        m_scanSerial = false;
+        m_scanPort = uint16_t(port);
         s.RemoteTimeout = CB_RemoteScan->isChecked();
         ASG_Wireless->setRowCount(0);
         VST_Wireless->clear();
@@ -455,9 +469,11 @@ void TFScanDecode::Start_Scan() {
         m_ctx.show(Message::lit(m_engine->lastError()));
         return;
     }
+    m_resultsSaved = false;
     m_progress = {};
     m_progress.firstAddress = m_lastWired.FirstAddress;
     m_progress.lastAddress = m_lastWired.LastAddress;
+    m_sizeBeforeScan = optionsSize;
     m_runTime.start();
     showProgress();
     setView(m_wirelessRun ? View::WirelessListening : View::WiredProgress);
@@ -493,7 +509,15 @@ void TFScanDecode::onWiredProgress(int kind, uint32_t value, int found, int scan
     m_progress.onWired(kind, value, found, scanKind);
     showProgress();
     if (auto line = mbus::progressLine(kind, value, found, scanKind)) {
-        LB_Devices->addItem(q(line->render([this](int i) { return m_ctx.text(i); })));
+        auto *item = new QListWidgetItem(q(line->render([this](int i) { return m_ctx.text(i); })));
+        // A meter found stands out of the long run of empty addresses.
+        if (kind == 2) {
+            QFont font = item->font();
+            font.setBold(found != 0);
+            item->setFont(font);
+            item->setForeground(found ? kFoundText : kNotFoundText);
+        }
+        LB_Devices->addItem(item);
         LB_Devices->scrollToBottom();
     }
 }
@@ -542,7 +566,12 @@ void TFScanDecode::buildResultTree() {
     m_tree->removeRows(0, m_tree->rowCount());
     m_wired = m_engine->wiredSlaves();
     for (const auto &s : m_wired) {
-        QStandardItem *slave = checkable(mbus::slaveRowText(s), true);
+        const std::string cut = mbus::readingCutText(s);
+        QStandardItem *slave = checkable(mbus::slaveRowText(s) + (cut.empty() ? "" : " - " + cut), true);
+        if (!cut.empty()) {
+            slave->setForeground(kCutText);
+            slave->setToolTip(q(cut));
+        }
         for (const auto &v : s.List_Var) {
             QStandardItem *rec = checkable(mbus::recordRowText(v), v.Enable);
             for (const auto &d : mbus::recordDetailTexts(v)) {
@@ -555,6 +584,7 @@ void TFScanDecode::buildResultTree() {
         m_tree->appendRow(slave);
     }
     VST->expandToDepth(0);
+    m_resultsSaved = false;
 }
 
 void TFScanDecode::pollEngine() {
@@ -571,11 +601,15 @@ void TFScanDecode::pollEngine() {
     }
     if (m_engine->FResult() == 2) {
         m_cyclic = false;
-        // Names where it looked, so a mistyped address shows.
+        // Names where it looked and what to check there, so a mistyped address or a
+        // blocked port shows.
         Message m = Message::text(3629);
-        m.suffix = " (" + m_scanTarget + ")";
-        m_ctx.show(m);
+        m.suffix = mbus::analyzerNotFoundDetail(m_scanTarget, m_scanSerial, m_scanPort);
         setView(View::Options);
+        // Back to the size the options had: the failed run showed no results.
+        if (m_sizeBeforeScan.isValid())
+            resize(m_sizeBeforeScan);
+        m_ctx.show(m);
         return;
     }
     if (m_wirelessRun) {
@@ -655,6 +689,7 @@ void TFScanDecode::Save_Conf() {
         return;
     }
     if (written) {
+        m_resultsSaved = true;
         Message saved = Message::text(3630);
         saved.icon = Message::Icon::Information;
         m_ctx.show(saved);
@@ -672,12 +707,26 @@ void TFScanDecode::abortOnClose() {
     }
 }
 
+bool TFScanDecode::mayDiscardResults() {
+    const bool running =
+        m_engine->FInScan() || m_view == View::WiredProgress || m_view == View::WirelessListening;
+    const bool unsaved = !m_resultsSaved && ((m_view == View::WiredResult && m_tree->rowCount() > 0) ||
+                                             (m_view == View::WirelessResult && !m_wireless.empty()));
+    if (!running && !unsaved)
+        return true;
+    return m_ctx.prompts.confirm(m_ctx.text(3857));
+}
+
 void TFScanDecode::closeEvent(QCloseEvent *e) {
-    abortOnClose();
-    QDialog::closeEvent(e);
+    if (!isVisible()) // closed with the program: nobody to ask
+        abortOnClose();
+    QDialog::closeEvent(e); // asks through reject()
 }
 
 void TFScanDecode::reject() {
+    // Escape or the close button after a scan: the results are not thrown away unasked.
+    if (!mayDiscardResults())
+        return;
     abortOnClose();
     QDialog::reject();
 }

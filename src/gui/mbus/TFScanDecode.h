@@ -103,6 +103,8 @@ private:
     void buildResultTree();
     void showWirelessTree(int row);
     void abortOnClose();
+    /// After a scan whose results are not saved, or during a run: asks before they are thrown away.
+    bool mayDiscardResults();
 
     AppContext &m_ctx;
     QStackedWidget *m_pages;
@@ -114,7 +116,11 @@ private:
     bool m_cyclic = false;
     int m_cyclicErrors = 0;
     mbus::WiredScanSettings m_lastWired;
-    std::string m_scanTarget; ///< the address or port of the running scan
+    std::string m_scanTarget; ///< the gateway's address or the serial port of the running scan
+    bool m_scanSerial = false;
+    uint16_t m_scanPort = 0; ///< the gateway's UDP port the run talks to
+    QSize m_sizeBeforeScan;  ///< the window's size on the option page, restored after a failed run
+    bool m_resultsSaved = false;
     mbus::ScanProgress m_progress;
     QElapsedTimer m_runTime;
     std::vector<mbus::TSlave_MBus> m_wired;

@@ -18,6 +18,10 @@
 
 namespace velmoran::gui {
 
+const char *const TFSoftOptions::kRestartQuestion =
+    "The new language is shown in full after the program starts again: some texts of the windows "
+    "already open stay as they are until then.\n\nRestart the program now?";
+
 namespace {
 // Every defined product type is at most this; larger types have no connection options.
 constexpr int kConnectionOptionsUpTo = 1000;
@@ -179,6 +183,12 @@ void TFSoftOptions::FormShow() {
     SL_Languages.clear();
     for (const auto &name : shell::listLanguages(m_ctx.folders.languageFolders()))
         SL_Languages << QString::fromStdString(name);
+    // English is built in: it can be chosen without a file, also to leave another language.
+    if (!SL_Languages.contains("English", Qt::CaseInsensitive)) {
+        SL_Languages << "English";
+        SL_Languages.sort(Qt::CaseInsensitive);
+    }
+    Restart_Requested = false;
     showLanguagePage(1);
     Update_CheckBox();
     LL_Check_Update->hide();
@@ -188,6 +198,7 @@ void TFSoftOptions::FormShow() {
     CB_Soft_Set_Jump_Table->setChecked(m_ctx.settings.jumpField);
     CB_DoubleClick_Auto_Size->setChecked(m_ctx.settings.autoSize);
     Language_In_Use = m_ctx.settings.language;
+    m_languageAtShow = Language_In_Use;
     updateSelectedLabel();
 }
 
@@ -260,6 +271,10 @@ void TFSoftOptions::Btn_OKClick() {
     m_ctx.settings.update = CB_Update->isChecked();
     m_ctx.settings.jumpField = CB_Soft_Set_Jump_Table->isChecked();
     m_ctx.settings.autoSize = CB_DoubleClick_Auto_Size->isChecked();
+    // Texts set when a window was built stay in the former language until the
+    // program starts again: said, and a restart offered.
+    Restart_Requested = Language_In_Use != m_languageAtShow && m_ctx.restartProgram &&
+                        m_ctx.prompts.confirm(kRestartQuestion);
     accept();
 }
 

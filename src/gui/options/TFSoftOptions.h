@@ -35,6 +35,11 @@ public:
     void Btn_Check_UpdateClick();
     void Btn_OKClick();
 
+    /// Asked on OK after a language change.
+    static const char *const kRestartQuestion;
+    /// Set on OK when the user asked for a restart to complete a language change.
+    bool Restart_Requested = false;
+
     QStringList SL_Languages;
     int Show_Page = 1;
     std::string Language_In_Use;
@@ -66,6 +71,7 @@ private:
     void updateSelectedLabel();
 
     AppContext &m_ctx;
+    std::string m_languageAtShow;
     TitlePanel *m_title = nullptr;
     QWidget *m_languagePage = nullptr;
     QWidget *m_connectionPage = nullptr;

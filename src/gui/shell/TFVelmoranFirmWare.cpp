@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -230,6 +231,13 @@ void TFVelmoranFirmWare::FormCreate() {
     connect(Timer_Update, &QTimer::timeout, this, &TFVelmoranFirmWare::Timer_UpdateTimer);
     switchUpdateTimer();
     m_ctx.changeLanguage = [this] { Change_Language(); };
+    if (!m_ctx.restartProgram)
+        m_ctx.restartProgram = [this] {
+            // Started only once this window has closed, so that its questions come first.
+            if (close())
+                QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                        QCoreApplication::arguments().mid(1));
+        };
     setWindowTitle(QString::fromStdString(m_ctx.profile.windowTitle));
     setProperty("dataText", true); // its title is the product's
     m_title->setCode(QString::fromStdString(m_ctx.profile.softwareCode));
@@ -283,6 +291,8 @@ void TFVelmoranFirmWare::Show_Options() {
         return;
     Save_Setting();
     switchUpdateTimer();
+    if (m_options->Restart_Requested && m_ctx.restartProgram)
+        m_ctx.restartProgram();
 }
 
 void TFVelmoranFirmWare::Timer_UpdateTimer() {

@@ -72,7 +72,9 @@ TEST(ScanOptions, ProgressOfARun) {
     EXPECT_EQ(primary.percent(), 0);
     primary.onWired(2, 0, 0, 1);
     primary.onWired(2, 1, 1, 1);
-    EXPECT_EQ(primary.text(seconds(3723)), "Address 2 (3 of 251) - found 1 - elapsed 1:02:03");
+    // The time left follows the pace so far: 249 addresses at 3723 s per two.
+    EXPECT_EQ(primary.text(seconds(3723)),
+              "Address 2 (3 of 251) - found 1 - elapsed 1:02:03 - left 128:45:13");
     primary.onWired(2, 250, 0, 1);
     EXPECT_EQ(primary.percent(), 100);
     EXPECT_EQ(primary.text(seconds(0)).substr(0, 22), "Address 250 (251 of 25");
@@ -85,6 +87,21 @@ TEST(ScanOptions, ProgressOfARun) {
     secondary.mask = "95FFFFFF";
     EXPECT_EQ(secondary.text(seconds(10)), "Mask 95FFFFFF - found 1 - elapsed 0:00:10");
     EXPECT_EQ(secondary.percent(), 95);
+    // The share of the numbers settled, not the top digit: deep in the tree, and
+    // just past a level's last digit (the engine shows 10 there).
+    for (const auto &[mask, share] : std::vector<std::pair<std::string, double>>{{"FFFFFFFF", 0.0},
+                                                                                 {"10FFFFFF", 0.10},
+                                                                                 {"19FFFFFF", 0.19},
+                                                                                 {"1:FFFFFF", 0.20},
+                                                                                 {"99999999", 0.99999999},
+                                                                                 {":FFFFFFF", 1.0}}) {
+        secondary.mask = mask;
+        EXPECT_NEAR(secondary.done(), share, 1e-9) << mask;
+    }
+    EXPECT_EQ(analyzerNotFoundDetail("127.0.0.1", false, 10000),
+              " (127.0.0.1)\nCheck that the gateway is switched on, that 127.0.0.1 is its address, and that "
+              "UDP port 10000 is open between this computer and the gateway (firewall, router).");
+    EXPECT_TRUE(analyzerNotFoundDetail("/dev/ttyUSB0", true, 10000).starts_with(" (/dev/ttyUSB0)\nCheck"));
     EXPECT_EQ(listeningText(1, seconds(61)), "Listening - 1 meter heard - elapsed 0:01:01");
     EXPECT_EQ(listeningText(0, seconds(5), seconds(55)),
               "Listening - 0 meters heard - elapsed 0:00:05 - left 0:00:55");

@@ -2,7 +2,10 @@
 // it reads multi-frame meters, the secondary search with collisions, stop and
 // abort, a gateway that does not answer, and the requests on the line.
 
+#include "core/common/files.hpp"
 #include "core/io/fake.hpp"
+#include "core/mbus/network.hpp"
+#include "core/mbus/tree_text.hpp"
 #include "gateway_sim.hpp"
 #include "support/scan_test_support.hpp"
 
@@ -181,6 +184,57 @@ TEST(WiredScan, CutAfterLimitsTheFramesReadFromOneMeter) {
     }
 }
 
+// A meter that announces more records and then sends a broken frame keeps
+// what was read, marked as cut: in its text and in the node saved from it.
+// A meter read to its end, or to the Cut After limit, carries no such mark.
+TEST(WiredScan, ReadingCutByABadLaterFrameIsSaid) {
+    sim::GatewayConfig c;
+    c.meters.push_back(
+        {.primary = 3,
+         .secondary = 0x33333333,
+         .frames = {meterFrame(3, 0x33333333, kMoreFollow), meterFrame(3, 0x33333333, kMoreFollow),
+                    meterFrame(3, 0x33333333, kEnergy)},
+         .garbledFrom = 2});
+    c.meters.push_back(
+        {.primary = 4,
+         .secondary = 0x44444444,
+         .frames = {meterFrame(4, 0x44444444, kMoreFollow), meterFrame(4, 0x44444444, kEnergy)}});
+    const auto more5 = meterFrame(5, 0x55555555, kMoreFollow);
+    c.meters.push_back({.primary = 5,
+                        .secondary = 0x55555555,
+                        .frames = {more5, more5, more5, meterFrame(5, 0x55555555, kEnergy)}});
+    sim::GatewaySimulator gw(c);
+    TMBusScanDecode engine(fastTiming());
+    WiredScanSettings s = overGateway(gw, 3, 5);
+    s.Cut_After = 3;
+    ASSERT_TRUE(engine.Start_Scan(s));
+    ASSERT_TRUE(waitIdle(engine));
+    auto slaves = engine.wiredSlaves();
+    ASSERT_EQ(slaves.size(), 3u);
+    EXPECT_EQ(slaves[0].List_Var.size(), 2u);
+    EXPECT_EQ(slaves[0].Read_Stopped_After, 2);
+    const std::string cut = readingCutText(slaves[0]);
+    EXPECT_TRUE(cut.starts_with("Reading stopped after frame 2 (frame 3: bad frame: the checksum ")) << cut;
+    EXPECT_TRUE(cut.ends_with(") - records may be missing")) << cut;
+    EXPECT_EQ(slaves[1].Read_Stopped_After, 0);
+    EXPECT_EQ(readingCutText(slaves[1]), "");
+    // Cut After reached is the user's choice, not a fault of the reading.
+    EXPECT_EQ(slaves[2].List_Var.size(), 3u);
+    EXPECT_EQ(slaves[2].Read_Stopped_After, 0);
+
+    char dir[] = "/tmp/velmoran_cutXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    TSaveConfXML conf;
+    conf.File_Name = std::filesystem::path(dir) / "M_Bus.xml";
+    ASSERT_TRUE(Save_XML_Conf_Wired(slaves, conf));
+    const std::string xml = files::readFile(conf.File_Name);
+    EXPECT_NE(xml.find("Read_Incomplete=\"" + cut + "\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("Read_Incomplete"), xml.rfind("Read_Incomplete")) << "only the cut meter";
+    // The network editor reads the node as any other: the mark is no field of it.
+    EXPECT_EQ(readNetwork(conf.File_Name).size(), 3u);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WiredScan, SecondarySearchSeparatesMetersSharingLeadingDigits) {
     sim::GatewayConfig c;
     for (uint32_t id : {0x12345678u, 0x12345679u, 0x12399999u, 0x87654321u})
@@ -230,6 +284,7 @@ TEST(WiredScan, SecondarySearchListsEachMeterOnce) {
     ASSERT_EQ(slaves.size(), 1u);
     EXPECT_EQ(slaves[0].Secondary_Addresss, "12345678");
     EXPECT_EQ(slaves[0].List_Var.size(), 1u) << "the good first frame is kept";
+    EXPECT_EQ(slaves[0].Read_Stopped_After, 1) << "and said to be only part of the reading";
     const auto calls = rec.get();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), Call(2, 0x12345678, 1, 2)), 1);
     // Neither meter sends the search further down once it was selected alone.

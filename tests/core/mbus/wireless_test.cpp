@@ -222,7 +222,7 @@ TEST(MbusWirelessCorpus, AlreadyDecryptedTelegramsStayReadable) {
     const crypto::Key any = key("000102030405060708090A0B0C0D0E0F");
     for (const crypto::Key *k : {static_cast<const crypto::Key *>(nullptr), &any}) {
         const Decoded d = decode(bytes, k);
-        EXPECT_EQ(statusText(d.slave), "not encrypted");
+        EXPECT_EQ(statusText(d.slave), "already decrypted");
         EXPECT_FALSE(d.slave.Cripted);
         EXPECT_EQ(d.records.size(), 13u);
     }
@@ -273,26 +273,11 @@ TEST(MbusWireless, ReadablePayloadRules) {
     };
     const Case cases[] = {
         {"7A mode 0", "44 2D2C 78563412 01 07 7A 2A 00 0000 04 13 01000000", false, 1},
-        {"7A mode 5 already plain",
-         "44 2D2C 78563412 01 07 7A 2A 00 1005 2F2F 04 13 01000000 2F2F2F2F2F2F2F2F", false, 1},
         {"72 mode 0", "44 2D2C 78563412 01 37 72 88776655 9344 55 08 2A 00 0000 04 13 01000000", false, 1},
         {"78 without transport header", "44 2D2C 78563412 01 07 78 04 13 01000000", false, 1},
         {"8C then 78", "44 2D2C 78563412 01 07 8C 20 27 78 04 13 01000000", false, 1},
         {"8C then 7A", "44 2D2C 78563412 01 07 8C 20 27 7A 2A 00 0000 04 13 01000000", false, 1},
         {"8E then 7A", "44 2D2C 78563412 01 07 8E 20 27 3A63 665544330A31 7A 2A 00 0000 04 13 01000000",
-         false, 1},
-        // A gateway that decrypted the payload already leaves mode 5 in the header: read as behind 7A alone.
-        {"8C then 72 mode 5 already plain",
-         "44 2D2C 78563412 01 07 8C 20 27 72 78563412 2D2C 01 07 2A 00 1005 2F2F 04 13 01000000 "
-         "2F2F2F2F2F2F2F2F",
-         false, 1},
-        {"8D then 7A mode 5 already plain",
-         "44 2D2C 78563412 01 07 8D 20 27 00000000 0000 7A 2A 00 1005 2F2F 04 13 01000000 2F2F2F2F2F2F2F2F",
-         false, 1},
-        {"8D then AFL then 7A mode 5 already plain",
-         "44 2D2C 78563412 01 07 8D 20 27 00000000 0000 90 07 0028 00 01000000 7A 2A 00 1005 2F2F 04 13 "
-         "01000000 "
-         "2F2F2F2F2F2F2F2F",
          false, 1},
         {"8C then an unknown CI", "44 2D2C 78563412 01 07 8C 20 27 A0 04 13 01000000", true, 0},
         {"compact frame", "44 2D2C 78563412 01 07 79 1122 3344 01000000", true, 0},
@@ -306,6 +291,71 @@ TEST(MbusWireless, ReadablePayloadRules) {
         EXPECT_EQ(d.records.size(), c.records);
         EXPECT_EQ(d.slave.Decryption, DecryptionStatus::NotEncrypted);
     }
+}
+
+// A radio module or gateway that decrypted a mode 5 or mode 7 payload leaves
+// the meter's header as sent: a payload beginning with 2F 2F is read as it
+// is, behind every link layer, whether a key is known or not (a key must not
+// garble it), and said to be already decrypted.
+TEST(MbusWireless, AlreadyDecryptedPayloadBehindEveryLinkLayer) {
+    const std::string plain = "2F2F 04 13 01000000 2F2F2F2F2F2F2F2F";   // one block, check bytes first
+    const std::string mode5 = "2A 00 1005 ", mode7 = "2A 00 2007 10 ";  // mode 7: two blocks announced
+    const std::string afl = "90 0F 002C 25 B30A0000 0011223344556677 "; // MCL, counter, 8-byte MAC
+    const std::string ell8d = "8D 20 27 00000000 0000 ";
+    const std::string longTpl = "72 78563412 2D2C 01 07 ";
+    struct Case {
+        const char *name;
+        std::string layers;
+    };
+    const Case cases[] = {
+        {"7A mode 5", "7A " + mode5},
+        {"7A mode 7", "7A " + mode7},
+        {"72 mode 5", longTpl + mode5},
+        {"8C then 7A mode 5", "8C 20 27 7A " + mode5},
+        {"8C then 72 mode 5", "8C 20 27 " + longTpl + mode5},
+        {"8D then 7A mode 5", ell8d + "7A " + mode5},
+        {"8D then 72 mode 7", ell8d + longTpl + mode7},
+        {"8C then AFL then 7A mode 7", "8C 20 27 " + afl + "7A " + mode7},
+        {"8C then AFL then 72 mode 7", "8C 20 27 " + afl + longTpl + mode7},
+        {"8D then AFL then 7A mode 5", ell8d + afl + "7A " + mode5},
+        {"8D then AFL then 7A mode 7", ell8d + afl + "7A " + mode7},
+        {"8D then AFL then 72 mode 7", ell8d + afl + longTpl + mode7},
+    };
+    const crypto::Key someKey = key("000102030405060708090A0B0C0D0E0F");
+    for (const Case &c : cases)
+        for (const crypto::Key *k : {static_cast<const crypto::Key *>(nullptr), &someKey}) {
+            SCOPED_TRACE(std::string(c.name) + (k ? " with a key" : " without a key"));
+            auto bytes = hex("44 2D2C 78563412 01 07 " + c.layers + plain);
+            bytes.insert(bytes.begin(), uint8_t(bytes.size()));
+            const Decoded d = decode(bytes, k);
+            EXPECT_EQ(statusText(d.slave), "already decrypted");
+            EXPECT_FALSE(d.slave.Cripted);
+            ASSERT_EQ(d.records.size(), 1u);
+            EXPECT_EQ(d.records[0]->ValueStr, "0.001");
+        }
+}
+
+// The mode 7 telegram of the corpus moved behind an extended link layer with
+// a session number (CI 0x8D): the authentication layer follows it at index 19
+// and the payload decrypts and authenticates as behind CI 0x8C.
+TEST(MbusWirelessCorpus, Mode7BehindEll8dAndAuthenticationLayer) {
+    MBUS_REQUIRE_CORPUS(corpus);
+    const fs::path file = corpus / "mbus" / "wireless" / "oms-vol2-annexN-mode7-profileB-ell8c-afl.txt";
+    auto bytes = hex(field(file, "telegram_L_first_no_crc_no_trailer"));
+    ASSERT_EQ(bytes[10], 0x8C);
+    bytes[10] = 0x8D;
+    const auto session = hex("00000000 0000"); // session number (no ELL encryption), payload CRC
+    bytes.insert(bytes.begin() + 13, session.begin(), session.end());
+    bytes[0] = uint8_t(bytes.size() - 1);
+    ASSERT_EQ(bytes[19], 0x90);
+    const crypto::Key k = key(field(file, "key"));
+    const Decoded d = decode(bytes, &k);
+    EXPECT_EQ(statusText(d.slave), "decrypted");
+    EXPECT_EQ(macText(d.slave.Mac), std::string("ok"));
+    EXPECT_FALSE(d.slave.Cripted);
+    ASSERT_EQ(d.records.size(), 3u);
+    EXPECT_EQ(d.records[0]->ValueStr, "28504.27");
+    EXPECT_EQ(statusText(decode(bytes, nullptr).slave), "no key");
 }
 
 // A new meter has no key: its first telegram is not decrypted; after the key
