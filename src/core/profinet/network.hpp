@@ -4,8 +4,10 @@
 // PROFINET_Master_Network.xml that stores them with the user's choices.
 //
 // Loading matches saved slots and subslots to the device's description by
-// their numbers and parameter groups by position; what no longer fits is
-// left at the defaults and named in `notApplied`.
+// their numbers, and parameters by record index, byte and bit offset and
+// name; what no longer fits is left at the defaults and named in `notApplied`.
+// A saved send clock and reduction ratio are kept as saved; `check` refuses
+// a pair the device does not list.
 // A file without its root or Network element, a missing attribute or a
 // non-number where a number is read throws files::FileError naming the device
 // and the attribute (the project's damaged-file rule). A device whose GSDML is
@@ -50,7 +52,14 @@ struct PROFINET_Network {
     /// address, update and answer time and parameter values, then two
     /// devices sharing an IP address or name of station.
     CheckResult validate() const;
+    /// What `check` tells without refusing: the first chosen PROFIsafe
+    /// submodule and what this controller does with it, named by device,
+    /// slot and subslot.
+    CheckResult warning() const;
 };
+
+/// Why a network of that many bytes is not written: the loader would refuse it.
+std::string networkTooLarge(std::size_t bytes);
 
 /// Another device of the network with that IP address or name of station
 /// (an empty argument is not compared), in words; empty when none.
