@@ -141,8 +141,8 @@ std::string numberRefusal(const TParam &p, std::string_view value) {
         v = static_cast<double>(*n);
     }
     if (v < type.lo || v > type.hi)
-        return quoted(value) + " is outside the range of " + p.FDataType + " (" + generalFormat(type.lo) + ".." +
-               generalFormat(type.hi) + ")";
+        return quoted(value) + " is outside the range of " + p.FDataType + " (" + generalFormat(type.lo) +
+               ".." + generalFormat(type.hi) + ")";
     // An AllowedValues text without a usable number limits nothing.
     std::vector<Range> allowed = allowedRanges(p.FAllowedValues, fraction);
     if (allowed.empty())
@@ -225,8 +225,8 @@ std::optional<std::string> textRefusal(const TParam &p, std::string_view value) 
             }
     }
     if (p.FLength > 0 && bytes > static_cast<std::size_t>(p.FLength))
-        return quoted(value) + " is " + std::to_string(bytes) + " bytes long; " + p.FDataType + " \"" + p.FName +
-               "\" holds " + std::to_string(p.FLength);
+        return quoted(value) + " is " + std::to_string(bytes) + " bytes long; " + p.FDataType + " \"" +
+               p.FName + "\" holds " + std::to_string(p.FLength);
     return std::string();
 }
 
@@ -294,7 +294,8 @@ std::string TParam::defaultValue() const {
     bool fraction = false;
     long long v = 0;
     // Whole numbers are stored in decimal, whatever form the description writes.
-    if ((!DiscreteList.empty() || (typeRange(*this, r, fraction) && !fraction)) && gsdmlToInt(FDefaultValue, v))
+    if ((!DiscreteList.empty() || (typeRange(*this, r, fraction) && !fraction)) &&
+        gsdmlToInt(FDefaultValue, v))
         return std::to_string(v);
     return FDefaultValue;
 }
@@ -481,7 +482,8 @@ public:
             d.Warnings.push_back("further warnings about the description are left out");
     }
 
-    /// One parameter of a record as the device will read it, or none (warned) when it lies outside the record.
+    /// One parameter of a record as the device will read it, or none (warned) when it lies outside the
+    /// record.
     std::optional<TParam> parameter(const TParameterRecordDataItem &rec, const TRecordDataReference &ref,
                                     const std::string &recordName, const TValueList *values) const {
         TParam p;
@@ -509,7 +511,8 @@ public:
         if (!ref.FValueItemTarget.empty()) {
             const TValueItem *item = values ? values->Get_ValueItem(ref.FValueItemTarget) : nullptr;
             if (!item)
-                warn(where + ": ValueItemTarget \"" + std::string(ref.FValueItemTarget) + "\" names no value item");
+                warn(where + ": ValueItemTarget \"" + std::string(ref.FValueItemTarget) +
+                     "\" names no value item");
             else
                 for (const auto &a : item->AssignmentsList) {
                     TDiscreteItem di;
@@ -695,8 +698,8 @@ public:
         for (const auto &ref : useable->SubmoduleItemRefList) {
             const TPROFINET_Submodule *s = submoduleTemplate(ref.FSubmoduleItemTarget);
             if (!s) {
-                warn("module \"" + m.FID + "\": SubmoduleItemTarget \"" + std::string(ref.FSubmoduleItemTarget) +
-                     "\" names no submodule");
+                warn("module \"" + m.FID + "\": SubmoduleItemTarget \"" +
+                     std::string(ref.FSubmoduleItemTarget) + "\" names no submodule");
                 continue;
             }
             // Null when the module has no room for another subslot.
@@ -711,7 +714,8 @@ public:
                 return &subslots.append(std::move(sub));
             };
             auto allowHere = [&](TPROFINET_Subslot &t) {
-                if (std::find(t.SubmodulesList.begin(), t.SubmodulesList.end(), s) == t.SubmodulesList.end()) {
+                if (std::find(t.SubmodulesList.begin(), t.SubmodulesList.end(), s) ==
+                    t.SubmodulesList.end()) {
                     t.SubmodulesList.push_back(s);
                     t.SubModNameList.push_back(s->FName);
                 }
@@ -746,10 +750,10 @@ public:
             // Named once per module: the same bound stops it in every further slot.
             if (m_notPlaced.insert(m).second)
                 warn("module \"" + m->FID + "\" is not placed in slot " + std::to_string(t.FSlotNum) +
-                 " and further slots: the device would have more than " +
-                 (subslots > kMaxSubslotsPerDevice
-                      ? std::to_string(kMaxSubslotsPerDevice) + " subslots"
-                      : std::to_string(kMaxParameterEntriesPerDevice) + " parameters and value-list entries"));
+                     " and further slots: the device would have more than " +
+                     (subslots > kMaxSubslotsPerDevice ? std::to_string(kMaxSubslotsPerDevice) + " subslots"
+                                                       : std::to_string(kMaxParameterEntriesPerDevice) +
+                                                             " parameters and value-list entries"));
             return;
         }
         t.chooseModule(m);
@@ -1074,7 +1078,8 @@ std::string moduleRoomRefusal(const std::vector<TPROFINET_Slot> &slots, std::siz
                std::to_string(kMaxSubslotsPerDevice) + " a device may have";
     std::size_t entries = parameterEntries(slots) - parameterEntries(here) + parameterEntries(m.SubslotsList);
     if (entries > kMaxParameterEntriesPerDevice)
-        return "the device would have " + std::to_string(entries) + " parameters and value-list entries, more than the " +
+        return "the device would have " + std::to_string(entries) +
+               " parameters and value-list entries, more than the " +
                std::to_string(kMaxParameterEntriesPerDevice) + " a device may have";
     return {};
 }

@@ -116,8 +116,9 @@ void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const At
             std::string mnemonic = at.text(values[i], "Mnemonic");
             auto found = byKey.find(key);
             if (found == byKey.end()) {
-                notes.push_back(where + ": the saved " + describeKey(key) + " is no longer in the description; its value \"" +
-                                value + "\" was not applied");
+                notes.push_back(where + ": the saved " + describeKey(key) +
+                                " is no longer in the description; its value \"" + value +
+                                "\" was not applied");
                 continue;
             }
             TParam &param = *found->second;
@@ -471,18 +472,20 @@ std::string networkXml(const PROFINET_Network &network, std::string_view version
     return xml::toString(doc, true);
 }
 
-void saveNetwork(const PROFINET_Network &network, const fs::path &file, std::string_view version) {
+void saveNetwork(const PROFINET_Network &network, const fs::path &file, std::string_view version,
+                 std::uintmax_t maxBytes) {
+    static_assert(kMaxNetworkFileBytes == files::kMaxReadSize);
     std::string bytes = networkXml(network, version);
     // A file the loader refuses would lose the whole network: the old one stays instead.
-    if (bytes.size() > files::kMaxReadSize)
-        throw files::FileError(file, networkTooLarge(bytes.size()));
+    if (bytes.size() > maxBytes)
+        throw files::FileError(file, networkTooLarge(bytes.size(), maxBytes));
     files::writeFileAtomic(file, bytes);
 }
 
-std::string networkTooLarge(std::size_t bytes) {
-    return "the network would take " + std::to_string(bytes >> 20) + " MiB, more than the " +
-           std::to_string(files::kMaxReadSize >> 20) +
-           " MiB a network file may hold; remove modules or devices so that it can be read again";
+std::string networkTooLarge(std::size_t bytes, std::uintmax_t maxBytes) {
+    return "the network would take " + std::to_string(bytes) + " bytes, more than the " +
+           std::to_string(maxBytes) +
+           " a network file may hold; remove modules or devices so that it can be read again";
 }
 
 std::string describeDropped(const DroppedDevice &d) {
@@ -565,15 +568,16 @@ CheckResult PROFINET_Network::validate() const {
             return withDevice(Message::lit(*why));
         if (std::size_t n = subslotCount(dev.SlotList); n > kMaxSubslotsPerDevice)
             return withDevice(Message::lit("the chosen modules make " + std::to_string(n) +
-                                           " subslots, more than the " + std::to_string(kMaxSubslotsPerDevice) +
-                                           " a device may have"));
+                                           " subslots, more than the " +
+                                           std::to_string(kMaxSubslotsPerDevice) + " a device may have"));
         if (std::size_t n = parameterEntries(dev.SlotList); n > kMaxParameterEntriesPerDevice)
             return withDevice(Message::lit("the chosen modules make " + std::to_string(n) +
                                            " parameters and value-list entries, more than the " +
-                                           std::to_string(kMaxParameterEntriesPerDevice) + " a device may have"));
+                                           std::to_string(kMaxParameterEntriesPerDevice) +
+                                           " a device may have"));
     }
     if (std::size_t bytes = networkXml(*this, "1.000").size(); bytes > files::kMaxReadSize)
-        return Message::lit(networkTooLarge(bytes));
+        return Message::lit(networkTooLarge(bytes, files::kMaxReadSize));
     // Two devices answering to the same address or name cannot both be reached.
     for (std::size_t i = 0; i < devices.size(); ++i)
         for (std::size_t j = i + 1; j < devices.size(); ++j) {
@@ -593,8 +597,8 @@ CheckResult PROFINET_Network::warning() const {
         for (const auto &slot : devices[i]->SlotList)
             for (const auto &sub : slot.SubSlotList)
                 if (const TPROFINET_Submodule *s = sub.Selected_SubModule; s && s->profisafe())
-                    return Message::lit(deviceWhere(static_cast<int>(i), devices[i]->FDeviceName) + ": slot " +
-                                        std::to_string(slot.FSlotNum) + ", subslot " +
+                    return Message::lit(deviceWhere(static_cast<int>(i), devices[i]->FDeviceName) +
+                                        ": slot " + std::to_string(slot.FSlotNum) + ", subslot " +
                                         std::to_string(sub.FSubslotNum) + ", submodule \"" + s->FName +
                                         "\": " + profisafeNote(s->FParamIndex));
     return std::nullopt;

@@ -411,7 +411,7 @@ TEST(ProfinetDevice, ChoicesReadApartAndValuesKeepToWhatTheDeviceTakes) {
     EXPECT_EQ(mode.offeredTexts(), (std::vector<std::string>{"Low", "High"}));
     EXPECT_EQ(mode.FValue, "2");
     EXPECT_EQ(mode.refusal("0"), "\"0\" is not among the allowed values 1..2");
-    const std::pair<const char *, bool> offsets[] = {{"-128", true},  {"127", true},  {"128", false},
+    const std::pair<const char *, bool> offsets[] = {{"-128", true},  {"127", true},   {"128", false},
                                                      {"-129", false}, {"0x7F", false}, {"1.5", false}};
     for (const auto &[value, ok] : offsets)
         EXPECT_EQ(offset.refusal(value).empty(), ok) << value;
@@ -434,7 +434,8 @@ TEST(ProfinetDevice, HostileDescriptionsBuildWithBoundedWork) {
         // Subslots per module are bounded, with a warning naming the module.
         EXPECT_EQ(d->SlotList.front().SubSlotList.size(), kMaxSubslotsPerModule);
         EXPECT_EQ(d->ModulesList.front()->SubslotsList.size(), kMaxSubslotsPerModule);
-        EXPECT_THAT(d->Warnings, testing::Contains("module \"M_A\": only the first 1024 subslots are offered"));
+        EXPECT_THAT(d->Warnings,
+                    testing::Contains("module \"M_A\": only the first 1024 subslots are offered"));
     }
     {
         // Thousands of send clocks and ratios: capped, with a warning, before they are multiplied.
