@@ -5,6 +5,7 @@
 // bounds on what one description can make.
 
 #include "core/common/files.hpp"
+#include "core/profinet/catalog.hpp"
 #include "core/profinet/device.hpp"
 #include "core/profinet/device_json.hpp"
 #include "core/profinet/network.hpp"
@@ -352,6 +353,19 @@ TEST(ProfinetDeviceRules, ANetworkTheLoaderWouldRefuseIsNeverWritten) {
                                           " a network file may hold; remove modules or devices"));
     }
     EXPECT_EQ(files::readFile(p.file()), before);
+}
+
+TEST(ProfinetDeviceRules, TheCatalogTellsLookAlikesApart) {
+    VELMORAN_REQUIRE_CORPUS(corpus);
+    Project p(corpus / "gsdml" / "plc4x" / "GSDML-V2.43-SIEMENS-SIMOCODEproVPN-20220817.xml");
+    DeviceDetails d = deviceDetails(*p.gsdml, p.gsdml->AccessPoints().front());
+    EXPECT_FALSE(d.orderNumber.empty());
+    EXPECT_EQ(d.fileVersion, "V2.43");
+    EXPECT_EQ(d.fileDate, "2022-08-17");
+    // A name that does not follow the form gives no version or date.
+    test::TempDir src;
+    Project plain(writeDoc(src, recordDoc(""), "device.xml"));
+    EXPECT_EQ(deviceDetails(*plain.gsdml, plain.gsdml->AccessPoints().front()).fileDate, "");
 }
 
 } // namespace
