@@ -53,6 +53,15 @@ struct NetworkFixture {
     }
     fs::path networkFile() const { return app.ctx->projectFolder / "PROFINET_Master_Network.xml"; }
     fs::path gsdmlFolder() const { return app.ctx->projectFolder / "GSDML"; }
+    /// A network of the placement description's first access point, the description in the
+    /// project; empty when it cannot be copied there.
+    profinet::PROFINET_Network placementNetwork() const {
+        std::string reason;
+        profinet::PROFINET_Network net;
+        if (auto g = profinet::copyIntoProject(kFixtures / kPlacement, gsdmlFolder(), reason))
+            net.devices.push_back(profinet::newDevice(g, g->AccessPoints().front()));
+        return net;
+    }
 
     /// Add From Catalog with the device node whose text starts with name (or matches it as match says).
     void addFromCatalog(const QString &name, Qt::MatchFlag match = Qt::MatchStartsWith) {
@@ -393,11 +402,8 @@ private slots:
 
     void savedChoicesThatNoLongerFitAreNamedOnOpening() {
         NetworkFixture f;
-        std::string reason;
-        auto g = profinet::copyIntoProject(kFixtures / kPlacement, f.gsdmlFolder(), reason);
-        QVERIFY(g);
-        profinet::PROFINET_Network net;
-        net.devices.push_back(profinet::newDevice(g, g->AccessPoints().front()));
+        profinet::PROFINET_Network net = f.placementNetwork();
+        QCOMPARE(net.devices.size(), std::size_t(1));
         auto &slot = net.devices[0]->SlotList.back(); // slot 5
         slot.chooseModule(slot.ModulesList.front());
         profinet::saveNetwork(net, f.networkFile(), "1");
@@ -413,11 +419,8 @@ private slots:
 
     void anUnofferedUpdateTimeShowsTheTimeItSaves() {
         NetworkFixture f;
-        std::string reason;
-        auto g = profinet::copyIntoProject(kFixtures / kPlacement, f.gsdmlFolder(), reason);
-        QVERIFY(g);
-        profinet::PROFINET_Network net;
-        net.devices.push_back(profinet::newDevice(g, g->AccessPoints().front()));
+        profinet::PROFINET_Network net = f.placementNetwork();
+        QCOMPARE(net.devices.size(), std::size_t(1));
         net.devices[0]->selectUpdateTime(64, 2); // send clock 64: not one this device lists
         profinet::saveNetwork(net, f.networkFile(), "1");
         f.editor->show();
