@@ -463,6 +463,7 @@ private slots:
             int sil = paramRow(params, "F_SIL");
             QVERIFY(sil >= 0);
             QVERIFY(!(params->item(sil, TFPROFINET_Modules_Def::PColValue)->flags() & Qt::ItemIsEditable));
+            test::screenshot(dlg, "profinet_modules_def_profisafe");
             m->reject();
             done = true;
         });
