@@ -5,7 +5,9 @@
 // alternated in BM_DecodeOverParse); two workers load the catalog at least 1.6
 // times as fast as one. BM_HostileDevice: what `profinet-device --json` does
 // for each hostile description (65,536 slots; thousands of timing values),
-// well under a second each. BM_HostileNetworkCheck: `check` of a project
+// well under a second each (also subslots and value lists multiplied over
+// hundreds of slots; BM_HostileHugeValueList reports the peak memory, under
+// 200 MB). BM_HostileNetworkCheck: `check` of a project
 // holding the first of them, well under a second.
 
 #include "core/profinet/gsdml.hpp"
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <malloc.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -175,6 +178,43 @@ BENCHMARK_CAPTURE(BM_HostileDevice, wide_slots, "GSDML-V2.4-Trevik-WideSlots-202
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileDevice, many_clocks, "GSDML-V2.4-Trevik-ManyClocks-20240101.xml")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileDevice, many_subslots, "GSDML-V2.4-Trevik-ManySubslots-20240101.xml")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileDevice, many_assigns, "GSDML-V2.4-Trevik-ManyAssigns-20240101.xml")
+    ->Unit(benchmark::kMillisecond);
+
+/// The process's peak resident memory so far, in MB: an upper bound for every case run before.
+double peakRssMb() {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+/// A value list of 200,000 entries named by the 50 parameters of a module
+/// used in 200 slots, built in memory: read, built and written as
+/// `profinet-device --json` does, under a second and 200 MB (peak_rss_mb).
+void BM_HostileHugeValueList(benchmark::State &state) {
+    std::string bytes = files::readFile(fs::path(VELMORAN_SOURCE_DIR) / "tests" / "fixtures" /
+                                        "gsdml_hostile" / "GSDML-V2.4-Trevik-ManyAssigns-20240101.xml");
+    std::string assigns;
+    for (int i = 0; i < 200000; ++i)
+        assigns += "<Assign Content=\"" + std::to_string(i % 200) + "\" TextId=\"T_V\"/>";
+    auto from = bytes.find("<Assignments>") + 13, to = bytes.find("</Assignments>");
+    bytes.replace(from, to - from, assigns);
+    for (auto _ : state) {
+        auto g = std::make_shared<profinet::TGSDML>();
+        if (!g->Decode_GSDML_Bytes(bytes, "GSDML-V2.4-Trevik-HugeList-20240101.xml")) {
+            state.SkipWithError(g->Error().c_str());
+            return;
+        }
+        auto device = profinet::newDevice(g, g->AccessPoints().front());
+        std::string text = profinet::deviceJson("DAP 1", *device);
+        state.counters["bytes"] = static_cast<double>(text.size());
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(BM_HostileHugeValueList)->Unit(benchmark::kMillisecond);
 
 /// What `velmoran-cli check` does with a project whose network holds the
 /// description of 65,536 slots: load the network file and validate it.

@@ -38,8 +38,9 @@ void printDevice(const std::string &dap, const TPROFINET_Device &d) {
     for (std::size_t i = 0; i < d.UpdateTimeVal.size(); ++i)
         std::cout << (i ? " " : "") << d.UpdateTimeVal[i];
     std::cout << "\n";
-    if (d.FUpdateTime >= 0 && static_cast<std::size_t>(d.FUpdateTime) < d.UpdateTimeVal.size())
-        std::cout << "Update time ms:   " << d.UpdateTimeVal[static_cast<std::size_t>(d.FUpdateTime)] << "\n";
+    std::cout << "Update time ms:   " << generalFormat(d.updateTimeMs()) << " (send clock " << d.FSendClock
+              << ", reduction ratio " << d.FReductionRadio << (d.FUpdateTime >= 0 ? ")" : ", not offered)")
+              << "\n";
     for (const auto &s : d.SlotList) {
         std::cout << "Slot " << s.FSlotNum << (s.FFixed ? " (fixed)" : "") << ": "
                   << (s.Selected_Module ? s.choiceText(s.Selected_Module) : "-") << "\n";
@@ -54,6 +55,13 @@ void printDevice(const std::string &dap, const TPROFINET_Device &d) {
             if (m)
                 std::cout << "  in " << m->FDataLenIn << " bytes, out " << m->FDataLenOut << " bytes";
             std::cout << "\n";
+            if (m && m->profisafe()) {
+                std::cout << "      " << profisafeNote(m->FParamIndex) << "\n";
+                for (const auto &f : m->FParameters)
+                    std::cout << "        " << f.FName << " = " << f.FValue
+                              << (f.FAllowedValues.empty() ? "" : "  allowed " + f.FAllowedValues)
+                              << (f.FChangeable ? "  changeable" : "  not changeable") << "\n";
+            }
             for (const auto &name : sub.choiceTexts())
                 std::cout << "      allowed: " << name << "\n";
             printParams(sub.ParametersList);

@@ -45,6 +45,19 @@ sed -i 's/IPAddress="10.1.2.4"/IPAddress="10.1.2"/' "$dir/proj/PROFINET_Master_N
 out="$("$cli" --product-type 27 check "$dir/proj")"; rc=$?
 check "bad IP address named with its device" \
     '[ $rc -eq 1 ] && grep -q "^PROFINET Access: Device #1 (\"Head P0\"): IP Address must be Valid (Ex. 192.168.1.112)$" <<<"$out"'
+# check names the device for an update time it does not offer, and device, slot, subslot and parameter
+# for a value outside its list or not in the one number form.
+cp "$fixtures/PROFINET_Master_Network.golden.xml" "$dir/proj/PROFINET_Master_Network.xml"
+sed -i '4s/SendClock="16"/SendClock="64"/' "$dir/proj/PROFINET_Master_Network.xml"
+out="$("$cli" --product-type 27 check "$dir/proj")"; rc=$?
+check "update time not offered named with its device" \
+    '[ $rc -eq 1 ] && grep -q "^PROFINET Access: Device #0 (\"Head P1\"): the send clock 64 and reduction ratio 2 (Update Time 4 ms) are not a pair the device offers (send clocks 8 16 32; reduction ratios 1 2)$" <<<"$out"'
+cp "$fixtures/PROFINET_Master_Network.golden.xml" "$dir/proj/PROFINET_Master_Network.xml"
+sed -i '24s/Param Value="2"/Param Value="0x02"/' "$dir/proj/PROFINET_Master_Network.xml"
+out="$("$cli" --product-type 27 check "$dir/proj")"; rc=$?
+check "value-list parameter named with device, slot, subslot and parameter" \
+    '[ $rc -eq 1 ] && grep -qF "PROFINET Access: Device #0 (\"Head P1\"): slot 2, subslot 2, parameter \"Mode\" (Channel settings): \"0x02\" is not a decimal whole number" <<<"$out"'
+cp "$fixtures/PROFINET_Master_Network.golden.xml" "$dir/proj/PROFINET_Master_Network.xml"
 rm "$dir/proj/GSDML/"*.xml
 out="$("$cli" --product-type 27 check "$dir/proj")"; rc=$?
 check "device without its GSDML named" \
@@ -65,7 +78,16 @@ if [ -d "$corpus" ]; then
     out="$("$cli" profinet-device "$cpx" --dap "DAPv2 CU R50")"
     repeated="$(awk '/^Slot /{slot=$0} /^    allowed: /{if (seen[slot "|" $0]++) print}' <<<"$out")"
     check "no repeated allowed: line within a slot" '[ -z "$repeated" ] && grep -q "^    allowed: " <<<"$out"'
+    # PROFIsafe: the F-parameters and what this controller does with them.
+    out="$("$cli" --json profinet-device "$corpus/axopen/GSDML-V2.33-KUKA-KRC4-ProfiNet_5.0-20181102.xml" --dap "DIM 1")"
+    check "F-parameters in --json" \
+        'grep -qF "\"f_parameters\":[{\"name\":\"F_Check_iPar\"" <<<"$out" && grep -qF "\"profisafe\":\"PROFIsafe submodule: this controller is not a PROFIsafe F-Host." <<<"$out"'
 else
     echo "shared corpus not found: corpus checks skipped"
 fi
+# A hostile description: bounded, and every warning in --json.
+hostile="${VELMORAN_FIXTURES:-$(dirname "$0")/../fixtures}/gsdml_hostile"
+out="$("$cli" --json profinet-device "$hostile/GSDML-V2.4-Trevik-ManyAssigns-20240101.xml" --dap "DAP 1")"; rc=$?
+check "hostile value list bounded and warned" \
+    '[ $rc -eq 0 ] && grep -qF "ValueItem \\\"V\\\": only the first 1024 of its 3000 Assign entries are read" <<<"$out" && grep -qF "is not placed in slot" <<<"$out"'
 exit $fail

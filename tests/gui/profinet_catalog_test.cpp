@@ -125,6 +125,9 @@ private slots:
         QCOMPARE(d.Selected_Device_ID, std::string("T_Dap"));
         QCOMPARE(d.Selected_Device, std::string("Head H4"));
         QCOMPARE(d.Selected_CategoryRef, std::string("Heads"));
+        // What tells look-alikes apart: order number, releases, the file's version and date.
+        QVERIFY(d.findChild<QLabel *>("L_DeviceDetails")->text().contains("GSDML: V2.4 of 2024-01-01"));
+        QVERIFY(d.findChild<QLabel *>("L_DeviceDetails")->text().startsWith("Order number: "));
         d.TW_CatalogClick(family);
         QVERIFY(d.Selected_GSDML == nullptr);
         QVERIFY(d.Selected_Device.empty());

@@ -53,6 +53,15 @@ struct NetworkFixture {
     }
     fs::path networkFile() const { return app.ctx->projectFolder / "PROFINET_Master_Network.xml"; }
     fs::path gsdmlFolder() const { return app.ctx->projectFolder / "GSDML"; }
+    /// A network of the placement description's first access point, the description in the
+    /// project; empty when it cannot be copied there.
+    profinet::PROFINET_Network placementNetwork() const {
+        std::string reason;
+        profinet::PROFINET_Network net;
+        if (auto g = profinet::copyIntoProject(kFixtures / kPlacement, gsdmlFolder(), reason))
+            net.devices.push_back(profinet::newDevice(g, g->AccessPoints().front()));
+        return net;
+    }
 
     /// Add From Catalog with the device node whose text starts with name (or matches it as match says).
     void addFromCatalog(const QString &name, Qt::MatchFlag match = Qt::MatchStartsWith) {
@@ -393,11 +402,8 @@ private slots:
 
     void savedChoicesThatNoLongerFitAreNamedOnOpening() {
         NetworkFixture f;
-        std::string reason;
-        auto g = profinet::copyIntoProject(kFixtures / kPlacement, f.gsdmlFolder(), reason);
-        QVERIFY(g);
-        profinet::PROFINET_Network net;
-        net.devices.push_back(profinet::newDevice(g, g->AccessPoints().front()));
+        profinet::PROFINET_Network net = f.placementNetwork();
+        QCOMPARE(net.devices.size(), std::size_t(1));
         auto &slot = net.devices[0]->SlotList.back(); // slot 5
         slot.chooseModule(slot.ModulesList.front());
         profinet::saveNetwork(net, f.networkFile(), "1");
@@ -409,6 +415,60 @@ private slots:
         QVERIFY(
             f.app.prompts.lastText().find("Device #0 (\"Head P1\"): slot 9 is no longer in the description; "
                                           "its module \"M_B\" was not applied") != std::string::npos);
+    }
+
+    void anUnofferedUpdateTimeShowsTheTimeItSaves() {
+        NetworkFixture f;
+        profinet::PROFINET_Network net = f.placementNetwork();
+        QCOMPARE(net.devices.size(), std::size_t(1));
+        net.devices[0]->selectUpdateTime(64, 2); // send clock 64: not one this device lists
+        profinet::saveNetwork(net, f.networkFile(), "1");
+        f.editor->show();
+        auto *times = f.editor->findChild<QComboBox *>("CB_UpdateTime");
+        QCOMPARE(times->currentIndex(), -1);
+        QCOMPARE(times->placeholderText(), QString("4 (not offered by the device)"));
+        QCOMPARE(f.editor->network().devices.at(0)->FSendClock, 64);
+    }
+
+    void profisafeSubmodulesShowTheirFParametersAndWhatHappensToThem() {
+        fs::path file = corpusDir() / "gsdml" / "axopen" / "GSDML-V2.33-KUKA-KRC4-ProfiNet_5.0-20181102.xml";
+        if (!fs::exists(file))
+            QSKIP("shared corpus not found (set VELMORAN_CORPUS or place it at ../shared/corpus)");
+        NetworkFixture f({file});
+        f.editor->show();
+        f.addFromCatalog("(" + QString::fromStdString(file.filename().string()) + ")", Qt::MatchEndsWith);
+        const auto &d = *f.editor->network().devices.at(0);
+        QString slotNum, subslotNum;
+        for (const auto &slot : d.SlotList)
+            for (const auto &sub : slot.SubSlotList)
+                if (sub.Selected_SubModule && sub.Selected_SubModule->profisafe() && slotNum.isEmpty()) {
+                    slotNum = QString::number(slot.FSlotNum);
+                    subslotNum = QString::number(sub.FSubslotNum);
+                }
+        QVERIFY(!slotNum.isEmpty()); // the module the description uses in its slot is placed there
+        bool done = false;
+        test::onNextModal([&](QDialog *dlg) {
+            auto *m = qobject_cast<TFPROFINET_Modules_Def *>(dlg);
+            auto *grid = m->slotTable();
+            int row = rowOf(grid, slotNum, subslotNum + " ");
+            QVERIFY(row >= 0);
+            QVERIFY(grid->item(row, Col::ColSubmodule)->toolTip().contains("not a PROFIsafe F-Host"));
+            grid->setCurrentCell(row, Col::ColSlot);
+            auto *params = m->parameterTable();
+            bool header = false;
+            for (int r = 0; r < params->rowCount(); ++r)
+                header |=
+                    params->item(r, 0) && params->item(r, 0)->text().startsWith("PROFIsafe F-Parameters");
+            QVERIFY(header);
+            int sil = paramRow(params, "F_SIL");
+            QVERIFY(sil >= 0);
+            QVERIFY(!(params->item(sil, TFPROFINET_Modules_Def::PColValue)->flags() & Qt::ItemIsEditable));
+            test::screenshot(dlg, "profinet_modules_def_profisafe");
+            m->reject();
+            done = true;
+        });
+        QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_Modules"), Qt::LeftButton);
+        QVERIFY(done);
     }
 
     void damagedFileOffersAnEmptyNetwork() {

@@ -300,4 +300,30 @@ CatalogImport importCatalogFile(DeviceCatalog &catalog, const fs::path &catalogF
                                               : CatalogImport{Status::AlreadyListed, {}};
 }
 
+DeviceDetails deviceDetails(const TGSDML &gsdml, const TDeviceAccessPointItem &dap) {
+    DeviceDetails d;
+    d.orderNumber = std::string(dap.ModuleInfo.FOrderNumber);
+    d.hardwareRelease = std::string(dap.ModuleInfo.FHardwareRelease);
+    d.softwareRelease = std::string(dap.ModuleInfo.FSoftwareRelease);
+    // GSDML-<version>-<vendor>-<device>-<yyyymmdd>[-hhmmss].xml
+    std::vector<std::string> parts = text::split(gsdml.FGSDML_FileName, '-');
+    if (parts.size() < 4 || !text::equalsIgnoreCase(parts.front(), "GSDML"))
+        return d;
+    auto digits = [](std::string_view t, std::size_t n) {
+        return t.size() == n && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (parts[1].size() > 1 && (parts[1][0] == 'V' || parts[1][0] == 'v'))
+        d.fileVersion = "V" + parts[1].substr(1);
+    for (std::size_t i = parts.size(); i-- > 2;) {
+        std::string t = parts[i];
+        if (auto dot = t.find('.'); dot != std::string::npos)
+            t.resize(dot);
+        if (digits(t, 8)) {
+            d.fileDate = t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2);
+            break;
+        }
+    }
+    return d;
+}
+
 } // namespace velmoran::profinet

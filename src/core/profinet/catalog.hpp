@@ -81,6 +81,15 @@ struct CatalogTreeNode {
     bool isDevice() const { return kind == Kind::Device; }
 };
 
+/// What tells look-alike devices apart: the access point's order number and
+/// releases, and the version and date the description's file name carries
+/// ("GSDML-V2.43-Vendor-Device-20220817.xml": "V2.43", "2022-08-17"; empty
+/// when the name does not follow that form).
+struct DeviceDetails {
+    std::string orderNumber, hardwareRelease, softwareRelease, fileVersion, fileDate;
+};
+DeviceDetails deviceDetails(const TGSDML &gsdml, const TDeviceAccessPointItem &dap);
+
 struct CatalogTree {
     std::vector<std::unique_ptr<CatalogTreeNode>> roots;
 };

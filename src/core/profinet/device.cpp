@@ -1,5 +1,6 @@
 #include "core/profinet/device.hpp"
 
+#include "core/common/field.hpp"
 #include "core/common/text.hpp"
 
 #include <algorithm>
@@ -28,12 +29,6 @@ std::int64_t TParam::GetValueByDiscrete(std::string_view text) const {
         if (d.FText == text)
             return d.FValue;
     return -1;
-}
-
-std::string TParam::shownValue() const {
-    if (DiscreteList.empty())
-        return FValue;
-    return GetDiscreteByValue(text::toInt64Def(FValue, 0));
 }
 
 namespace {
@@ -113,18 +108,41 @@ std::vector<Range> allowedRanges(std::string_view text, bool fraction) {
     return out;
 }
 
+std::string quoted(std::string_view value) {
+    return "\"" + std::string(value) + "\"";
+}
+
+/// A whole-number value as the editor stores one: the product's one number
+/// rule (decimal, no blanks). The description's own forms ("0x0F", "$0F")
+/// are read only from the description, and stored in decimal.
+std::optional<long long> storedInteger(std::string_view value) {
+    return field::parseInteger(value, field::Blanks::Keep);
+}
+
 /// Why the data type or AllowedValues refuse value; empty when they take it.
-std::string rangeRefusal(const TParam &p, std::string_view value) {
+std::string numberRefusal(const TParam &p, std::string_view value) {
     Range type;
     bool fraction = false;
-    if (!typeRange(p, type, fraction))
-        return {};
+    if (!typeRange(p, type, fraction)) {
+        if (p.DiscreteList.empty())
+            return {};
+        // A listed value of an unknown type is still a whole number.
+        type = {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    }
     double v = 0;
-    if (!paramNumber(value, fraction, v))
-        return "\"" + std::string(value) + "\" is not a number";
+    if (fraction) {
+        // Floating-point values carry fractions and exponents, which the whole-number rule refuses.
+        if (!paramNumber(value, true, v))
+            return quoted(value) + " is not a number";
+    } else {
+        auto n = storedInteger(value);
+        if (!n)
+            return quoted(value) + " is not a decimal whole number";
+        v = static_cast<double>(*n);
+    }
     if (v < type.lo || v > type.hi)
-        return "\"" + std::string(value) + "\" is outside the range of " + p.FDataType + " (" +
-               generalFormat(type.lo) + ".." + generalFormat(type.hi) + ")";
+        return quoted(value) + " is outside the range of " + p.FDataType + " (" + generalFormat(type.lo) +
+               ".." + generalFormat(type.hi) + ")";
     // An AllowedValues text without a usable number limits nothing.
     std::vector<Range> allowed = allowedRanges(p.FAllowedValues, fraction);
     if (allowed.empty())
@@ -132,8 +150,110 @@ std::string rangeRefusal(const TParam &p, std::string_view value) {
     for (const Range &r : allowed)
         if (v >= r.lo && v <= r.hi)
             return {};
-    return "\"" + std::string(value) + "\" is not among the allowed values " + p.FAllowedValues;
+    return quoted(value) + " is not among the allowed values " + p.FAllowedValues;
 }
+
+/// The values of a list as ranges, "0..3, 6..8, 10..15" (at most a few, then "...").
+std::string listValues(std::vector<long long> values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    std::string out;
+    int ranges = 0;
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t j = i;
+        while (j + 1 < values.size() && values[j + 1] == values[j] + 1)
+            ++j;
+        if (ranges++ == 8)
+            return out + ", ...";
+        out += (out.empty() ? "" : ", ") + std::to_string(values[i]);
+        if (j > i)
+            out += ".." + std::to_string(values[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+enum class TextKind { None, Visible, Unicode, Octets };
+
+TextKind textKind(const TParam &p) {
+    if (p.FDataType == "VisibleString" || p.FDataType == "61131_STRING")
+        return TextKind::Visible;
+    if (p.FDataType == "UnicodeString8" || p.FDataType == "61131_WSTRING")
+        return TextKind::Unicode;
+    if (p.FDataType == "OctetString" || p.FDataType == "OctetString_S")
+        return TextKind::Octets;
+    return TextKind::None;
+}
+
+bool validUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+/// Why a text or octet-string parameter refuses value; nullopt for other types.
+std::optional<std::string> textRefusal(const TParam &p, std::string_view value) {
+    TextKind kind = textKind(p);
+    if (kind == TextKind::None)
+        return std::nullopt;
+    std::size_t bytes = value.size();
+    if (kind == TextKind::Visible) {
+        for (char c : value)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                return quoted(value) + " holds a character that " + p.FDataType +
+                       " does not (printable ASCII only)";
+    } else if (kind == TextKind::Unicode) {
+        if (!validUtf8(value))
+            return quoted(value) + " is not UTF-8 text";
+    } else {
+        // Octets as the description writes them: "0x00,0x1F,...".
+        bytes = 0;
+        if (!text::trim(value).empty())
+            for (const std::string &piece : text::split(value, ',')) {
+                long long v = 0;
+                if (!gsdmlToInt(piece, v) || v < 0 || v > 255)
+                    return quoted(value) + " is not a list of octets (0x00..0xFF separated by commas)";
+                ++bytes;
+            }
+    }
+    if (p.FLength > 0 && bytes > static_cast<std::size_t>(p.FLength))
+        return quoted(value) + " is " + std::to_string(bytes) + " bytes long; " + p.FDataType + " \"" +
+               p.FName + "\" holds " + std::to_string(p.FLength);
+    return std::string();
+}
+
+} // namespace
+
+std::string TParam::shownValue() const {
+    if (DiscreteList.empty())
+        return FValue;
+    // The same reading as the check: a value that is no entry shows as stored.
+    auto n = storedInteger(FValue);
+    if (!n)
+        return FValue;
+    std::string t = GetDiscreteByValue(*n);
+    return t.empty() ? FValue : t;
+}
+
+int TParam::sizeInRecord() const {
+    if (FDataType == "Bit")
+        return FBitOffset / 8 + 1;
+    if (FDataType == "BitArea")
+        return (FBitOffset + std::max(FBitLength, 1) - 1) / 8 + 1;
+    if (FLength > 0)
+        return FLength;
+    return gsdmlDataTypeLength(FDataType);
+}
+
+namespace {
 
 /// The texts of a list of templates; where two read the same, each such one gets its ID.
 template <class T, class Text>
@@ -170,9 +290,13 @@ std::string moduleName(const TPROFINET_Module &m) {
 } // namespace
 
 std::string TParam::defaultValue() const {
+    Range r;
+    bool fraction = false;
     long long v = 0;
-    if (!DiscreteList.empty() && gsdmlToInt(FDefaultValue, v))
-        return std::to_string(v); // the form the value list stores
+    // Whole numbers are stored in decimal, whatever form the description writes.
+    if ((!DiscreteList.empty() || (typeRange(*this, r, fraction) && !fraction)) &&
+        gsdmlToInt(FDefaultValue, v))
+        return std::to_string(v);
     return FDefaultValue;
 }
 
@@ -187,7 +311,7 @@ std::string TParam::shownDefault() const {
 std::vector<std::string> TParam::offeredTexts() const {
     std::vector<std::string> out;
     for (const auto &d : DiscreteList)
-        if (rangeRefusal(*this, std::to_string(d.FValue)).empty())
+        if (numberRefusal(*this, std::to_string(d.FValue)).empty())
             out.push_back(d.FText);
     return out;
 }
@@ -201,7 +325,21 @@ std::string TParam::refusal(std::string_view value) const {
             return "cannot be changed from its default " + shownDefault();
         return {};
     }
-    return rangeRefusal(*this, value);
+    if (auto why = textRefusal(*this, value))
+        return *why;
+    if (std::string why = numberRefusal(*this, value); !why.empty())
+        return why;
+    if (DiscreteList.empty())
+        return {};
+    auto n = storedInteger(value);
+    std::vector<long long> offered;
+    for (const auto &d : DiscreteList)
+        if (numberRefusal(*this, std::to_string(d.FValue)).empty()) {
+            if (n && d.FValue == *n)
+                return {};
+            offered.push_back(d.FValue);
+        }
+    return quoted(value) + " is not among the values of its list (" + listValues(std::move(offered)) + ")";
 }
 
 std::vector<std::string> TPROFINET_Subslot::choiceTexts() const {
@@ -325,7 +463,71 @@ public:
         , g(gsdml)
         , m_built(built) {}
 
-    std::string resolve(std::string_view id) const { return g.GetString_ExternalTextList(id); }
+    /// A text identifier resolved; one that names no text is warned about once.
+    std::string resolve(std::string_view id) const {
+        if (!id.empty() && !g.HasExternalText(id))
+            warn("TextId \"" + std::string(id) + "\" names no text; the identifier is shown");
+        return g.GetString_ExternalTextList(id);
+    }
+
+    /// A warning about the description, each once; a file full of faults
+    /// gives a readable list, not one line per fault.
+    void warn(std::string text) const {
+        constexpr std::size_t kMaxWarnings = 200;
+        if (!m_warned.insert(text).second)
+            return;
+        if (m_warned.size() <= kMaxWarnings)
+            d.Warnings.push_back(std::move(text));
+        else if (m_warned.size() == kMaxWarnings + 1)
+            d.Warnings.push_back("further warnings about the description are left out");
+    }
+
+    /// One parameter of a record as the device will read it, or none (warned) when it lies outside the
+    /// record.
+    std::optional<TParam> parameter(const TParameterRecordDataItem &rec, const TRecordDataReference &ref,
+                                    const std::string &recordName, const TValueList *values) const {
+        TParam p;
+        p.FByteOffset = static_cast<int>(std::min<std::uint32_t>(ref.FByteOffset, 0x7FFFFFFF));
+        p.FBitOffset = ref.FBitOffset;
+        p.FDataType = std::string(ref.FDataType);
+        p.FBitLength = ref.FBitLength;
+        // A bit reference without BitLength is one bit long.
+        if ((p.FDataType == "Bit" || p.FDataType == "BitArea") && p.FBitLength <= 0)
+            p.FBitLength = 1;
+        p.FName = resolve(ref.FTextId);
+        p.FLength = ref.FLength;
+        p.FDefaultValue = std::string(ref.FDefaultValue);
+        p.FAllowedValues = std::string(ref.FAllowedValues);
+        p.FChangeable = ref.FChangeable;
+        p.FVisible = ref.FVisible;
+        const std::string where = "record \"" + recordName + "\" (index " + std::to_string(rec.FIndex_) +
+                                  "), parameter \"" + p.FName + "\"";
+        long long end = static_cast<long long>(p.FByteOffset) + std::max(p.sizeInRecord(), 1);
+        if (rec.FLen > 0 && (p.FBitOffset < 0 || end > rec.FLen)) {
+            warn(where + ": byte offset " + std::to_string(p.FByteOffset) + " lies outside the record's " +
+                 std::to_string(rec.FLen) + " bytes; the parameter is left out");
+            return std::nullopt;
+        }
+        if (!ref.FValueItemTarget.empty()) {
+            const TValueItem *item = values ? values->Get_ValueItem(ref.FValueItemTarget) : nullptr;
+            if (!item)
+                warn(where + ": ValueItemTarget \"" + std::string(ref.FValueItemTarget) +
+                     "\" names no value item");
+            else
+                for (const auto &a : item->AssignmentsList) {
+                    TDiscreteItem di;
+                    di.FValue = a.FValue;
+                    di.FText = resolve(a.FTextId);
+                    p.DiscreteSL.push_back(di.FText);
+                    p.DiscreteList.push_back(std::move(di));
+                }
+        }
+        p.FValue = p.defaultValue();
+        if (!p.FValue.empty())
+            if (std::string why = p.refusal(p.FValue); !why.empty())
+                warn(where + ": its default " + why);
+        return p;
+    }
 
     std::vector<TParametersGroup> groups(const TRecordDataList *records) const {
         std::vector<TParametersGroup> out;
@@ -339,31 +541,49 @@ public:
             grp.FDataConst = rec.GetConstData();
             grp.FLength = rec.FLen;
             for (const auto &ref : rec.RecordDataReferenceList) {
-                TParam p;
-                p.FByteOffset = static_cast<int>(std::min<std::uint32_t>(ref.FByteOffset, 0x7FFFFFFF));
-                p.FBitOffset = ref.FBitOffset;
-                p.FBitLength = ref.FBitLength;
-                p.FName = resolve(ref.FTextId);
-                p.FLength = ref.FLength;
-                p.FDataType = std::string(ref.FDataType);
-                p.FDefaultValue = std::string(ref.FDefaultValue);
-                p.FAllowedValues = std::string(ref.FAllowedValues);
-                p.FChangeable = ref.FChangeable;
-                p.FVisible = ref.FVisible;
-                if (!ref.FValueItemTarget.empty() && values)
-                    if (const TValueItem *item = values->Get_ValueItem(ref.FValueItemTarget))
-                        for (const auto &a : item->AssignmentsList) {
-                            TDiscreteItem di;
-                            di.FValue = a.FValue;
-                            di.FText = resolve(a.FTextId);
-                            p.DiscreteSL.push_back(di.FText);
-                            p.DiscreteList.push_back(std::move(di));
-                        }
-                p.FValue = p.defaultValue();
-                grp.Parameters_List.push_back(std::move(p));
+                if (grp.Parameters_List.size() == kMaxParametersPerRecord) {
+                    warn("record \"" + grp.FGroupName + "\" (index " + std::to_string(rec.FIndex_) +
+                         "): only the first " + std::to_string(kMaxParametersPerRecord) + " of its " +
+                         std::to_string(rec.RecordDataReferenceList.size()) + " parameters are offered");
+                    break;
+                }
+                if (auto p = parameter(rec, ref, grp.FGroupName, values))
+                    grp.Parameters_List.push_back(std::move(*p));
             }
             out.push_back(std::move(grp));
         }
+        return out;
+    }
+
+    static std::vector<TFParam> fParameters(const TF_ParameterRecordDataItem &f) {
+        std::vector<TFParam> out;
+        auto add = [&out](const char *name, const auto &p) {
+            TFParam fp;
+            fp.FName = name;
+            if constexpr (std::is_same_v<std::decay_t<decltype(p.FDefaultValue)>, GsdmlText>)
+                fp.FValue = std::string(p.FDefaultValue);
+            else
+                fp.FValue = std::to_string(p.FDefaultValue);
+            fp.FAllowedValues = std::string(p.FAllowedValues);
+            fp.FChangeable = p.FChangeable;
+            fp.FVisible = p.FVisible;
+            out.push_back(std::move(fp));
+        };
+        add("F_Check_iPar", f.F_Check_iPar);
+        add("F_SIL", f.F_SIL);
+        add("F_CRC_Length", f.F_CRC_Length);
+        add("F_Block_ID", f.F_Block_ID);
+        add("F_Par_Version", f.F_Par_Version);
+        add("F_Source_Add", f.F_Source_Add);
+        add("F_Dest_Add", f.F_Dest_Add);
+        add("F_WD_Time", f.F_WD_Time);
+        add("F_Par_CRC", f.F_Par_CRC);
+        if (f.F_CRC_Seed)
+            add("F_CRC_Seed", *f.F_CRC_Seed);
+        if (f.F_Passivation)
+            add("F_Passivation", *f.F_Passivation);
+        if (f.F_iPar_CRC)
+            add("F_iPar_CRC", *f.F_iPar_CRC);
         return out;
     }
 
@@ -379,6 +599,10 @@ public:
         s->FDataLenIn = item.IOData.Get_Input();
         s->FDataLenOut = item.IOData.Get_Output();
         s->ParametersList = groups(item.RecordDataList.get());
+        if (item.RecordDataList && item.RecordDataList->F_ParameterRecordDataItem) {
+            s->FParameters = fParameters(*item.RecordDataList->F_ParameterRecordDataItem);
+            s->FParamIndex = item.RecordDataList->F_ParameterRecordDataItem->FIndex;
+        }
         return s;
     }
 
@@ -429,15 +653,25 @@ public:
         }
     }
 
-    static void createSubslots(TPROFINET_Module &m, std::string_view list, const DeviceBuilder &b,
-                               const TSubslotList *names) {
+    /// Whether module m may take one more subslot; warned once when it may not.
+    bool roomForSubslot(const TPROFINET_Module &m) const {
+        if (m.SubslotsList.size() < kMaxSubslotsPerModule)
+            return true;
+        warn("module \"" + m.FID + "\": only the first " + std::to_string(kMaxSubslotsPerModule) +
+             " subslots are offered");
+        return false;
+    }
+
+    void createSubslots(TPROFINET_Module &m, std::string_view list, const TSubslotList *names) const {
         Numbered subslots(m.SubslotsList, &TPROFINET_Subslot::FSubslotNum);
         for (int n : gsdmlNumberList(list)) {
             if (subslots.find(n))
                 continue;
+            if (!roomForSubslot(m))
+                return;
             TPROFINET_Subslot s;
             s.FSubslotNum = n;
-            s.FSubSlotName = b.subslotName(names, n);
+            s.FSubSlotName = subslotName(names, n);
             subslots.append(std::move(s));
         }
     }
@@ -463,75 +697,123 @@ public:
         Numbered subslots(m.SubslotsList, &TPROFINET_Subslot::FSubslotNum);
         for (const auto &ref : useable->SubmoduleItemRefList) {
             const TPROFINET_Submodule *s = submoduleTemplate(ref.FSubmoduleItemTarget);
-            if (!s)
+            if (!s) {
+                warn("module \"" + m.FID + "\": SubmoduleItemTarget \"" +
+                     std::string(ref.FSubmoduleItemTarget) + "\" names no submodule");
                 continue;
-            auto find = [&subslots](int n) { return subslots.find(n); };
-            auto append = [&](int n) -> TPROFINET_Subslot & {
+            }
+            // Null when the module has no room for another subslot.
+            auto at = [&](int n) -> TPROFINET_Subslot * {
+                if (TPROFINET_Subslot *sub = subslots.find(n))
+                    return sub;
+                if (!roomForSubslot(m))
+                    return nullptr;
                 TPROFINET_Subslot sub;
                 sub.FSubslotNum = n;
                 sub.FSubSlotName = subslotName(names, n);
-                return subslots.append(std::move(sub));
+                return &subslots.append(std::move(sub));
             };
-            if (!ref.FFixedInSubslots.empty()) {
-                for (int n : gsdmlNumberList(ref.FFixedInSubslots)) {
-                    TPROFINET_Subslot *sub = find(n);
-                    TPROFINET_Subslot &t = sub ? *sub : append(n);
-                    t.FFixed = true; // the description puts the submodule there for good
-                    t.SubmodulesList = {s};
-                    t.SubModNameList = {s->FName};
-                    t.chooseSubmodule(s);
-                }
-            } else if (!ref.FAllowedInSubslots.empty()) {
-                for (int n : gsdmlNumberList(ref.FAllowedInSubslots)) {
-                    TPROFINET_Subslot *sub = find(n);
-                    TPROFINET_Subslot &t = sub ? *sub : append(n);
+            auto allowHere = [&](TPROFINET_Subslot &t) {
+                if (std::find(t.SubmodulesList.begin(), t.SubmodulesList.end(), s) ==
+                    t.SubmodulesList.end()) {
                     t.SubmodulesList.push_back(s);
                     t.SubModNameList.push_back(s->FName);
                 }
-                for (int n : gsdmlNumberList(ref.FUsedInSubslots))
-                    if (TPROFINET_Subslot *sub = find(n))
-                        sub->chooseSubmodule(s);
+            };
+            if (!ref.FFixedInSubslots.empty()) {
+                for (int n : gsdmlNumberList(ref.FFixedInSubslots))
+                    if (TPROFINET_Subslot *t = at(n)) {
+                        t->FFixed = true; // the description puts the submodule there for good
+                        t->SubmodulesList = {s};
+                        t->SubModNameList = {s->FName};
+                        t->chooseSubmodule(s);
+                    }
+                continue;
             }
+            for (int n : gsdmlNumberList(ref.FAllowedInSubslots))
+                if (TPROFINET_Subslot *t = at(n))
+                    allowHere(*t);
+            // A submodule used in a subslot is allowed there too, whether listed as allowed or not.
+            for (int n : gsdmlNumberList(ref.FUsedInSubslots))
+                if (TPROFINET_Subslot *t = at(n)) {
+                    allowHere(*t);
+                    t->chooseSubmodule(s);
+                }
         }
+    }
+
+    /// Chooses module m in slot t unless the device would then hold more than it may.
+    void chooseWithin(TPROFINET_Slot &t, const TPROFINET_Module *m) {
+        std::size_t subslots = m_subslots - t.SubSlotList.size() + m->SubslotsList.size();
+        std::size_t entries = m_entries - parameterEntries(t.SubSlotList) + entriesOf(*m);
+        if (subslots > kMaxSubslotsPerDevice || entries > kMaxParameterEntriesPerDevice) {
+            // Named once per module: the same bound stops it in every further slot.
+            if (m_notPlaced.insert(m).second)
+                warn("module \"" + m->FID + "\" is not placed in slot " + std::to_string(t.FSlotNum) +
+                     " and further slots: the device would have more than " +
+                     (subslots > kMaxSubslotsPerDevice ? std::to_string(kMaxSubslotsPerDevice) + " subslots"
+                                                       : std::to_string(kMaxParameterEntriesPerDevice) +
+                                                             " parameters and value-list entries"));
+            return;
+        }
+        t.chooseModule(m);
+        m_subslots = subslots;
+        m_entries = entries;
+    }
+
+    std::size_t entriesOf(const TPROFINET_Module &m) {
+        auto [at, added] = m_moduleEntries.try_emplace(&m, 0);
+        if (added)
+            at->second = parameterEntries(m.SubslotsList);
+        return at->second;
     }
 
     /// Import_Module over every reference of the access point's useable modules.
     void placeModules(const TUseableModules *useable) {
         if (!useable)
             return;
+        m_subslots = subslotCount(d.SlotList);
+        m_entries = parameterEntries(d.SlotList);
         Numbered slots(d.SlotList, &TPROFINET_Slot::FSlotNum);
         for (const auto &ref : useable->ModuleItemRefList) {
             const TPROFINET_Module *m = moduleTemplate(ref.FModuleItemTarget);
-            if (!m)
+            if (!m) {
+                warn("ModuleItemTarget \"" + std::string(ref.FModuleItemTarget) + "\" names no module");
                 continue;
-            auto find = [&slots](int n) { return slots.find(n); };
-            auto append = [&slots, m](int n) -> TPROFINET_Slot & {
+            }
+            auto at = [&slots, m](int n) -> TPROFINET_Slot & {
+                if (TPROFINET_Slot *s = slots.find(n))
+                    return *s;
                 TPROFINET_Slot s;
                 s.FSlotNum = n;
                 s.ModulesList = {m};
                 s.ModNameList = {m->choiceName()};
                 return slots.append(std::move(s));
             };
+            auto allowHere = [m](TPROFINET_Slot &t) {
+                if (std::find(t.ModulesList.begin(), t.ModulesList.end(), m) == t.ModulesList.end()) {
+                    t.ModulesList.push_back(m);
+                    t.ModNameList.push_back(m->choiceName());
+                }
+            };
             if (!ref.FFixedInSlots.empty()) {
                 for (int n : gsdmlNumberList(ref.FFixedInSlots)) {
-                    TPROFINET_Slot *s = find(n);
-                    TPROFINET_Slot &t = s ? *s : append(n);
+                    TPROFINET_Slot &t = at(n);
                     t.FFixed = true; // the description puts the module there for good
                     t.ModulesList = {m};
-                    t.chooseModule(m);
+                    chooseWithin(t, m);
                 }
-            } else if (!ref.FAllowedInSlots.empty()) {
-                for (int n : gsdmlNumberList(ref.FAllowedInSlots)) {
-                    if (TPROFINET_Slot *s = find(n)) {
-                        s->ModulesList.push_back(m);
-                        s->ModNameList.push_back(m->choiceName());
-                    } else {
-                        append(n);
-                    }
-                }
-                for (int n : gsdmlNumberList(ref.FUsedInSlots))
-                    if (TPROFINET_Slot *s = find(n))
-                        s->chooseModule(m);
+                continue;
+            }
+            for (int n : gsdmlNumberList(ref.FAllowedInSlots))
+                allowHere(at(n));
+            // A module used in a slot is allowed and placed there, whether listed as allowed or not.
+            for (int n : gsdmlNumberList(ref.FUsedInSlots)) {
+                TPROFINET_Slot &t = at(n);
+                if (t.FFixed)
+                    continue;
+                allowHere(t);
+                chooseWithin(t, m);
             }
         }
     }
@@ -572,7 +854,7 @@ public:
             // A module's subslots are named from its own subslot list.
             const TSubslotList *names = item.SubslotList.get();
             virtualSubslots(*m, item.VirtualSubmoduleList.get(), names);
-            createSubslots(*m, item.FPhysicalSubslots, *this, names);
+            createSubslots(*m, item.FPhysicalSubslots, names);
             placeSubmodules(*m, item.UseableSubmodules.get(), names);
             d.ModulesList.push_back(std::move(m));
         }
@@ -597,7 +879,7 @@ public:
                     fixedSubslot(port.FSubslotNumber, subslotName(names, port.FSubslotNumber),
                                  keep(fromSystemItem(port, api, &port.RecordDataList))));
         }
-        createSubslots(*m, dap.FPhysicalSubslots, *this, names);
+        createSubslots(*m, dap.FPhysicalSubslots, names);
         placeSubmodules(*m, dap.UseableSubmodules.get(), names);
         return m;
     }
@@ -606,6 +888,11 @@ private:
     TPROFINET_Device &d;
     const TGSDML &g;
     std::vector<std::unique_ptr<TPROFINET_Submodule>> &m_built;
+    mutable std::set<std::string> m_warned;
+    std::size_t m_subslots = 0; ///< subslots of the device's slots while modules are placed
+    std::size_t m_entries = 0;  ///< their parameters and value-list entries
+    std::unordered_map<const TPROFINET_Module *, std::size_t> m_moduleEntries;
+    std::set<const TPROFINET_Module *> m_notPlaced;
 };
 
 /// The numbers of a SendClock / ReductionRatio text, each once and at most
@@ -732,18 +1019,77 @@ void TPROFINET_Device::buildUpdateTimes() {
 }
 
 void TPROFINET_Device::selectUpdateTime(int sendClock, int ratio) {
+    // The pair is kept as saved: what the device would get is what `check` judges.
+    FSendClock = sendClock;
+    FReductionRadio = ratio;
     FUpdateTime = -1;
+    if (!offersPair(sendClock, ratio))
+        return;
     for (std::size_t i = 0; i < UpdateTimeEntries.size(); ++i)
         if (UpdateTimeEntries[i].sendClock == sendClock && UpdateTimeEntries[i].ratio == ratio) {
             FUpdateTime = static_cast<int>(i);
             return;
         }
+    // The list shows each time once, under the first pair that gives it.
     long long units = static_cast<long long>(sendClock) * ratio;
     for (std::size_t i = 0; i < UpdateTimeEntries.size(); ++i)
         if (static_cast<long long>(UpdateTimeEntries[i].sendClock) * UpdateTimeEntries[i].ratio == units) {
             FUpdateTime = static_cast<int>(i);
             return;
         }
+}
+
+bool TPROFINET_Device::offersPair(int sendClock, int ratio) const {
+    auto listed = [](const std::vector<int> &values, int v) {
+        return std::find(values.begin(), values.end(), v) != values.end();
+    };
+    return listed(Values_SendClock, sendClock) && listed(Values_ReductionRadio, ratio);
+}
+
+std::size_t subslotCount(const std::vector<TPROFINET_Slot> &slots) {
+    std::size_t n = 0;
+    for (const auto &s : slots)
+        n += s.SubSlotList.size();
+    return n;
+}
+
+std::size_t parameterEntries(const std::vector<TPROFINET_Subslot> &subslots) {
+    std::size_t n = 0;
+    for (const auto &sub : subslots)
+        for (const auto &g : sub.ParametersList)
+            for (const auto &p : g.Parameters_List)
+                n += 1 + p.DiscreteList.size();
+    return n;
+}
+
+std::size_t parameterEntries(const std::vector<TPROFINET_Slot> &slots) {
+    std::size_t n = 0;
+    for (const auto &s : slots)
+        n += parameterEntries(s.SubSlotList);
+    return n;
+}
+
+std::string moduleRoomRefusal(const std::vector<TPROFINET_Slot> &slots, std::size_t slotIndex,
+                              const TPROFINET_Module &m) {
+    const auto &here = slots.at(slotIndex).SubSlotList;
+    std::size_t subslots = subslotCount(slots) - here.size() + m.SubslotsList.size();
+    if (subslots > kMaxSubslotsPerDevice)
+        return "the device would have " + std::to_string(subslots) + " subslots, more than the " +
+               std::to_string(kMaxSubslotsPerDevice) + " a device may have";
+    std::size_t entries = parameterEntries(slots) - parameterEntries(here) + parameterEntries(m.SubslotsList);
+    if (entries > kMaxParameterEntriesPerDevice)
+        return "the device would have " + std::to_string(entries) +
+               " parameters and value-list entries, more than the " +
+               std::to_string(kMaxParameterEntriesPerDevice) + " a device may have";
+    return {};
+}
+
+std::string profisafeNote(int recordIndex) {
+    return "PROFIsafe submodule: this controller is not a PROFIsafe F-Host. It does not send the "
+           "F-parameter record (index " +
+           std::to_string(recordIndex) +
+           ") and runs no safety protocol, so the device keeps the submodule's safety data passivated "
+           "(fail-safe values) and reports a parameter fault.";
 }
 
 // ---- timing ------------------------------------------------------------------------

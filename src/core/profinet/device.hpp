@@ -58,9 +58,13 @@ struct TParam {
     /// or the data type's range are left out).
     std::vector<std::string> offeredTexts() const;
     /// Why the device would refuse value (empty: it accepts it): not a
-    /// number, outside the data type's range or AllowedValues, or a change
-    /// of a parameter that is not changeable.
+    /// number, outside the data type's range or AllowedValues, not an entry
+    /// of the value list, a text longer than the parameter or with characters
+    /// its type does not hold, or a change of a parameter that is not changeable.
     std::string refusal(std::string_view value) const;
+    /// Bytes the parameter takes in its record from FByteOffset (0 when its
+    /// type gives no size); bit parameters count the bytes their bits touch.
+    int sizeInRecord() const;
 };
 
 /// One parameter record of a submodule. Copying copies every parameter.
@@ -73,6 +77,18 @@ struct TParametersGroup {
     std::vector<TParam> Parameters_List;
 };
 
+/// One F-parameter of a PROFIsafe submodule, as its description gives it.
+struct TFParam {
+    std::string FName;          ///< the element's name ("F_SIL")
+    std::string FValue;         ///< the description's default: what the device is to get
+    std::string FAllowedValues; ///< as the description writes them
+    bool FChangeable = false;   ///< whether the description lets the user change it
+    bool FVisible = false;
+};
+
+/// What this controller does with a PROFIsafe submodule, in words.
+std::string profisafeNote(int recordIndex);
+
 /// Submodule template, built from the GSDML; never changed afterwards.
 struct TPROFINET_Submodule {
     std::string FID, FName, FInfo;
@@ -80,6 +96,10 @@ struct TPROFINET_Submodule {
     bool FParameterizationDisallowed = false;
     int FDataLenIn = 0, FDataLenOut = 0;
     std::vector<TParametersGroup> ParametersList;
+    /// The PROFIsafe F-parameters (empty for a standard submodule) and their record index.
+    std::vector<TFParam> FParameters;
+    int FParamIndex = 0;
+    bool profisafe() const { return !FParameters.empty(); }
 };
 
 /// A subslot: a module template's subslot template, or a slot's current
@@ -186,6 +206,27 @@ struct UpdateTimeEntry {
 /// Send clocks and reduction ratios taken from a description at most; real
 /// devices list a dozen.
 inline constexpr std::size_t kMaxTimingValues = 512;
+/// What one description may make at most; real devices stay far below. A
+/// module's subslots, the subslots of all slots of one device, and the
+/// parameters of one record: beyond them the rest is left out with a warning.
+inline constexpr std::size_t kMaxSubslotsPerModule = 1024;
+inline constexpr std::size_t kMaxSubslotsPerDevice = 8192;
+inline constexpr std::size_t kMaxParametersPerRecord = 1024;
+
+/// Parameters and value-list entries of one device at most, over all its
+/// subslots: each chosen module copies its parameters, so a description whose
+/// lists are long and used in many slots would otherwise multiply them.
+inline constexpr std::size_t kMaxParameterEntriesPerDevice = 200000;
+
+/// Subslots of a slot list, counted over all slots.
+std::size_t subslotCount(const std::vector<TPROFINET_Slot> &slots);
+/// Parameters and their value-list entries in subslots, counted over all.
+std::size_t parameterEntries(const std::vector<TPROFINET_Subslot> &subslots);
+std::size_t parameterEntries(const std::vector<TPROFINET_Slot> &slots);
+/// Why choosing module m in slot slotIndex of slots would pass what a device
+/// may hold (subslots, parameter entries); empty when it may be chosen.
+std::string moduleRoomRefusal(const std::vector<TPROFINET_Slot> &slots, std::size_t slotIndex,
+                              const TPROFINET_Module &m);
 
 /// One device of the network. Movable, not copyable (slots point at its templates).
 class TPROFINET_Device {
@@ -217,7 +258,8 @@ public:
     std::vector<std::unique_ptr<TPROFINET_Submodule>> SubmoduleList;
     std::vector<std::string> UpdateTimeVal;
     std::vector<UpdateTimeEntry> UpdateTimeEntries; ///< what each UpdateTimeVal entry stands for
-    std::vector<std::string> Warnings;              ///< parts of the description that were cut short
+    /// Parts of the description that were cut short, refused or name nothing.
+    std::vector<std::string> Warnings;
 
     /// The decoded description; null before setGSDML.
     const TGSDML *GSDML() const { return m_gsdml.get(); }
@@ -236,9 +278,15 @@ public:
     /// within the answer limit at the smallest multiplier), ascending, each
     /// time once; selects the first entry.
     void buildUpdateTimes();
-    /// Selects the entry of a saved send clock and ratio (else one of the
-    /// same time); -1 when the list has no such time.
+    /// Keeps a saved send clock and ratio and selects their entry; when the
+    /// pair is one the device lists but the list shows it under another pair
+    /// of the same time, that entry. -1 when the device does not list the
+    /// pair (then `check` refuses it, and the window shows its time as not offered).
     void selectUpdateTime(int sendClock, int ratio);
+    /// Whether send clock and ratio are a pair the device lists (each among
+    /// Values_SendClock and Values_ReductionRadio, the defaults' pair when the
+    /// description lists none).
+    bool offersPair(int sendClock, int ratio) const;
     /// The default name of station: the access point's DNS_CompatibleName
     /// in lower case when it makes a valid name, else one made from the
     /// device name.

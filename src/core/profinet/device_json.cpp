@@ -91,6 +91,18 @@ void subslotJson(std::string &out, const TPROFINET_Subslot &sub) {
     o.number("input_length", m ? m->FDataLenIn : 0);
     o.number("output_length", m ? m->FDataLenOut : 0);
     o.key("groups") += groupsJson(sub.ParametersList).dump();
+    if (m && m->profisafe()) {
+        Value fparams = Value::array();
+        for (const auto &f : m->FParameters)
+            fparams.push(Value(Value::Object{{"name", f.FName},
+                                             {"value", f.FValue},
+                                             {"allowed_values", f.FAllowedValues},
+                                             {"changeable", f.FChangeable},
+                                             {"visible", f.FVisible}}));
+        o.key("f_parameters") += fparams.dump();
+        o.number("f_parameter_index", m->FParamIndex);
+        o.text("profisafe", profisafeNote(m->FParamIndex));
+    }
 }
 
 void writeDevice(std::string &out, const std::string &dap, const TPROFINET_Device &d) {
@@ -102,10 +114,11 @@ void writeDevice(std::string &out, const std::string &dap, const TPROFINET_Devic
     o.numbers("send_clocks", d.Values_SendClock);
     o.numbers("reduction_ratios", d.Values_ReductionRadio);
     o.texts("update_times", d.UpdateTimeVal);
-    o.text("update_time",
-           d.FUpdateTime >= 0 && static_cast<std::size_t>(d.FUpdateTime) < d.UpdateTimeVal.size()
-               ? d.UpdateTimeVal[static_cast<std::size_t>(d.FUpdateTime)]
-               : std::string());
+    // The time of the pair the device gets, listed or not.
+    o.text("update_time", generalFormat(d.updateTimeMs()));
+    o.number("send_clock", d.FSendClock);
+    o.number("reduction_ratio", d.FReductionRadio);
+    o.flag("update_time_offered", d.FUpdateTime >= 0);
     o.key("slots") += '[';
     for (std::size_t i = 0; i < d.SlotList.size(); ++i) {
         const auto &s = d.SlotList[i];

@@ -76,6 +76,26 @@ bool gsdmlToInt(std::string_view s, long long &out) {
     return ec == std::errc();
 }
 
+bool fitsIn64Bits(std::string_view s) {
+    long long v = 0;
+    if (!gsdmlToInt(s, v))
+        return false;
+    if (v != std::numeric_limits<long long>::max() && v != std::numeric_limits<long long>::min())
+        return true;
+    // The two ends are also what an overflow reads as: parse again to tell them apart.
+    std::string_view t = trimmed(s);
+    int base = 10;
+    if (t.starts_with("0x") || t.starts_with("0X") || t.starts_with("$")) {
+        t.remove_prefix(t.front() == '$' ? 1 : 2);
+        base = 16;
+    } else if (t.starts_with("+")) {
+        t.remove_prefix(1);
+    }
+    long long exact = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), exact, base);
+    return ec == std::errc() && end == t.data() + t.size();
+}
+
 bool gsdmlToBool(std::string_view s) {
     return text::equalsIgnoreCase(trimmed(s), "TRUE");
 }
@@ -1364,12 +1384,30 @@ bool TValueList::Read_ValueList(const xml_node &node, GsdmlReadContext &ctx) {
             it.FHelp = textIdOf(n, "Help", cx);
             if (!readAttrList(n.child("Assignments"), "Assign", it.AssignmentsList, kAssignAttrs, cx))
                 return false;
-            for (auto &assign : it.AssignmentsList)
+            // Every parameter naming the item copies its entries: a list far
+            // beyond any real one would multiply into the device's memory.
+            if (it.AssignmentsList.size() > kMaxAssignments) {
+                cx.warnings.push_back(describe(n) + ": only the first " + std::to_string(kMaxAssignments) +
+                                      " of its " + std::to_string(it.AssignmentsList.size()) +
+                                      " Assign entries are read");
+                it.AssignmentsList.resize(kMaxAssignments);
+            }
+            std::vector<TAssign> kept;
+            kept.reserve(it.AssignmentsList.size());
+            for (auto &assign : it.AssignmentsList) {
                 if (!gsdmlToInt(assign.FContent, assign.FValue)) {
                     assign.FValue = 0;
                     cx.warnings.push_back(describe(n) + ": Assign Content=\"" + std::string(assign.FContent) +
                                           "\" is not a number; 0 is used");
+                } else if (!fitsIn64Bits(assign.FContent)) {
+                    // No parameter holds it: offering it would send another value.
+                    cx.warnings.push_back(describe(n) + ": Assign Content=\"" + std::string(assign.FContent) +
+                                          "\" is past 64 bits; the entry is left out");
+                    continue;
                 }
+                kept.push_back(assign);
+            }
+            it.AssignmentsList = std::move(kept);
             return true;
         });
 }
@@ -1560,15 +1598,24 @@ void TGSDML::buildTextIndex() {
     }
 }
 
-std::string TGSDML::GetString_ExternalTextList(std::string_view textId) const {
+const TTextItem *TGSDML::findText(std::string_view textId) const {
     if (!m_texts.empty()) {
         const auto &list = ProfileBody.ApplicationProcess.ExternalTextList->PrimaryLanguage.TextList;
         std::size_t mask = m_texts.size() - 1;
         for (std::size_t i = std::hash<std::string_view>{}(textId)&mask; m_texts[i]; i = (i + 1) & mask)
             if (list[m_texts[i] - 1].FTextId == textId)
-                return std::string(list[m_texts[i] - 1].FValue);
+                return &list[m_texts[i] - 1];
     }
-    return std::string(textId);
+    return nullptr;
+}
+
+std::string TGSDML::GetString_ExternalTextList(std::string_view textId) const {
+    const TTextItem *t = findText(textId);
+    return t ? std::string(t->FValue) : std::string(textId);
+}
+
+bool TGSDML::HasExternalText(std::string_view textId) const {
+    return findText(textId) != nullptr;
 }
 
 std::string TGSDML::GetString_Category(std::string_view categoryRef) const {

@@ -690,6 +690,9 @@ struct TValueItem {
     GsdmlText FID, FHelp;
     std::vector<TAssign> AssignmentsList;
 };
+/// Assign entries read from one value item at most; real lists hold dozens.
+inline constexpr std::size_t kMaxAssignments = 1024;
+
 struct TValueList {
     std::vector<TValueItem> ValueItemList;
     bool Read_ValueList(const pugi::xml_node &node, GsdmlReadContext &ctx);
@@ -814,6 +817,8 @@ public:
 
     /// Value of the primary-language text with that identifier; the identifier itself when none.
     std::string GetString_ExternalTextList(std::string_view textId) const;
+    /// Whether the primary language has a text with that identifier.
+    bool HasExternalText(std::string_view textId) const;
     /// Text of a CategoryRef / SubCategory1Ref: through the category's TextId
     /// when the reference names a category item, else as a text identifier.
     std::string GetString_Category(std::string_view categoryRef) const;
@@ -829,6 +834,7 @@ public:
 private:
     bool fail(std::string reason);
     void buildTextIndex();
+    const TTextItem *findText(std::string_view textId) const;
 
     GsdmlTextArena m_arena;
     std::string m_error;
@@ -841,6 +847,8 @@ private:
 /// Integer attribute conversion: decimal, or hexadecimal after "0x" or "$";
 /// false when the text is not a number.
 bool gsdmlToInt(std::string_view text, long long &out);
+/// Whether a number of that conversion fits in 64 signed bits (false for no number).
+bool fitsIn64Bits(std::string_view text);
 /// The TRUE rule: trimmed and upper-cased, exactly "TRUE".
 bool gsdmlToBool(std::string_view text);
 /// Byte size of a PROFINET data type without explicit length; 0 when unknown.

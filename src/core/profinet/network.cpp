@@ -5,6 +5,7 @@
 #include "core/common/xml.hpp"
 
 #include <functional>
+#include <map>
 
 namespace velmoran::profinet {
 
@@ -77,34 +78,54 @@ bool chooseById(const std::string &id, const std::vector<const Item *> &allowed,
 /// Saved choices that the device's description no longer takes, in words.
 using Notes = std::vector<std::string>;
 
+/// Where a saved parameter sits: its record index, byte and bit offset and
+/// name. Two references of one description never share all four.
+struct ParamKey {
+    int index = 0, byteOffset = 0, bitOffset = 0;
+    std::string name;
+    auto operator<=>(const ParamKey &) const = default;
+};
+
+std::string describeKey(const ParamKey &k) {
+    return "parameter \"" + k.name + "\" (record " + std::to_string(k.index) + ", byte " +
+           std::to_string(k.byteOffset) + ", bit " + std::to_string(k.bitOffset) + ")";
+}
+
+// Matched by record index, offsets and name, not by position: a description
+// whose records gained, lost or reordered references keeps every value on
+// the parameter it was typed for, and names the values that fit nowhere.
 void readParameters(pugi::xml_node subslotNode, TPROFINET_Subslot &sub, const AttributeReader &r,
                     const std::string &where, Notes &notes) {
     pugi::xml_node params = subslotNode.child("Parameters");
     if (!params)
         return;
+    std::map<ParamKey, TParam *> byKey;
+    for (auto &grp : sub.ParametersList)
+        for (auto &p : grp.Parameters_List)
+            byKey.emplace(ParamKey{grp.FInd, p.FByteOffset, p.FBitOffset, p.FName}, &p);
     auto groups = elements(params, "ParamGroup");
-    if (groups.size() != sub.ParametersList.size()) {
-        notes.push_back(where + ": the saved parameters no longer fit the submodule");
-        return;
-    }
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        auto &grp = sub.ParametersList[g];
+        AttributeReader gr = r.at("parameter group " + std::to_string(g + 1));
+        const int index = gr.number(groups[g], "Index");
         auto values = elements(groups[g]);
-        if (values.size() != grp.Parameters_List.size()) {
-            notes.push_back(where + ": the saved parameters of \"" + grp.FGroupName +
-                            "\" no longer fit the submodule");
-            continue;
-        }
-        for (std::size_t p = 0; p < values.size(); ++p) {
-            AttributeReader at =
-                r.at("parameter group " + std::to_string(g + 1) + ", parameter " + std::to_string(p + 1));
-            TParam &param = grp.Parameters_List[p];
-            param.FValue = at.text(values[p], "Value");
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            AttributeReader at = gr.at("parameter " + std::to_string(i + 1));
+            ParamKey key{index, at.number(values[i], "ByteOffset"), at.number(values[i], "BitOffset"),
+                         at.text(values[i], "Name")};
+            std::string value = at.text(values[i], "Value");
+            std::string mnemonic = at.text(values[i], "Mnemonic");
+            auto found = byKey.find(key);
+            if (found == byKey.end()) {
+                notes.push_back(where + ": the saved " + describeKey(key) +
+                                " is no longer in the description; its value \"" + value +
+                                "\" was not applied");
+                continue;
+            }
+            TParam &param = *found->second;
             // Files written before values started at their defaults hold none: the device
             // gets its default then, so that is what the editor shows and saves.
-            if (param.FValue.empty())
-                param.FValue = param.defaultValue();
-            param.FMnemonic = at.text(values[p], "Mnemonic");
+            param.FValue = value.empty() ? param.defaultValue() : value;
+            param.FMnemonic = mnemonic;
         }
     }
 }
@@ -451,8 +472,20 @@ std::string networkXml(const PROFINET_Network &network, std::string_view version
     return xml::toString(doc, true);
 }
 
-void saveNetwork(const PROFINET_Network &network, const fs::path &file, std::string_view version) {
-    files::writeFileAtomic(file, networkXml(network, version));
+void saveNetwork(const PROFINET_Network &network, const fs::path &file, std::string_view version,
+                 std::uintmax_t maxBytes) {
+    static_assert(kMaxNetworkFileBytes == files::kMaxReadSize);
+    std::string bytes = networkXml(network, version);
+    // A file the loader refuses would lose the whole network: the old one stays instead.
+    if (bytes.size() > maxBytes)
+        throw files::FileError(file, networkTooLarge(bytes.size(), maxBytes));
+    files::writeFileAtomic(file, bytes);
+}
+
+std::string networkTooLarge(std::size_t bytes, std::uintmax_t maxBytes) {
+    return "the network would take " + std::to_string(bytes) + " bytes, more than the " +
+           std::to_string(maxBytes) +
+           " a network file may hold; remove modules or devices so that it can be read again";
 }
 
 std::string describeDropped(const DroppedDevice &d) {
@@ -468,6 +501,13 @@ bool sameIPAddress(std::string_view a, std::string_view b) {
     if (x && y)
         return *x == *y;
     return !x && !y && text::trim(a) == text::trim(b);
+}
+
+std::string joined(const std::vector<int> &values) {
+    std::string out;
+    for (int v : values)
+        out += (out.empty() ? "" : " ") + std::to_string(v);
+    return out;
 }
 
 /// The first parameter value the device would refuse, named by slot, subslot and parameter.
@@ -506,6 +546,12 @@ CheckResult PROFINET_Network::validate() const {
             return withDevice(*m);
         if (static_cast<long long>(dev.FSendClock) * dev.FReductionRadio < dev.FMinDevInterval)
             return withDevice(updateTimeRefusal(dev));
+        if (!dev.offersPair(dev.FSendClock, dev.FReductionRadio))
+            return withDevice(Message::lit(
+                "the send clock " + std::to_string(dev.FSendClock) + " and reduction ratio " +
+                std::to_string(dev.FReductionRadio) + " (Update Time " + generalFormat(dev.updateTimeMs()) +
+                " ms) are not a pair the device offers (send clocks " + joined(dev.Values_SendClock) +
+                "; reduction ratios " + joined(dev.Values_ReductionRadio) + ")"));
         if (dev.FUpdateTime < 0)
             return withDevice(Message::lit("the Update Time of send clock " + std::to_string(dev.FSendClock) +
                                            " and reduction ratio " + std::to_string(dev.FReductionRadio) +
@@ -520,7 +566,18 @@ CheckResult PROFINET_Network::validate() const {
             return withDevice(Message::text(2035));
         if (auto why = parameterRefusal(dev))
             return withDevice(Message::lit(*why));
+        if (std::size_t n = subslotCount(dev.SlotList); n > kMaxSubslotsPerDevice)
+            return withDevice(Message::lit("the chosen modules make " + std::to_string(n) +
+                                           " subslots, more than the " +
+                                           std::to_string(kMaxSubslotsPerDevice) + " a device may have"));
+        if (std::size_t n = parameterEntries(dev.SlotList); n > kMaxParameterEntriesPerDevice)
+            return withDevice(Message::lit("the chosen modules make " + std::to_string(n) +
+                                           " parameters and value-list entries, more than the " +
+                                           std::to_string(kMaxParameterEntriesPerDevice) +
+                                           " a device may have"));
     }
+    if (std::size_t bytes = networkXml(*this, "1.000").size(); bytes > files::kMaxReadSize)
+        return Message::lit(networkTooLarge(bytes, files::kMaxReadSize));
     // Two devices answering to the same address or name cannot both be reached.
     for (std::size_t i = 0; i < devices.size(); ++i)
         for (std::size_t j = i + 1; j < devices.size(); ++j) {
@@ -532,6 +589,18 @@ CheckResult PROFINET_Network::validate() const {
             if (a.FNameOfStation == b.FNameOfStation)
                 return Message::lit(both + " have the same Name of Station " + a.FNameOfStation);
         }
+    return std::nullopt;
+}
+
+CheckResult PROFINET_Network::warning() const {
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        for (const auto &slot : devices[i]->SlotList)
+            for (const auto &sub : slot.SubSlotList)
+                if (const TPROFINET_Submodule *s = sub.Selected_SubModule; s && s->profisafe())
+                    return Message::lit(deviceWhere(static_cast<int>(i), devices[i]->FDeviceName) +
+                                        ": slot " + std::to_string(slot.FSlotNum) + ", subslot " +
+                                        std::to_string(sub.FSubslotNum) + ", submodule \"" + s->FName +
+                                        "\": " + profisafeNote(s->FParamIndex));
     return std::nullopt;
 }
 

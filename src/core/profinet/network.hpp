@@ -4,8 +4,10 @@
 // PROFINET_Master_Network.xml that stores them with the user's choices.
 //
 // Loading matches saved slots and subslots to the device's description by
-// their numbers and parameter groups by position; what no longer fits is
-// left at the defaults and named in `notApplied`.
+// their numbers, and parameters by record index, byte and bit offset and
+// name; what no longer fits is left at the defaults and named in `notApplied`.
+// A saved send clock and reduction ratio are kept as saved; `check` refuses
+// a pair the device does not list.
 // A file without its root or Network element, a missing attribute or a
 // non-number where a number is read throws files::FileError naming the device
 // and the attribute (the project's damaged-file rule). A device whose GSDML is
@@ -14,6 +16,7 @@
 #include "core/common/message.hpp"
 #include "core/profinet/device.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +24,8 @@
 
 namespace velmoran::profinet {
 
+/// Largest network file the loader reads.
+inline constexpr std::uintmax_t kMaxNetworkFileBytes = std::uintmax_t(64) << 20;
 /// Devices a network holds at most.
 inline constexpr std::size_t kMaxNetworkDevices = 10;
 /// The project's folder of the devices' GSDML files.
@@ -50,7 +55,14 @@ struct PROFINET_Network {
     /// address, update and answer time and parameter values, then two
     /// devices sharing an IP address or name of station.
     CheckResult validate() const;
+    /// What `check` tells without refusing: the first chosen PROFIsafe
+    /// submodule and what this controller does with it, named by device,
+    /// slot and subslot.
+    CheckResult warning() const;
 };
+
+/// Why a network of that many bytes is not written: the loader would refuse it.
+std::string networkTooLarge(std::size_t bytes, std::uintmax_t maxBytes);
 
 /// Another device of the network with that IP address or name of station
 /// (an empty argument is not compared), in words; empty when none.
@@ -73,8 +85,10 @@ PROFINET_Network copyNetwork(const PROFINET_Network &network);
 /// The file's bytes for a network (version: the build's software version).
 std::string networkXml(const PROFINET_Network &network, std::string_view version);
 /// Writes the file atomically. Throws files::FileError.
-void saveNetwork(const PROFINET_Network &network, const std::filesystem::path &file,
-                 std::string_view version);
+/// A network larger than maxBytes (what the loader takes) is not written:
+/// FileError, and the old file stays.
+void saveNetwork(const PROFINET_Network &network, const std::filesystem::path &file, std::string_view version,
+                 std::uintmax_t maxBytes = kMaxNetworkFileBytes);
 
 /// Decodes fileName of gsdmlFolder; null (and reason set) when it is missing,
 /// not a plain file name, or does not decode.

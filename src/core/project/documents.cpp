@@ -76,6 +76,7 @@ struct ProfinetNetworkModel : TypedModel<profinet::PROFINET_Network> {
     explicit ProfinetNetworkModel(int productType)
         : m_type(productType) {}
     CheckResult validate() const override { return value.validate(); }
+    CheckResult warning() const override { return value.warning(); }
     void write(const fs::path &file) const override {
         auto profile = shell::profileFor(m_type);
         profinet::saveNetwork(value, file, profile ? profile->softwareVersion : "1.000");

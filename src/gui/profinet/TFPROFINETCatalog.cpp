@@ -89,6 +89,11 @@ TFPROFINETCatalog::TFPROFINETCatalog(AppContext &ctx, profinet::DeviceCatalog &c
     L_Skipped->setStyleSheet("color: #a04000;");
     L_Skipped->hide();
     body->addWidget(L_Skipped);
+    // What tells look-alike devices apart, for the device clicked.
+    L_DeviceDetails = new QLabel(this);
+    L_DeviceDetails->setObjectName("L_DeviceDetails");
+    L_DeviceDetails->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->addWidget(L_DeviceDetails);
     v->addLayout(body, 1);
 
     auto *row = new QHBoxLayout;
@@ -137,6 +142,8 @@ void TFPROFINETCatalog::clearSelection() {
 void TFPROFINETCatalog::addNodes(QTreeWidgetItem *parent, const CatalogTreeNode &node) {
     auto *item = new QTreeWidgetItem(parent);
     item->setText(0, QString::fromStdString(node.text));
+    if (node.isDevice())
+        item->setToolTip(0, detailsOf(node));
     item->setIcon(0, style()->standardIcon(node.isDevice() ? QStyle::SP_DriveNetIcon : QStyle::SP_DirIcon));
     item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
     for (const auto &c : node.children)
@@ -150,6 +157,7 @@ void TFPROFINETCatalog::Show_Catalog() {
     for (const auto &root : m_tree.roots)
         addNodes(TW_Catalog->invisibleRootItem(), *root);
     TW_Catalog->expandAll();
+    L_DeviceDetails->clear();
     showSkipped();
 }
 
@@ -172,13 +180,25 @@ void TFPROFINETCatalog::showSkipped() {
     layout()->activate(); // place the line now, not at the next event round
 }
 
+QString TFPROFINETCatalog::detailsOf(const CatalogTreeNode &node) {
+    if (!node.file || !node.device || !node.device->AccessPoint)
+        return {};
+    profinet::DeviceDetails d = profinet::deviceDetails(*node.file->GSDML, *node.device->AccessPoint);
+    auto or_ = [](const std::string &t) { return QString::fromStdString(t.empty() ? "-" : t); };
+    return QString("Order number: %1   Hardware: %2   Software: %3   GSDML: %4 of %5")
+        .arg(or_(d.orderNumber), or_(d.hardwareRelease), or_(d.softwareRelease), or_(d.fileVersion),
+             or_(d.fileDate));
+}
+
 void TFPROFINETCatalog::TW_CatalogClick(QTreeWidgetItem *item) {
     clearSelection();
+    L_DeviceDetails->clear();
     if (!item)
         return;
     const auto *node = reinterpret_cast<const CatalogTreeNode *>(item->data(0, kNodeRole).value<quintptr>());
     if (!node || !node->isDevice())
         return;
+    L_DeviceDetails->setText(detailsOf(*node));
     Selected_GSDML = node->file->GSDML.get();
     Selected_Device_ID = node->device->FModuleNameID;
     Selected_AccessPoint_ID = node->device->AccessPoint ? std::string(node->device->AccessPoint->FID) : "";

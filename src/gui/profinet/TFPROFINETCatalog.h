@@ -94,6 +94,9 @@ private:
     TitlePanel *m_title;
     QTreeWidget *TW_Catalog;
     QLabel *L_Skipped;
+    QLabel *L_DeviceDetails;
+    /// Order number, releases, file version and date of a device node.
+    static QString detailsOf(const profinet::CatalogTreeNode &node);
     QPushButton *Btn_AddDevice;
     QPushButton *Btn_OK;
     QPushButton *Btn_Cancel;

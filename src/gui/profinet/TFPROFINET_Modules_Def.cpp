@@ -227,6 +227,12 @@ void TFPROFINET_Modules_Def::Compile_Def_Val_Table() {
         text(ColModule, qs(slot.choiceText(module)), !slot.FFixed && !slot.ModulesList.empty());
         text(ColModuleDesc, module ? qs(module->FInfo) : QString());
         text(ColSubmodule, sub ? qs(sub->choiceText(submodule)) : QString(), sub && !sub->FFixed);
+        if (submodule && submodule->profisafe()) {
+            // Said at the module itself: what this controller does with a safety submodule.
+            auto *item = ASG_SlotModule->item(r, ColSubmodule);
+            item->setToolTip(qs(profinet::profisafeNote(submodule->FParamIndex)));
+            item->setForeground(QColor(0xA0, 0x50, 0x00));
+        }
         text(ColSubmoduleDesc, submodule ? qs(submodule->FInfo) : QString());
         text(ColAddressIn, submodule ? QString::number(sub->FStartAddIn) : QString());
         text(ColQuantityIn, submodule ? QString::number(sub->FQuantityIn) : QString());
@@ -334,7 +340,8 @@ void TFPROFINET_Modules_Def::Show_Submodule_Parameters(int row) {
     ASG_ModProp->clearSpans();
     ASG_ModProp->setRowCount(0);
     TPROFINET_Subslot *sub = subslotOf(row);
-    if (!sub || sub->ParametersList.empty()) {
+    const profinet::TPROFINET_Submodule *chosen = sub ? sub->Selected_SubModule : nullptr;
+    if (!sub || (sub->ParametersList.empty() && !(chosen && chosen->profisafe()))) {
         // One empty row, as a table without parameters shows.
         ASG_ModProp->setRowCount(1);
         m_paramRows.push_back({});
@@ -376,7 +383,46 @@ void TFPROFINET_Modules_Def::Show_Submodule_Parameters(int row) {
             m_paramRows.push_back({g, p});
         }
     }
+    if (chosen && chosen->profisafe())
+        showFParameters(*chosen);
     m_filling = false;
+}
+
+void TFPROFINET_Modules_Def::showFParameters(const profinet::TPROFINET_Submodule &s) {
+    // Shown as the description gives them, read-only: this controller sends none of them.
+    int r = ASG_ModProp->rowCount();
+    ASG_ModProp->insertRow(r);
+    auto *header = new QTableWidgetItem(qs("PROFIsafe F-Parameters (record " + std::to_string(s.FParamIndex) +
+                                           "): not sent by this controller"));
+    header->setFlags(Qt::ItemIsEnabled);
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    header->setBackground(QColor(0xF6, 0xE3, 0xC8));
+    header->setToolTip(qs(profinet::profisafeNote(s.FParamIndex)));
+    ASG_ModProp->setItem(r, 0, header);
+    ASG_ModProp->setSpan(r, 0, 1, PColumnCount);
+    m_paramRows.push_back({-1, -1});
+    for (const auto &f : s.FParameters) {
+        r = ASG_ModProp->rowCount();
+        ASG_ModProp->insertRow(r);
+        const std::string texts[PColumnCount] = {f.FName, f.FValue, f.FAllowedValues, f.FValue,
+                                                 f.FChangeable ? "changeable in the description"
+                                                               : "fixed by the description"};
+        for (int c = 0; c < PColumnCount; ++c) {
+            auto *item = new QTableWidgetItem(qs(texts[c]));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setForeground(QColor(0x44, 0x44, 0x44));
+            ASG_ModProp->setItem(r, c, item);
+        }
+        m_paramRows.push_back({-1, -1});
+    }
+}
+
+void TFPROFINET_Modules_Def::tellProfisafe(const TPROFINET_Subslot &sub) {
+    if (const auto *s = sub.Selected_SubModule; s && s->profisafe())
+        m_ctx.prompts.message(Prompts::Icon::Warning,
+                              s->FName + ": " + profinet::profisafeNote(s->FParamIndex));
 }
 
 void TFPROFINET_Modules_Def::ASG_SlotModuleComboChange(int row, int column, const QString &choice) {
@@ -392,13 +438,27 @@ void TFPROFINET_Modules_Def::ASG_SlotModuleComboChange(int row, int column, cons
         if (slot.FFixed)
             return;
         int i = indexOf(slot.choiceTexts());
-        slot.chooseModule(i >= 0 ? slot.ModulesList[static_cast<std::size_t>(i)] : nullptr);
+        const profinet::TPROFINET_Module *m =
+            i >= 0 ? slot.ModulesList[static_cast<std::size_t>(i)] : nullptr;
+        // A device holds only so much; a module past that is not taken.
+        if (std::string why =
+                m ? profinet::moduleRoomRefusal(SlotList, static_cast<std::size_t>(m_rows[row].slot), *m)
+                  : std::string();
+            !why.empty()) {
+            m_ctx.prompts.error(m->choiceName() + ": " + why);
+            Compile_Def_Val_Table();
+            return;
+        }
+        slot.chooseModule(m);
+        for (const auto &sub : slot.SubSlotList)
+            tellProfisafe(sub);
     } else if (column == ColSubmodule) {
         TPROFINET_Subslot *sub = subslotOf(row);
         if (!sub || sub->FFixed)
             return;
         int i = indexOf(sub->choiceTexts());
         sub->chooseSubmodule(i >= 0 ? sub->SubmodulesList[static_cast<std::size_t>(i)] : nullptr);
+        tellProfisafe(*sub);
     } else {
         return;
     }

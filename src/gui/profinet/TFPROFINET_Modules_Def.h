@@ -88,6 +88,10 @@ private:
     void slotCellChanged(int row, int column);
     void paramCellChanged(int row, int column);
     void fitColumns();
+    /// The F-parameters of a PROFIsafe submodule below its parameters, read-only.
+    void showFParameters(const profinet::TPROFINET_Submodule &s);
+    /// Says what this controller does with the subslot's submodule when it is a PROFIsafe one.
+    void tellProfisafe(const profinet::TPROFINET_Subslot &sub);
 
     AppContext &m_ctx;
     TitlePanel *m_title;

@@ -322,6 +322,9 @@ void TFPROFINET_Network_Access::Show_Data_Device(int index) {
     if (d) {
         for (const auto &t : d->UpdateTimeVal)
             CB_UpdateTime->addItem(qs(t));
+        // A saved pair the device does not offer shows its own time, marked, until another is chosen.
+        CB_UpdateTime->setPlaceholderText(
+            qs(profinet::generalFormat(d->updateTimeMs()) + " (not offered by the device)"));
         CB_UpdateTime->setCurrentIndex(d->FUpdateTime < CB_UpdateTime->count() ? d->FUpdateTime : -1);
         CB_AnswerTime->setCurrentIndex(d->FAnswerTime < CB_AnswerTime->count() ? d->FAnswerTime : -1);
         double ms = 0;

@@ -8,6 +8,7 @@
 #include "core/profinet/network.hpp"
 #include "gsdml_test_support.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -410,8 +411,8 @@ TEST(ProfinetDevice, ChoicesReadApartAndValuesKeepToWhatTheDeviceTakes) {
     EXPECT_EQ(mode.offeredTexts(), (std::vector<std::string>{"Low", "High"}));
     EXPECT_EQ(mode.FValue, "2");
     EXPECT_EQ(mode.refusal("0"), "\"0\" is not among the allowed values 1..2");
-    const std::pair<const char *, bool> offsets[] = {{"-128", true},  {"127", true},  {"128", false},
-                                                     {"-129", false}, {"0x7F", true}, {"1.5", false}};
+    const std::pair<const char *, bool> offsets[] = {{"-128", true},  {"127", true},   {"128", false},
+                                                     {"-129", false}, {"0x7F", false}, {"1.5", false}};
     for (const auto &[value, ok] : offsets)
         EXPECT_EQ(offset.refusal(value).empty(), ok) << value;
     EXPECT_FALSE(fixed.FChangeable);
@@ -429,9 +430,12 @@ TEST(ProfinetDevice, HostileDescriptionsBuildWithBoundedWork) {
         auto d = newDevice(g, g->AccessPoints().front());
         ASSERT_EQ(d->SlotList.size(), 65536u);
         EXPECT_EQ(d->SlotList.back().FSlotNum, 65535);
-        EXPECT_EQ(d->SlotList[1].ModulesList.size(), 2u);          // two references, each placed once
-        EXPECT_EQ(d->SlotList.front().SubSlotList.size(), 65535u); // the interface keeps its own
-        EXPECT_EQ(d->ModulesList.front()->SubslotsList.size(), 65535u);
+        EXPECT_EQ(d->SlotList[1].ModulesList.size(), 1u); // one module named twice is offered once
+        // Subslots per module are bounded, with a warning naming the module.
+        EXPECT_EQ(d->SlotList.front().SubSlotList.size(), kMaxSubslotsPerModule);
+        EXPECT_EQ(d->ModulesList.front()->SubslotsList.size(), kMaxSubslotsPerModule);
+        EXPECT_THAT(d->Warnings,
+                    testing::Contains("module \"M_A\": only the first 1024 subslots are offered"));
     }
     {
         // Thousands of send clocks and ratios: capped, with a warning, before they are multiplied.

@@ -362,9 +362,11 @@ TEST(ProfinetNetwork, ValidateReportsTheFirstDeviceProblem) {
     const std::pair<const char *, const char *> values[] = {
         {"5", "\"5\" is not among the allowed values 10..1000"},
         {"70000", "\"70000\" is outside the range of Unsigned16 (0..65535)"},
-        {"ten", "\"ten\" is not a number"},
+        {"ten", "\"ten\" is not a decimal whole number"},
+        {"0x20", "\"0x20\" is not a decimal whole number"}, // the editor stores decimal only
+        {" 20", "\" 20\" is not a decimal whole number"},
         {"", nullptr}, // no default in the description: the device keeps its own
-        {"0x20", nullptr},
+        {"20", nullptr},
     };
     for (const auto &[value, why] : values) {
         SCOPED_TRACE(value);
