@@ -79,4 +79,14 @@ check "unknown table is a usage error" '[ $rc -eq 2 ]'
 check "neither --export nor --import is a usage error" '[ $rc -eq 2 ]'
 "$cli" table "$dir/P" modbus-read --export - --separator x --product-type 1 2>/dev/null; rc=$?
 check "bad separator is a usage error" '[ $rc -eq 2 ]'
+
+# An export never lands on a file of the project: the file set (any letter case, through a link) or bin.
+mkdir -p "$dir/P/bin"; echo image > "$dir/P/bin/bank1.bin"; ln -s "$dir/P/ModbusM_SetAccess.xml" "$dir/viaLink.csv"
+cp "$dir/P/ModbusM_SetAccess.xml" "$dir/orig.xml"
+for target in "$dir/P/ModbusM_SetAccess.xml" "$dir/P/parGen.XML" "$dir/viaLink.csv" "$dir/P/bin/bank1.bin" "$dir/P/bin/new.csv"; do
+    out="$("$cli" table "$dir/P" modbus-read --export "$target" --product-type 1)"; rc=$?
+    check "export onto $target refused" \
+        '[ $rc -eq 1 ] && grep -q "is a file of the project" <<<"$out" && unchanged && [ ! -e "$dir/P/bin/new.csv" ] && [ ! -e "$dir/P/parGen.XML" ]'
+done
+check "the bin file is kept" '[ "$(cat "$dir/P/bin/bank1.bin")" = image ]'
 exit $fail
