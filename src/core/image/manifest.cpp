@@ -64,6 +64,9 @@ std::optional<std::vector<ManifestEntry>> readManifest(const fs::path &bin) {
 }
 
 std::optional<std::string> verifyImage(const fs::path &bin, const std::vector<std::string> &sent) {
+    if (std::error_code ec; fs::is_symlink(fs::symlink_status(bin, ec)))
+        return files::toUtf8(bin) + " is a symbolic link; an image is taken only from a bin folder of the "
+                                    "project itself.";
     auto entries = readManifest(bin);
     if (!entries)
         return "the bin folder holds no record of a whole device image (" + std::string(kManifestFile) +

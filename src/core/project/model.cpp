@@ -76,10 +76,14 @@ ProjectModel projectModelOf(const fs::path &projectFolder, int runningType) {
     for (int type : shell::definedProductTypes())
         if (listHolds(type, c))
             holders.push_back(type);
+    // Models that offer one list of codes cannot be told apart by it.
+    const bool shared = std::all_of(holders.begin(), holders.end(), [&](int t) {
+        return settings::shareCodeList(t, runningType);
+    });
     const bool ours = std::find(holders.begin(), holders.end(), runningType) != holders.end();
-    // A code of our list decides only when no other model shares it; a code of no list at all is the
+    // A code decides only when no other model shares it; a code of no list at all is the
     // communication settings' own error, not a model.
-    if (holders.empty() || (ours && holders.size() > 1))
+    if (holders.empty() || (ours && holders.size() > 1) || (shared && !(ours && holders.size() == 1)))
         return m;
     m.source = ProjectModel::Source::ProductCode;
     m.models = std::move(holders);
