@@ -24,7 +24,8 @@ void DamagedFileGuard::beforeSave() {
         bytes = readOrdinaryFileIn(m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path(),
                                    toUtf8(m_file.filename()));
     } catch (const FileError &e) {
-        throw FileError(m_file, "cannot keep the damaged file as " + toUtf8(copy.filename()) + ": " + e.reason());
+        throw FileError(m_file,
+                        "cannot keep the damaged file as " + toUtf8(copy.filename()) + ": " + e.reason());
     }
     if (bytes) {
         // A copy, not a move: should the new file then fail to be written, the

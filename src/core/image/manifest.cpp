@@ -87,7 +87,8 @@ std::optional<std::string> verifyImage(const fs::path &bin, const std::vector<st
             wrong += "\n  " + e.name + ": not the file the last whole compile wrote";
     }
     for (const auto &name : sent)
-        if (std::none_of(entries->begin(), entries->end(), [&](const ManifestEntry &e) { return e.name == name; }))
+        if (std::none_of(entries->begin(), entries->end(),
+                         [&](const ManifestEntry &e) { return e.name == name; }))
             wrong += "\n  " + name + ": not part of the last whole compile";
     if (wrong.empty())
         return std::nullopt;

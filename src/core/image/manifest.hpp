@@ -33,7 +33,8 @@ std::optional<std::vector<ManifestEntry>> readManifest(const std::filesystem::pa
 /// Checks bin against its manifest: every file of the manifest is there with
 /// its size and hash, and every name in sent is one of them. Returns what is
 /// wrong, naming the files, or nullopt for a whole image.
-std::optional<std::string> verifyImage(const std::filesystem::path &bin, const std::vector<std::string> &sent);
+std::optional<std::string> verifyImage(const std::filesystem::path &bin,
+                                       const std::vector<std::string> &sent);
 
 /// Removes the temporary files that a write killed part-way left in bin;
 /// returns their names.

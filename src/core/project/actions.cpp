@@ -59,8 +59,8 @@ CompileOutcome compileProject(const fs::path &projectFolder, int productType) {
         ProjectLock lock(projectFolder);
         r = image::compileDeviceImage(projectFolder, productType);
     } catch (const files::FileError &e) {
-        out.error = Message::lit("The device image was not compiled: " + files::toUtf8(e.file()) + ": " +
-                                 e.reason());
+        out.error =
+            Message::lit("The device image was not compiled: " + files::toUtf8(e.file()) + ": " + e.reason());
         return out;
     }
     out.ok = r.ok;

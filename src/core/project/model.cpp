@@ -17,13 +17,15 @@ namespace {
 
 bool listHolds(int productType, const std::string &code) {
     const std::vector<std::string> codes = settings::productCodes(productType);
-    return std::any_of(codes.begin(), codes.end(), [&](const std::string &c) { return text::upper(c) == code; });
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const std::string &c) { return text::upper(c) == code; });
 }
 
 } // namespace
 
 bool ProjectModel::fits(int productType) const {
-    return source == Source::Undecided || std::find(models.begin(), models.end(), productType) != models.end();
+    return source == Source::Undecided ||
+           std::find(models.begin(), models.end(), productType) != models.end();
 }
 
 std::optional<int> recordedModel(const fs::path &projectFolder) {
@@ -46,7 +48,8 @@ std::optional<int> recordedModel(const fs::path &projectFolder) {
 void recordModel(const fs::path &projectFolder, int productType) {
     pugi::xml_document doc;
     auto profile = shell::profileFor(productType);
-    pugi::xml_node root = xml::beginDocument(doc, "Velmoran_Project", profile ? profile->softwareVersion : "");
+    pugi::xml_node root =
+        xml::beginDocument(doc, "Velmoran_Project", profile ? profile->softwareVersion : "");
     xml::addText(root, "Product_Type", std::to_string(productType));
     xml::saveAtomic(doc, projectFolder / shell::kModelRecordFile);
 }
@@ -77,9 +80,8 @@ ProjectModel projectModelOf(const fs::path &projectFolder, int runningType) {
         if (listHolds(type, c))
             holders.push_back(type);
     // Models that offer one list of codes cannot be told apart by it.
-    const bool shared = std::all_of(holders.begin(), holders.end(), [&](int t) {
-        return settings::shareCodeList(t, runningType);
-    });
+    const bool shared = std::all_of(holders.begin(), holders.end(),
+                                    [&](int t) { return settings::shareCodeList(t, runningType); });
     const bool ours = std::find(holders.begin(), holders.end(), runningType) != holders.end();
     // A code decides only when no other model shares it; a code of no list at all is the
     // communication settings' own error, not a model.
@@ -123,8 +125,8 @@ std::optional<std::string> otherModelRefusal(const fs::path &projectFolder, int 
     fs::path folder = projectFolder;
     if (folder.filename().empty())
         folder = folder.parent_path();
-    return "The configuration " + files::toUtf8(folder.filename()) + " belongs to " + theirs + " (" +
-           why + "); this program is " + modelName(runningType) +
+    return "The configuration " + files::toUtf8(folder.filename()) + " belongs to " + theirs + " (" + why +
+           "); this program is " + modelName(runningType) +
            ". It is not opened, compiled or changed for another model.";
 }
 

@@ -124,9 +124,9 @@ bool ownedByProject(const fs::path &projectFolder, const fs::path &path) {
     if (text::upper(name).ends_with(".DAMAGED"))
         name.resize(name.size() - std::string_view(".damaged").size());
     for (Document d : {Document::ParGen, Document::MqttBroker, Document::MqttSetTopic, Document::MqttBridges,
-                       Document::ProfinetMasterNetwork, Document::ModbusTcpMasterAccess, Document::HttpRestServer,
-                       Document::BacnetSlave, Document::HttpRestClient, Document::MBus, Document::FtpClient,
-                       Document::ModbusMasterAccess})
+                       Document::ProfinetMasterNetwork, Document::ModbusTcpMasterAccess,
+                       Document::HttpRestServer, Document::BacnetSlave, Document::HttpRestClient,
+                       Document::MBus, Document::FtpClient, Document::ModbusMasterAccess})
         if (text::equalsIgnoreCase(name, project::fileNameOf(d)))
             return true;
     return text::equalsIgnoreCase(name, kModelRecordFile) || text::equalsIgnoreCase(name, kLockFile);

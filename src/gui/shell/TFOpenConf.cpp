@@ -57,7 +57,8 @@ void TFOpenConf::fillList() {
         // The model beside the name: the projects of every model share this folder.
         std::string label = project::modelLabel(
             project::projectModelOf(m_ctx.folders.projects / files::u8path(n), m_ctx.productType));
-        auto *item = new QListWidgetItem(QString::fromStdString(label.empty() ? n : n + "   (" + label + ")"));
+        auto *item =
+            new QListWidgetItem(QString::fromStdString(label.empty() ? n : n + "   (" + label + ")"));
         item->setData(Qt::UserRole, QString::fromStdString(n));
         ListBox1->addItem(item);
     }

@@ -250,8 +250,8 @@ void TFVelmoranFirmWare::FormCreate() {
     if (m_ctx.hasProject())
         if (auto refused = project::otherModelRefusal(m_ctx.projectFolder, m_ctx.productType)) {
             m_ctx.projectFolder.clear();
-            m_languageProblem += QString(m_languageProblem.isEmpty() ? "" : "\n\n") +
-                                 QString::fromStdString(*refused);
+            m_languageProblem +=
+                QString(m_languageProblem.isEmpty() ? "" : "\n\n") + QString::fromStdString(*refused);
         }
     Set_Lang();
     m_ctx.Set_Files();
@@ -503,11 +503,11 @@ bool TFVelmoranFirmWare::acceptProjectModel(const fs::path &folder) {
         return false;
     }
     if (model.source == project::ProjectModel::Source::Undecided) {
-        if (!m_ctx.prompts.confirm("The configuration " + files::toUtf8(folder.filename()) +
-                                   " does not say which model it belongs to.\n\nIs it a configuration of " +
-                                   project::modelName(m_ctx.productType) +
-                                   "? Yes opens it and records that model in it.",
-                                   Prompts::Icon::Question))
+        if (!m_ctx.prompts.confirm(
+                "The configuration " + files::toUtf8(folder.filename()) +
+                    " does not say which model it belongs to.\n\nIs it a configuration of " +
+                    project::modelName(m_ctx.productType) + "? Yes opens it and records that model in it.",
+                Prompts::Icon::Question))
             return false;
         try {
             project::recordModel(folder, m_ctx.productType);

@@ -33,10 +33,11 @@ bool saveEditorFile(AppContext &ctx, files::DamagedFileGuard &guard, const std::
         if (ctx.hasProject())
             lock.emplace(ctx.projectFolder, std::chrono::milliseconds(3000));
         if (guard.changedSinceLoaded() &&
-            !ctx.prompts.confirm("The file " + files::toUtf8(guard.loadedFile()) +
-                                     " was changed on disk by another program since this window opened it.\n\n"
-                                     "Save over it? The other program's changes are then lost.",
-                                 Prompts::Icon::Warning))
+            !ctx.prompts.confirm(
+                "The file " + files::toUtf8(guard.loadedFile()) +
+                    " was changed on disk by another program since this window opened it.\n\n"
+                    "Save over it? The other program's changes are then lost.",
+                Prompts::Icon::Warning))
             return false;
         guard.beforeSave();
         save();

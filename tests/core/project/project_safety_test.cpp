@@ -160,11 +160,12 @@ TEST(ProjectFiles, AnExportMayNotLandOnAFileOfTheProject) {
     const fs::path p = f.dir / "P";
     files::writeFileAtomic(p / "ModbusM_SetAccess.xml", "x");
     fs::create_symlink(p / "ModbusM_SetAccess.xml", f.dir / "link.csv");
-    for (const fs::path &owned : {p / "ModbusM_SetAccess.xml", p / "parGen.XML", p / "M_Bus.xml.damaged",
-                                  p / shell::kModelRecordFile, p / "bin", p / "bin" / "x.csv",
-                                  f.dir / "link.csv", p / ".." / "P" / "FTP_Client.xml"})
+    for (const fs::path &owned :
+         {p / "ModbusM_SetAccess.xml", p / "parGen.XML", p / "M_Bus.xml.damaged", p / shell::kModelRecordFile,
+          p / "bin", p / "bin" / "x.csv", f.dir / "link.csv", p / ".." / "P" / "FTP_Client.xml"})
         EXPECT_TRUE(shell::ownedByProject(p, owned)) << owned;
-    for (const fs::path &free : {f.dir / "out.csv", p / "table.csv", p / "Certificates" / "ModbusM_SetAccess.xml"})
+    for (const fs::path &free :
+         {f.dir / "out.csv", p / "table.csv", p / "Certificates" / "ModbusM_SetAccess.xml"})
         EXPECT_FALSE(shell::ownedByProject(p, free)) << free;
 }
 
