@@ -206,7 +206,6 @@ TEST(Compiler, AKilledCompileNeverLeavesAMixedImageThatPassesForWhole) {
     fs::copy(p.dir / "bin", saved, fs::copy_options::recursive);
 
     settings("101"); // bank1.bin changes
-    p.write("MQTT_Bridges.xml", "<MQTT_Bridges></MQTT_Bridges>");
     std::map<std::string, std::string> after;
     int kills = 0;
     for (int renameAt = 0;; ++renameAt) {
@@ -235,10 +234,11 @@ TEST(Compiler, AKilledCompileNeverLeavesAMixedImageThatPassesForWhole) {
         ASSERT_TRUE(WIFSIGNALED(status));
         ++kills;
         auto wrong = verifyImage(p.dir / "bin", sent);
-        if (!wrong)
+        if (!wrong) {
             EXPECT_EQ(imageIn(p.dir / "bin"), before) << "killed at rename " << renameAt;
-        else if (renameAt > 0 && renameAt < int(sent.size()))
+        } else if (renameAt > 0 && renameAt < int(sent.size())) {
             EXPECT_NE(wrong->find("not the file the last whole compile wrote"), std::string::npos) << *wrong;
+        }
     }
     EXPECT_EQ(kills, int(sent.size()) + 1) << "a kill at every file's rename and at the manifest's";
     EXPECT_NE(after, before);

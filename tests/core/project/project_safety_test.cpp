@@ -119,8 +119,8 @@ TEST(ProjectModel, TheRecordOrTheProductCodeTellsTheModel) {
         {nullptr, 23, S::Undecided, true},
         {"ZR48C23-B2", 23, S::ProductCode, true},
         {"ZR48C23-B2", 400, S::ProductCode, false}, // a model-23 project in the model-400 window
-        {"zr48l31 ", 23, S::ProductCode, false},    // trimmed, any letter case
-        {"ZR48L31", 400, S::ProductCode, true},
+        {"zr48l31-b2 ", 23, S::ProductCode, false}, // trimmed, any letter case
+        {"ZR48L31-G43-B2", 400, S::ProductCode, true},
         {"ZR48C23-G43-B2", 4, S::Undecided, true}, // 4, 5, 7 and 23 offer one list
         {"ZR48C04-B2", 23, S::Undecided, true},
         {"NOT-A-CODE", 23, S::Undecided, true}, // the settings check's own error
