@@ -40,6 +40,10 @@ void printJson(const json::Value &v);
 /// Fills table with the language --language or the settings choose; its name.
 std::string loadLanguage(const Context &ctx, shell::LanguageTable &table);
 
+/// A project of another model than --product-type (or the build's) names:
+/// prints why, naming both models, and returns kDataError; kOk when it fits.
+int refuseOtherModel(const Context &ctx, const std::filesystem::path &project);
+
 using Command = int (*)(Context &);
 
 int cmdProfile(Context &ctx);

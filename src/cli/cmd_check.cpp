@@ -18,6 +18,8 @@ int cmdCheck(Context &ctx) {
     std::error_code ec;
     if (!std::filesystem::is_directory(project, ec))
         return usage("no project folder " + ctx.args[0]);
+    if (int refused = refuseOtherModel(ctx, project))
+        return refused;
     shell::LanguageTable lang;
     json::Value results = json::Value::array();
     json::Value warnings = json::Value::array();

@@ -14,6 +14,8 @@ int cmdCompile(Context &ctx) {
     std::error_code ec;
     if (!std::filesystem::is_directory(project, ec))
         return usage("no project folder " + ctx.args[0]);
+    if (int refused = refuseOtherModel(ctx, project))
+        return refused;
     project::CompileOutcome r = project::compileProject(project, ctx.productType);
     if (!r.ok) {
         shell::LanguageTable lang;

@@ -20,6 +20,8 @@ int cmdExportAddmap(Context &ctx) {
     std::error_code ec;
     if (!fs::is_directory(project, ec))
         return usage("no project folder " + ctx.args[0]);
+    if (int refused = refuseOtherModel(ctx, project))
+        return refused;
     fs::path network = shell::ProjectFiles::of(project, shell::Document::MBus);
     if (!fs::exists(network, ec))
         return dataError(ctx, "The project has no M-Bus network (" + files::toUtf8(network.filename()) + ")");

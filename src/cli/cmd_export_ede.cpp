@@ -17,6 +17,8 @@ int cmdExportEde(Context &ctx) {
     std::error_code ec;
     if (!fs::is_directory(project, ec))
         return usage("no project folder " + ctx.args[0]);
+    if (int refused = refuseOtherModel(ctx, project))
+        return refused;
     if (!project::presentFor(shell::Document::BacnetSlave, ctx.productType))
         return usage("product type " + std::to_string(ctx.productType) + " has no BACnet objects");
     bacnet::LocalTime now = bacnet::localNow();

@@ -21,6 +21,8 @@ int cmdExportGsdml(Context &ctx) {
     std::error_code ec;
     if (!fs::is_directory(project, ec))
         return usage("no project folder " + ctx.args[0]);
+    if (int refused = refuseOtherModel(ctx, project))
+        return refused;
     std::string userPart = ctx.option("user-part").value_or("");
     if (auto refused = profinet::checkGsdmlUserPart(userPart))
         return usage(refused->literal);

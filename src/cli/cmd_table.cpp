@@ -3,6 +3,7 @@
 
 #include "cli/cli.hpp"
 #include "core/common/files.hpp"
+#include "core/project/lock.hpp"
 #include "core/project/tables.hpp"
 #include "core/shell/project.hpp"
 
@@ -75,6 +76,8 @@ int cmdTable(Context &ctx) {
     std::error_code ec;
     if (!fs::is_directory(project, ec))
         return usage("no project folder " + ctx.args[0]);
+    if (int refused = refuseOtherModel(ctx, project))
+        return refused;
     auto exportTo = ctx.option("export");
     auto importFrom = ctx.option("import");
     std::optional<char> separator;
@@ -100,6 +103,10 @@ int cmdTable(Context &ctx) {
     const project::DocumentType &type = *project::documentType(table->document);
     fs::path file = shell::ProjectFiles::of(project, table->document);
 
+    if (exportTo && *exportTo != "-" && shell::ownedByProject(project, files::u8path(*exportTo)))
+        return dataError(ctx, "Not exported: " + *exportTo +
+                                  " is a file of the project (or lies in its bin folder); the export would "
+                                  "destroy it. Choose another file.");
     if (exportTo) {
         auto model = type.load(file, ctx.productType);
         std::string csv = project::exportTable(*table, *model, textOf, separator.value_or(','));
@@ -114,8 +121,12 @@ int cmdTable(Context &ctx) {
     }
 
     std::string csv = readInput(*importFrom);
-    project::Loaded loaded = project::loadOrDefaults(type, file, ctx.productType);
+    // Held from loading to saving: an import running beside this one waits, then
+    // adds its table to what this one wrote.
+    project::ProjectLock lock(project);
     files::DamagedFileGuard guard;
+    guard.markLoaded(file);
+    project::Loaded loaded = project::loadOrDefaults(type, file, ctx.productType);
     if (loaded.damaged)
         guard.markDamaged(file); // as the editor's "start from the defaults": kept aside on saving
     if (auto refused = project::importTable(*table, *loaded.model, ctx.productType, csv, textOf, separator)) {

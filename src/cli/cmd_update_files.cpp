@@ -20,6 +20,8 @@ int cmdUpdateFiles(Context &ctx) {
     std::error_code ec;
     if (!std::filesystem::is_directory(project, ec))
         return usage("no project folder " + ctx.args[0]);
+    if (int refused = refuseOtherModel(ctx, project))
+        return refused;
     auto device = ctx.option("device");
     if (!device)
         return usage("update-files needs --device IP");

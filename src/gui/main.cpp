@@ -1,6 +1,7 @@
 // The configurator's entry point: the main window first, then every dialog.
 
 #include "cli/help.hpp"
+#include "core/common/files.hpp"
 #include "core/shell/app_folder.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/app/StartOptions.h"
@@ -8,6 +9,7 @@
 #include "gui/widgets/QtPrompts.h"
 
 #include <QApplication>
+#include <QProcess>
 
 #include <iostream>
 
@@ -36,6 +38,12 @@ int main(int argc, char **argv) {
     setUpApplication(args.productType, prompts);
     auto folder = shell::chooseAppFolder(shell::appFolderInputs(args.appDir));
     AppContext ctx(args.productType, folder.app, prompts, folder.shippedData);
+    ctx.restartAs = [appDir = folder.app](int productType) {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                {"--product-type", QString::number(productType), "--app-dir",
+                                 QString::fromStdString(files::toUtf8(appDir))});
+        QCoreApplication::quit();
+    };
     TFVelmoranFirmWare main(ctx);
     main.createDialogsAfterFirstPaint();
     main.show();

@@ -37,4 +37,29 @@ check "no warning once the file is there" '! grep -q "by name" <<<"$out"'
 check "type without image exits 1" '[ $rc -eq 1 ]'
 "$cli" compile "$dir/none" >/dev/null 2>&1; rc=$?
 check "missing project is bad usage" '[ $rc -eq 2 ]'
+# A project of another model is refused naming both, unless --product-type names its model.
+mkdir -p "$dir/M"
+printf '<Par_Gen><Select_Product_Code>ZR48L31-B2</Select_Product_Code></Par_Gen>' > "$dir/M/ParGen.xml"
+for cmd in compile check; do
+    out="$("$cli" $cmd "$dir/M" --product-type 23)"; rc=$?
+    check "$cmd of another model refused" '[ $rc -eq 1 ] && grep -q "belongs to model 400" <<<"$out" && grep -q "this program is model 23" <<<"$out" && [ ! -e "$dir/M/bin" ]'
+done
+out="$("$cli" compile "$dir/M" --product-type 400)"; rc=$?
+check "compiled for the project's own model" '[ $rc -eq 0 ] && [ -e "$dir/M/bin/bank1.bin" ]'
+printf '<Velmoran_Project><Product_Type>222</Product_Type></Velmoran_Project>' > "$dir/M/Velmoran_Project.xml"
+out="$("$cli" compile "$dir/M" --product-type 400)"; rc=$?
+check "the record wins over the code" '[ $rc -eq 1 ] && grep -q "belongs to model 222" <<<"$out"'
+
+# A bin that cannot be made says why, not that bin/network.json does not exist.
+mkdir -p "$dir/R" && echo x > "$dir/R/bin"
+out="$("$cli" compile "$dir/R")"; rc=$?
+check "bin that cannot be created named with its reason" '[ $rc -eq 1 ] && grep -q "R/bin could not be created" <<<"$out"'
+
+# A Certificates folder that is a link is not followed, and the compile is refused.
+mkdir -p "$dir/C" "$dir/certs"
+echo CA > "$dir/certs/ca.pem"
+ln -s "$dir/certs" "$dir/C/Certificates"
+printf '<Par_Gen><MQTT_Broker_CA_Certificate>ca.pem</MQTT_Broker_CA_Certificate></Par_Gen>' > "$dir/C/ParGen.xml"
+out="$("$cli" compile "$dir/C")"; rc=$?
+check "linked Certificates folder refused" '[ $rc -eq 1 ] && grep -q "symbolic link" <<<"$out" && [ ! -e "$dir/C/bin/mqttBroker.json" ]'
 exit $fail

@@ -7,7 +7,7 @@ cp -r "$fixture/project" "$dir/P"
 
 "$cli" compile "$dir/P" --product-type 23 >/dev/null; rc=$?
 check "compile exits 0" '[ $rc -eq 0 ]'
-check "exactly five files" '[ "$(ls "$dir/P/bin" | sort | tr "\n" " ")" = "bank1.bin mqttBroker.json mqttClientConverter.json network.json vpn.json " ]'
+check "exactly five files and the record of the whole image" '[ "$(ls "$dir/P/bin" | sort | tr "\n" " ")" = "bank1.bin image.manifest mqttBroker.json mqttClientConverter.json network.json vpn.json " ]'
 for f in network.json vpn.json mqttBroker.json mqttClientConverter.json bank1.bin; do
     check "$f byte for byte" 'cmp -s "$fixture/expected/$f" "$dir/P/bin/$f"'
 done

@@ -79,4 +79,29 @@ check "unknown table is a usage error" '[ $rc -eq 2 ]'
 check "neither --export nor --import is a usage error" '[ $rc -eq 2 ]'
 "$cli" table "$dir/P" modbus-read --export - --separator x --product-type 1 2>/dev/null; rc=$?
 check "bad separator is a usage error" '[ $rc -eq 2 ]'
+
+# An export never lands on a file of the project: the file set (any letter case, through a link) or bin.
+mkdir -p "$dir/P/bin"; echo image > "$dir/P/bin/bank1.bin"; ln -s "$dir/P/ModbusM_SetAccess.xml" "$dir/viaLink.csv"
+cp "$dir/P/ModbusM_SetAccess.xml" "$dir/orig.xml"
+for target in "$dir/P/ModbusM_SetAccess.xml" "$dir/P/parGen.XML" "$dir/viaLink.csv" "$dir/P/bin/bank1.bin" "$dir/P/bin/new.csv"; do
+    out="$("$cli" table "$dir/P" modbus-read --export "$target" --product-type 1)"; rc=$?
+    check "export onto $target refused" \
+        '[ $rc -eq 1 ] && grep -q "is a file of the project" <<<"$out" && unchanged && [ ! -e "$dir/P/bin/new.csv" ] && [ ! -e "$dir/P/parGen.XML" ]'
+done
+check "the bin file is kept" '[ "$(cat "$dir/P/bin/bank1.bin")" = image ]'
+# Two imports into the two tables of one file at the same time: both survive.
+"$cli" table "$dir/P" modbus-read --export "$dir/r.csv" --product-type 1
+"$cli" table "$dir/P" modbus-write --export "$dir/w.csv" --product-type 1
+lost=0
+for i in 1 2 3 4 5 6; do
+    printf '<ModbusM_SetAccess></ModbusM_SetAccess>' > "$dir/P/ModbusM_SetAccess.xml"
+    "$cli" table "$dir/P" modbus-read --import "$dir/r.csv" --product-type 1 > /dev/null & a=$!
+    "$cli" table "$dir/P" modbus-write --import "$dir/w.csv" --product-type 1 > /dev/null & b=$!
+    wait $a; ra=$?; wait $b; rb=$?
+    "$cli" table "$dir/P" modbus-read --export "$dir/r2.csv" --product-type 1
+    "$cli" table "$dir/P" modbus-write --export "$dir/w2.csv" --product-type 1
+    if [ $ra -ne 0 ] || [ $rb -ne 0 ] || ! cmp -s "$dir/r.csv" "$dir/r2.csv" || ! cmp -s "$dir/w.csv" "$dir/w2.csv"; then lost=1; fi
+done
+check "concurrent imports both kept" '[ $lost -eq 0 ]'
+check "the lock file is the project's" '[ -f "$dir/P/Velmoran_Project.lock" ]'
 exit $fail

@@ -65,4 +65,22 @@ check "bin as a link refused" '[ $rc -eq 1 ] && grep -q "symbolic link" <<<"$out
 mkdir -p "$dir/F" && mkfifo "$dir/F/ParGen.xml"
 out="$(timeout 20 "$cli" update-files "$dir/F" --device 127.0.0.1 --app-dir "$app")"; rc=$?
 check "unreadable ParGen.xml refused by name" '[ $rc -eq 1 ] && grep -q "F/ParGen.xml" <<<"$out"'
+# The address is sent as the check read it, without its blanks.
+out="$("$cli" update-files "$dir/P" --device "127.0.0.1 " --app-dir "$app")"; rc=$?
+check "trimmed device address in both files" \
+    '[ $rc -eq 0 ] && grep -q "<IP_Address_Dev>127.0.0.1</IP_Address_Dev>" "$boot" && grep -q "<IP_Address_Dev>127.0.0.1</IP_Address_Dev>" "$sitara"'
+
+# Only the whole image of one compile is sent: a file changed since, or a compile cut short, is refused by name.
+"$cli" compile "$dir/P" > /dev/null
+cp "$sitara" "$dir/sitara.before"
+printf '{}\r\n' > "$dir/P/bin/vpn.json"
+out="$("$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app")"; rc=$?
+check "mixed image refused naming the file" \
+    '[ $rc -eq 1 ] && grep -q "incomplete or mixed" <<<"$out" && grep -q "vpn.json: not the file the last whole compile wrote" <<<"$out" && cmp -s "$sitara" "$dir/sitara.before"'
+rm "$dir/P/bin/image.manifest"
+out="$("$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app")"; rc=$?
+check "image without its record refused" '[ $rc -eq 1 ] && grep -q "no record of a whole device image" <<<"$out"'
+"$cli" compile "$dir/P" > /dev/null
+out="$("$cli" update-files "$dir/P" --device 127.0.0.1 --app-dir "$app")"; rc=$?
+check "compiled again: sent" '[ $rc -eq 0 ]'
 exit $fail

@@ -1,5 +1,6 @@
 #include "core/common/files.hpp"
 #include "core/profinet/catalog.hpp"
+#include "core/project/model.hpp"
 #include "gui/app/StartOptions.h"
 #include "gui/shell/TFNew_Project.h"
 #include "gui/shell/TFOpenConf.h"
@@ -207,6 +208,78 @@ private slots:
             w.close();
         }
         QCOMPARE(shell::AppSettings::read(app.path() / "Velmoran.xml").projectName, std::string("Other"));
+    }
+
+    // The projects of every model share one folder: the Open dialog says whose each is, another
+    // model's project is refused naming both (with a restart offered), an undecided one is asked about once.
+    void anotherModelsProjectIsRefusedAndAnUndecidedOneAskedOnce() {
+        test::TempApp app;
+        const fs::path projects = app.path() / "PROJECTS";
+        fs::create_directories(projects / "Meters");
+        files::writeFileAtomic(projects / "Meters" / "ParGen.xml",
+                               "<Par_Gen><Select_Product_Code>ZR48L31-B2</Select_Product_Code></Par_Gen>");
+        fs::create_directories(projects / "Old");
+        std::vector<int> restarted;
+        app.ctx->restartAs = [&](int type) { restarted.push_back(type); };
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        auto open = [&](const QString &label) {
+            test::onNextModal([label](QDialog *d) {
+                auto *list = d->findChild<QListWidget *>("ListBox1");
+                auto found = list->findItems(label, Qt::MatchExactly);
+                QCOMPARE(found.size(), 1);
+                list->setCurrentItem(found[0]);
+                emit list->itemClicked(found[0]);
+                d->accept();
+            });
+            w.Btn_Click(StepButton::OpenConfiguration);
+        };
+
+        app.prompts.answers = {Prompts::Answer::No};
+        open("Meters   (model 400)");
+        QVERIFY(!app.ctx->hasProject());
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        const std::string refused = app.prompts.lastText();
+        QVERIFY2(refused.find("belongs to model 400") != std::string::npos, refused.c_str());
+        QVERIFY2(refused.find("this program is model 23") != std::string::npos, refused.c_str());
+        QVERIFY(restarted.empty());
+        app.prompts.answers = {Prompts::Answer::Yes};
+        open("Meters   (model 400)");
+        QVERIFY(!app.ctx->hasProject());
+        QCOMPARE(restarted, std::vector<int>{400});
+        QCOMPARE(shell::AppSettings::read(app.path() / "Velmoran.xml").projectName, std::string("Meters"));
+
+        app.prompts.records.clear();
+        app.prompts.answers = {Prompts::Answer::Yes};
+        open("Old");
+        QVERIFY(app.ctx->hasProject());
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QVERIFY(app.prompts.lastText().find("does not say which model") != std::string::npos);
+        QCOMPARE(project::recordedModel(projects / "Old"), std::optional<int>(23));
+        app.prompts.records.clear();
+        open("Old   (model 23)");
+        QVERIFY(app.prompts.records.empty());
+
+        // A new project records its model at once.
+        createProject(w, "Fresh");
+        QCOMPARE(project::recordedModel(projects / "Fresh"), std::optional<int>(23));
+        test::screenshot(w.openConfDialog(), "open_configuration_models");
+    }
+
+    void startupDoesNotReopenAnotherModelsProject() {
+        test::TempApp app;
+        fs::create_directories(app.path() / "PROJECTS" / "Meters");
+        project::recordModel(app.path() / "PROJECTS" / "Meters", 400);
+        {
+            shell::AppSettings s;
+            s.projectName = "Meters";
+            s.write(app.path() / "Velmoran.xml");
+        }
+        TFVelmoranFirmWare w(*app.ctx);
+        QVERIFY(!app.ctx->hasProject());
+        w.show();
+        QTRY_VERIFY(!app.prompts.records.empty());
+        QVERIFY(app.prompts.lastText().find("belongs to model 400") != std::string::npos);
     }
 
     void updateStepCompilesTheDeviceImage() {

@@ -22,6 +22,15 @@ bool isDottedIPv4(std::string_view s) {
     return true;
 }
 
+std::string trimmedIPv4(std::string_view s) {
+    if (!isDottedIPv4(s))
+        return std::string(s);
+    std::string out;
+    for (const auto &f : text::split(text::trim(s), '.'))
+        out += (out.empty() ? "" : ".") + text::trim(f);
+    return out;
+}
+
 bool readTrue(std::string_view s) {
     return text::upper(text::trim(s)) == "TRUE";
 }

@@ -24,11 +24,23 @@ public:
     /// cannot, so the save stops before anything is lost.
     void beforeSave();
 
+    /// The editor loaded file (or found none): a later save checks that no
+    /// other program replaced it in between. Kept across clear().
+    void markLoaded(const std::filesystem::path &file) {
+        m_loadedFile = file;
+        m_loaded = stampOf(file);
+    }
+    /// True when the file markLoaded saw has changed on disk since.
+    bool changedSinceLoaded() const { return !m_loadedFile.empty() && stampOf(m_loadedFile) != m_loaded; }
+    const std::filesystem::path &loadedFile() const { return m_loadedFile; }
+
     /// "<name>.damaged" beside the file.
     static std::filesystem::path damagedCopyOf(const std::filesystem::path &file);
 
 private:
     std::filesystem::path m_file;
+    std::filesystem::path m_loadedFile;
+    FileStamp m_loaded;
 };
 
 /// The question shown for an unparsable file: which file, where, why, and

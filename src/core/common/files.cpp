@@ -210,11 +210,26 @@ void writeFileAtomic(const fs::path &file, std::string_view bytes, Readers reade
         ::unlink(tmp.c_str());
         throw FileError(file, std::strerror(err));
     }
+    if (testing::beforeRename)
+        testing::beforeRename(target);
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         throw FileError(file, std::strerror(err));
     }
+}
+
+FileStamp stampOf(const fs::path &file) {
+    FileStamp s;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.device = std::uint64_t(st.st_dev);
+    s.inode = std::uint64_t(st.st_ino);
+    s.size = std::uint64_t(st.st_size);
+    s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
 }
 
 bool isSinglePathComponent(std::string_view name) {

@@ -70,6 +70,23 @@ enum class Links {
 void writeFileAtomic(const std::filesystem::path &file, std::string_view bytes,
                      Readers readers = Readers::Everyone, Links links = Links::FollowInsideFolder);
 
+/// What identifies one version of a file on disk: an atomic save makes a new
+/// file, so any save by another program changes it. Value type.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+/// The stamp of file (a link itself, not followed); exists false when there is none.
+FileStamp stampOf(const std::filesystem::path &file);
+
+namespace testing {
+/// Called by writeFileAtomic just before it renames its temporary file over
+/// the target: tests stop a run there to show what an interrupted write leaves.
+inline void (*beforeRename)(const std::filesystem::path &target) = nullptr;
+} // namespace testing
+
 /// True when a user- or file-supplied name is one path component: not empty,
 /// not dots only ("." and ".."), no separator, no drive prefix, no control
 /// characters.

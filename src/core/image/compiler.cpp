@@ -6,6 +6,7 @@
 #include "core/http/client.hpp"
 #include "core/http/server.hpp"
 #include "core/image/field_documents.hpp"
+#include "core/image/manifest.hpp"
 #include "core/image/mqtt_documents.hpp"
 #include "core/image/network.hpp"
 #include "core/shell/capabilities.hpp"
@@ -304,7 +305,15 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
                                     "of the project itself. Remove the link and compile again.");
         return result;
     }
-    fs::create_directories(ctx.bin, ec); // a failure shows up as the first write's error
+    fs::create_directories(ctx.bin, ec);
+    if (ec) {
+        // The real reason (say, no permission in the project folder), not the first write's "no such file".
+        result.error = Message::lit("The device image could not be written: " + files::toUtf8(ctx.bin) +
+                                    " could not be created (" + ec.message() + ")");
+        return result;
+    }
+    // Temporary files of a compile killed part-way are of no use to anyone.
+    removeLeftovers(ctx.bin);
     CertificatesByName byName;
     ctx.deferWrites = true;
     auto fail = [&](Message m) {
@@ -323,9 +332,20 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
         if (failed)
             return fail(*failed);
     }
-    for (const auto &p : ctx.pending)
+    std::vector<ManifestEntry> manifest;
+    for (const auto &p : ctx.pending) {
         if (auto failed = writeNow(ctx, p.fileName, p.content, p.readers))
             return fail(*failed);
+        manifest.push_back({p.fileName, p.content.size(), sha256Hex(p.content)});
+    }
+    // Written last: only a compile that put every file in place records them, so
+    // the update refuses an image that an interrupted compile left mixed.
+    try {
+        files::writeFileAtomic(ctx.bin / kManifestFile, manifestText(manifest), files::Readers::Everyone,
+                               files::Links::Replace);
+    } catch (const files::FileError &e) {
+        return fail(*writeFailed(e.file(), e.reason()));
+    }
     result.ok = true;
     result.written = std::move(ctx.written);
     result.parGen = std::move(ctx.parGen);

@@ -95,6 +95,11 @@ std::string certificateText(const fs::path &folder, const std::string &name) {
     // machine into the image.
     std::optional<std::string> data;
     try {
+        // A folder that is a link would otherwise read as empty and every certificate go by name.
+        if (std::error_code ec; fs::is_symlink(fs::symlink_status(folder, ec)))
+            throw files::FileError(folder,
+                                   "the folder is a symbolic link, which is not followed: certificates "
+                                   "and keys are taken only from a folder of the project itself");
         data = files::readOrdinaryFileIn(folder, name);
     } catch (const files::FileError &e) {
         if (t_byName)

@@ -1,9 +1,12 @@
 #include "core/project/actions.hpp"
 
+#include "core/common/checks.hpp"
 #include "core/common/files.hpp"
 #include "core/image/compiler.hpp"
+#include "core/image/manifest.hpp"
 #include "core/profinet/gsdml_export.hpp"
 #include "core/project/documents.hpp"
+#include "core/project/lock.hpp"
 #include "core/settings/pargen.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/project.hpp"
@@ -50,7 +53,16 @@ CompileOutcome compileProject(const fs::path &projectFolder, int productType) {
         out.error = refusedByCheck(*failed);
         return out;
     }
-    image::CompileResult r = image::compileDeviceImage(projectFolder, productType);
+    image::CompileResult r;
+    try {
+        // One writer at a time in the project, bin included.
+        ProjectLock lock(projectFolder);
+        r = image::compileDeviceImage(projectFolder, productType);
+    } catch (const files::FileError &e) {
+        out.error =
+            Message::lit("The device image was not compiled: " + files::toUtf8(e.file()) + ": " + e.reason());
+        return out;
+    }
     out.ok = r.ok;
     out.error = r.error;
     if (!r.ok && !out.error)
@@ -67,7 +79,8 @@ update::UpdateRequest prepareUpdate(const UpdateInputs &in) {
     rq.appFolder = in.appFolder;
     rq.mastersFolder = in.mastersFolder;
     rq.projectFolder = in.projectFolder;
-    rq.deviceAddress = in.deviceAddress;
+    // The address the check accepted, without the blanks around it or its fields.
+    rq.deviceAddress = checks::trimmedIPv4(in.deviceAddress);
     rq.optionIndex = in.optionIndex;
     rq.readBack = in.readBack;
     rq.parGen = in.settings
@@ -86,6 +99,18 @@ update::UpdateRequest prepareUpdate(const UpdateInputs &in) {
 UpdateFilesOutcome writeUpdateParameters(const update::UpdateRequest &request) {
     UpdateFilesOutcome out;
     try {
+        ProjectLock lock(request.projectFolder);
+        // Only a whole image goes to the device: what a killed compile left half old, half new is refused.
+        update::UpdatePlan plan = update::planUpdate(request);
+        const fs::path bin = plan.bootFile.parent_path();
+        std::vector<std::string> sent;
+        for (const fs::path &f : update::filesSent(plan))
+            if (f.parent_path() == bin)
+                sent.push_back(files::toUtf8(f.filename()));
+        if (auto wrong = image::verifyImage(bin, sent)) {
+            out.error = Message::lit("The update files were not written: " + *wrong);
+            return out;
+        }
         out.plan = update::writeUpdateFiles(request);
     } catch (const files::FileError &e) {
         // Without both files the update program would send stale or no data.

@@ -10,6 +10,7 @@
 #include "core/mqtt/broker.hpp"
 #include "core/mqtt/topics.hpp"
 #include "core/profinet/network.hpp"
+#include "core/project/lock.hpp"
 #include "core/settings/pargen.hpp"
 #include "core/shell/profile.hpp"
 #include "core/shell/project.hpp"
@@ -294,9 +295,13 @@ Loaded loadOrDefaults(const DocumentType &type, const fs::path &file, int produc
 }
 
 void save(const DocumentModel &model, const fs::path &file, files::DamagedFileGuard &guard) {
+    ProjectLock lock(file.parent_path());
+    if (guard.changedSinceLoaded())
+        throw files::FileError(guard.loadedFile(), changedOnDiskReason());
     guard.beforeSave();
     model.write(file);
     guard.clear();
+    guard.markLoaded(file);
 }
 
 } // namespace velmoran::project

@@ -83,9 +83,11 @@ struct Loaded {
 };
 Loaded loadOrDefaults(const DocumentType &type, const std::filesystem::path &file, int productType);
 
-/// Saves in the house shape: a damaged file the editor started over is kept
-/// as "<name>.damaged" first, then the new file is written atomically. A
-/// failure throws files::FileError and leaves the old file as it was.
+/// Saves in the house shape, holding the project's lock: a file changed on
+/// disk since the guard's markLoaded is refused (files::FileError naming it);
+/// a damaged file the editor started over is kept as "<name>.damaged" first,
+/// then the new file is written atomically. A failure throws files::FileError
+/// and leaves the old file as it was.
 void save(const DocumentModel &model, const std::filesystem::path &file, files::DamagedFileGuard &guard);
 
 } // namespace velmoran::project

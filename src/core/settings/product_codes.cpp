@@ -106,6 +106,11 @@ std::vector<std::string> productCodes(int productType) {
     return codes;
 }
 
+bool shareCodeList(int productType, int other) {
+    auto broker = [](int t) { return t == 4 || t == 5 || t == 7 || t == 23; };
+    return productType == other || (broker(productType) && broker(other));
+}
+
 ProductOptions productOptions(std::string_view code) {
     std::string c = text::upper(text::trim(code));
     auto dash = c.find('-');

@@ -13,6 +13,10 @@ namespace velmoran::settings {
 /// order. Empty for types without codes. Any thread.
 std::vector<std::string> productCodes(int productType);
 
+/// True when the two models offer one product-code list to choose from (4, 5,
+/// 7 and 23 do), so that a project's code cannot tell them apart.
+bool shareCodeList(int productType, int other);
+
 /// Options carried by a product code. Value type.
 struct ProductOptions {
     bool g43 = false; ///< mobile internet module

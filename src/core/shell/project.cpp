@@ -7,6 +7,8 @@
 #include "core/settings/pargen_texts.hpp"
 #include "core/shell/capabilities.hpp"
 
+#include <algorithm>
+
 namespace velmoran::shell {
 
 namespace fs = std::filesystem;
@@ -100,6 +102,34 @@ int preselectProject(const std::vector<std::string> &names, const std::string &c
         if (text::upper(names[i]) == text::upper(current))
             return int(i);
     return 0;
+}
+
+bool ownedByProject(const fs::path &projectFolder, const fs::path &path) {
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(projectFolder, ec);
+    if (ec)
+        return false;
+    const fs::path full = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    // In bin, at any depth.
+    const fs::path bin = folder / kBinFolder;
+    auto [b, f] = std::mismatch(bin.begin(), bin.end(), full.begin(), full.end());
+    if (b == bin.end())
+        return true;
+    if (full.parent_path() != folder)
+        return false;
+    // Names compare without letter case, as on the device's home platform.
+    std::string name = files::toUtf8(full.filename());
+    if (text::upper(name).ends_with(".DAMAGED"))
+        name.resize(name.size() - std::string_view(".damaged").size());
+    for (Document d : {Document::ParGen, Document::MqttBroker, Document::MqttSetTopic, Document::MqttBridges,
+                       Document::ProfinetMasterNetwork, Document::ModbusTcpMasterAccess,
+                       Document::HttpRestServer, Document::BacnetSlave, Document::HttpRestClient,
+                       Document::MBus, Document::FtpClient, Document::ModbusMasterAccess})
+        if (text::equalsIgnoreCase(name, project::fileNameOf(d)))
+            return true;
+    return text::equalsIgnoreCase(name, kModelRecordFile) || text::equalsIgnoreCase(name, kLockFile);
 }
 
 std::optional<std::string> readProductCode(const fs::path &parGenFile) {

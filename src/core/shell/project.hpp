@@ -60,6 +60,14 @@ struct ProjectFiles {
 inline constexpr const char *kBinFolder = "bin";
 inline constexpr const char *kCertificatesFolder = "Certificates";
 inline constexpr const char *kGsdmlFolder = "GSDML";
+/// The project's own small files: which model it belongs to, and the lock its writers take.
+inline constexpr const char *kModelRecordFile = "Velmoran_Project.xml";
+inline constexpr const char *kLockFile = "Velmoran_Project.lock";
+
+/// True when path (its links resolved) is a file the project keeps: one of the
+/// file set, its ".damaged" copy, the model record or the lock file, or lies in
+/// bin. An export there would destroy the project's own data.
+bool ownedByProject(const std::filesystem::path &projectFolder, const std::filesystem::path &path);
 
 /// Creates projects/name and its bin folder. Returns the message to show when
 /// the name is refused: 107 empty, 105 not a single folder name or not

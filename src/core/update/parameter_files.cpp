@@ -355,7 +355,9 @@ UpdatePlan writeUpdateFiles(const UpdateRequest &request) {
         throw files::FileError(bin,
                                "it is a symbolic link; the update files are taken only from a bin folder "
                                "of the project itself");
-    fs::create_directories(bin, ec); // a failure shows when the file is written
+    fs::create_directories(bin, ec);
+    if (ec)
+        throw files::FileError(bin, "the folder could not be created (" + ec.message() + ")");
     if (plan.needKinetis)
         Compile_XML_Parameter_New_Boot(plan);
     Compile_XML_Ethernet_Update_Sitara(plan);

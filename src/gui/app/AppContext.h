@@ -59,6 +59,9 @@ struct AppContext {
     std::function<void(const std::string &url)> openUrl;
     /// Asks the maker's version service; true when a newer version exists (tests replace it).
     std::function<bool()> versionCheck;
+    /// Starts the configurator anew as another model and ends this run (tests replace it; empty: not
+    /// offered).
+    std::function<void(int productType)> restartAs;
     /// Re-applies the texts of every window (set by the main window).
     std::function<void()> changeLanguage;
     /// Closes the main window (which may refuse) and starts the program again (tests replace it).

@@ -324,6 +324,7 @@ bool TFMeter_Bus::FormShow() {
     m_damaged.clear();
     const project::DocumentType &type = *project::documentType(shell::Document::MBus);
     auto file = shell::ProjectFiles::of(m_ctx.projectFolder, shell::Document::MBus);
+    m_damaged.markLoaded(file); // a save checks that no other program replaced it meanwhile
     project::Loaded loaded = project::loadOrDefaults(type, file, m_ctx.productType);
     Nodi_List = static_cast<project::TypedModel<NodeList> &>(*loaded.model).value;
     bool ok = !loaded.damaged || offerDefaultsForDamaged(m_ctx, *loaded.damaged, m_damaged);

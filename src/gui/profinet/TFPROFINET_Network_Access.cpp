@@ -223,6 +223,7 @@ bool TFPROFINET_Network_Access::FormShow() {
     m_damaged.clear();
     const auto *type = project::documentType(shell::Document::ProfinetMasterNetwork);
     auto file = shell::ProjectFiles::of(m_ctx.projectFolder, type->id);
+    m_damaged.markLoaded(file); // a save checks that no other program replaced it meanwhile
     project::Loaded loaded = project::loadOrDefaults(*type, file, m_ctx.productType);
     m_doc = std::move(loaded.model);
     bool ok = !loaded.damaged || offerDefaultsForDamaged(m_ctx, *loaded.damaged, m_damaged);

@@ -458,6 +458,7 @@ settings::ParGen TFParGen::settingsFromControls() const {
 
 bool TFParGen::FormShow() {
     m_guard.clear();
+    m_guard.markLoaded(m_ctx.files.parGen); // a save checks that no other program replaced it meanwhile
     settings::ParGen s(m_type);
     try {
         s = settings::readParGen(m_ctx.files.parGen, m_type);
@@ -616,14 +617,8 @@ void TFParGen::Btn_OK_Click() {
         m_ctx.show(*error);
         return;
     }
-    try {
-        m_guard.beforeSave();
-        settings::writeParGen(s, m_ctx.files.parGen);
-    } catch (const files::FileError &e) {
-        m_ctx.prompts.error("Could not save " + files::toUtf8(e.file()) + ": " + e.reason());
-        return;
-    }
-    accept();
+    if (saveEditorFile(m_ctx, m_guard, [&] { settings::writeParGen(s, m_ctx.files.parGen); }))
+        accept();
 }
 
 } // namespace velmoran::gui

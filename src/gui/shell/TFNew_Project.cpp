@@ -1,5 +1,8 @@
 #include "gui/shell/TFNew_Project.h"
 
+#include "core/common/files.hpp"
+#include "core/project/model.hpp"
+
 #include "gui/app/AppContext.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/TitlePanel.h"
@@ -61,6 +64,8 @@ void TFNew_Project::Btn_OK_Click() {
         E_New_Proj->selectAll();
         return;
     }
+    // A new project belongs to the model that made it.
+    project::recordModelIfMissing(m_ctx.folders.projects / files::u8path(name), m_ctx.productType);
     m_ctx.openProject(name);
     accept();
 }

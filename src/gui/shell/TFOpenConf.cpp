@@ -1,6 +1,7 @@
 #include "gui/shell/TFOpenConf.h"
 
 #include "core/common/files.hpp"
+#include "core/project/model.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/widgets/OkCancelRow.h"
 #include "gui/widgets/TitlePanel.h"
@@ -30,7 +31,7 @@ TFOpenConf::TFOpenConf(AppContext &ctx, QWidget *parent)
     setFixedSize(377, 351);
 
     connect(ListBox1, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { Name_Conf = item->text().toStdString(); });
+            [this](QListWidgetItem *item) { Name_Conf = item->data(Qt::UserRole).toString().toStdString(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { accept(); });
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
     ctx.registerLanguageWindow("TFOpenConf", this, [this] { Set_Lang(); });
@@ -52,8 +53,15 @@ void TFOpenConf::fillList() {
     ListBox1->clear();
     Name_Conf.clear();
     auto names = shell::listProjects(m_ctx.folders.projects);
-    for (const auto &n : names)
-        ListBox1->addItem(QString::fromStdString(n));
+    for (const auto &n : names) {
+        // The model beside the name: the projects of every model share this folder.
+        std::string label = project::modelLabel(
+            project::projectModelOf(m_ctx.folders.projects / files::u8path(n), m_ctx.productType));
+        auto *item =
+            new QListWidgetItem(QString::fromStdString(label.empty() ? n : n + "   (" + label + ")"));
+        item->setData(Qt::UserRole, QString::fromStdString(n));
+        ListBox1->addItem(item);
+    }
     // The open project is the part of the project folder after the projects folder.
     std::string current = m_ctx.hasProject()
                               ? files::toUtf8(m_ctx.projectFolder.lexically_relative(m_ctx.folders.projects))

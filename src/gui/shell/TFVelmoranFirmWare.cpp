@@ -2,6 +2,7 @@
 
 #include "core/common/files.hpp"
 #include "core/project/actions.hpp"
+#include "core/project/model.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/language_file.hpp"
 #include "core/update/parameter_files.hpp"
@@ -253,6 +254,13 @@ void TFVelmoranFirmWare::FormCreate() {
     if (!m_ctx.projectName.empty() && files::isSinglePathComponent(m_ctx.projectName) &&
         fs::is_directory(m_ctx.folders.projects / files::u8path(m_ctx.projectName), ec))
         m_ctx.projectFolder = m_ctx.folders.projects / files::u8path(m_ctx.projectName);
+    // Another model's project is not reopened: it is said why once the window is up.
+    if (m_ctx.hasProject())
+        if (auto refused = project::otherModelRefusal(m_ctx.projectFolder, m_ctx.productType)) {
+            m_ctx.projectFolder.clear();
+            m_languageProblem +=
+                QString(m_languageProblem.isEmpty() ? "" : "\n\n") + QString::fromStdString(*refused);
+        }
     Set_Lang();
     m_ctx.Set_Files();
     m_ctx.rowClipboard.clear();
@@ -475,12 +483,51 @@ void TFVelmoranFirmWare::Create_New_Project() {
 void TFVelmoranFirmWare::Open_Project() {
     if (!m_openConf || m_openConf->exec() != QDialog::Accepted)
         return;
-    if (!m_openConf->Name_Conf.empty())
+    if (!m_openConf->Name_Conf.empty()) {
+        if (!acceptProjectModel(m_ctx.folders.projects / files::u8path(m_openConf->Name_Conf)))
+            return;
         m_ctx.openProject(m_openConf->Name_Conf);
-    else
+    } else
         m_ctx.closeProject();
     showConfigurationBox();
     CheckConfBtn();
+}
+
+bool TFVelmoranFirmWare::acceptProjectModel(const fs::path &folder) {
+    project::ProjectModel model = project::projectModelOf(folder, m_ctx.productType);
+    if (!model.fits(m_ctx.productType)) {
+        std::string text = *project::otherModelRefusal(folder, m_ctx.productType);
+        if (model.models.size() != 1 || !m_ctx.restartAs) {
+            m_ctx.prompts.error(text);
+            return false;
+        }
+        const int theirs = model.models[0];
+        if (m_ctx.prompts.confirm(text + "\n\nRestart the configurator as " + project::modelName(theirs) +
+                                      " with this configuration?",
+                                  Prompts::Icon::Warning)) {
+            // The restarted program reopens the last project, which is to be this one.
+            m_ctx.projectName = files::toUtf8(folder.filename());
+            Save_Setting();
+            m_ctx.restartAs(theirs);
+        }
+        return false;
+    }
+    if (model.source == project::ProjectModel::Source::Undecided) {
+        if (!m_ctx.prompts.confirm(
+                "The configuration " + files::toUtf8(folder.filename()) +
+                    " does not say which model it belongs to.\n\nIs it a configuration of " +
+                    project::modelName(m_ctx.productType) + "? Yes opens it and records that model in it.",
+                Prompts::Icon::Question))
+            return false;
+        try {
+            project::recordModel(folder, m_ctx.productType);
+        } catch (const files::FileError &e) {
+            // Opened all the same: the question comes again next time.
+            m_ctx.prompts.error("The model could not be recorded in " + files::toUtf8(e.file()) + ": " +
+                                e.reason());
+        }
+    }
+    return true;
 }
 
 void TFVelmoranFirmWare::Save_Setting() {

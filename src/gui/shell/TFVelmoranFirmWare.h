@@ -49,6 +49,10 @@ public:
     void CheckConfBtn();
     void Create_New_Project();
     void Open_Project();
+    /// True when the project folder may be opened by this model: another
+    /// model's project is refused naming both (offering to restart as that
+    /// model); one that does not say its model is asked about once and recorded.
+    bool acceptProjectModel(const std::filesystem::path &folder);
     void Save_Setting();
     void Update_Device();
     /// The one click handler of all step and tool buttons.

@@ -57,6 +57,7 @@ void TableEditorDialog::showEvent(QShowEvent *e) {
 bool TableEditorDialog::FormShow() {
     m_damaged.clear();
     auto file = shell::ProjectFiles::of(m_ctx.projectFolder, m_type.id);
+    m_damaged.markLoaded(file); // a save checks that no other program replaced it meanwhile
     project::Loaded loaded = project::loadOrDefaults(m_type, file, m_ctx.productType);
     m_doc = std::move(loaded.model);
     bool ok = !loaded.damaged || offerDefaultsForDamaged(m_ctx, *loaded.damaged, m_damaged);

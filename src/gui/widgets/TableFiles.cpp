@@ -31,6 +31,13 @@ void exportTableFile(AppContext &ctx, const project::ExchangeTable &table, proje
     if (!file)
         return;
     rememberFolder(*file);
+    if (ctx.hasProject() && shell::ownedByProject(ctx.projectFolder, files::u8path(*file))) {
+        ctx.prompts.error(
+            "Not exported: " + *file +
+            " is a file of the project (or lies in its bin folder); the export would destroy it. "
+            "Choose another file.");
+        return;
+    }
     try {
         files::writeFileAtomic(
             files::u8path(*file), project::exportTable(table, model, [&ctx](int t) { return ctx.text(t); }),

@@ -1,4 +1,5 @@
 #include "core/common/checks.hpp"
+#include "core/common/damaged.hpp"
 #include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/text.hpp"
@@ -217,5 +218,36 @@ TEST(Files, AtomicWriteOverASymbolicLinkFollowsItOnlyWhereAsked) {
     fs::create_symlink("loop_a", dir / "loop_b");
     EXPECT_THROW(files::writeFileAtomic(dir / "loop_a", "x", files::Readers::Everyone, files::Links::Follow),
                  files::FileError);
+    fs::remove_all(dir);
+}
+
+TEST(Files, TheDamagedCopyNeverFollowsALinkAtEitherEnd) {
+    fs::path dir = fs::temp_directory_path() / ("velmoran_damaged_links_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "project");
+    fs::create_directories(dir / "outside");
+    const fs::path file = dir / "project" / "ModbusM_SetAccess.xml";
+    const fs::path copy = files::DamagedFileGuard::damagedCopyOf(file);
+    const fs::path outsideFile = dir / "outside" / "precious.txt";
+    files::writeFileAtomic(outsideFile, "precious");
+
+    // A link in the copy's place is replaced by a file of its own; its target stays as it was.
+    files::writeFileAtomic(file, "<Root><unclosed>");
+    fs::create_symlink(outsideFile, copy);
+    files::DamagedFileGuard guard;
+    guard.markDamaged(file);
+    guard.beforeSave();
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(copy)));
+    EXPECT_EQ(files::readFile(copy), "<Root><unclosed>");
+    EXPECT_EQ(files::readFile(outsideFile), "precious");
+
+    // A project file that is a link is not copied: its target's bytes never enter the project.
+    fs::remove(copy);
+    fs::remove(file);
+    fs::create_symlink(outsideFile, file);
+    guard.markDamaged(file);
+    EXPECT_NO_THROW(guard.beforeSave());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy)));
+    EXPECT_EQ(files::readFile(outsideFile), "precious");
     fs::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include "core/common/files.hpp"
 #include "core/image/compiler.hpp"
+#include "core/image/manifest.hpp"
 #include "core/mqtt/bridges.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/mqtt/topics.hpp"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <map>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace velmoran;
 using namespace velmoran::image;
@@ -165,4 +169,110 @@ TEST(Compiler, NumberThatIsNotANumberNamesDocumentAndMember) {
     EXPECT_NE(err->literal.find("mqttClientConverter.json"), std::string::npos);
     EXPECT_NE(err->literal.find("qos"), std::string::npos);
     EXPECT_FALSE(fs::exists(ctx.bin / "mqttClientConverter.json"));
+}
+
+namespace {
+
+/// The files of bin with their contents, the manifest and temporary files left out.
+std::map<std::string, std::string> imageIn(const fs::path &bin) {
+    std::map<std::string, std::string> out;
+    for (const auto &e : fs::directory_iterator(bin)) {
+        std::string name = e.path().filename().string();
+        if (name != kManifestFile && !isLeftoverName(name))
+            out[name] = files::readFile(e.path());
+    }
+    return out;
+}
+
+} // namespace
+
+// A compile killed at any of its renames leaves the old or the new image, or
+// one the update refuses as mixed; its leftovers go with the next compile.
+TEST(Compiler, AKilledCompileNeverLeavesAMixedImageThatPassesForWhole) {
+    Project p("killed");
+    auto settings = [&](const char *in) {
+        p.write("ParGen.xml", std::string("<Par_Gen><Select_Product_Code>ZR48C23</Select_Product_Code>"
+                                          "<PROFINET_NB_IN>") +
+                                  in + "</PROFINET_NB_IN></Par_Gen>");
+    };
+    settings("100");
+    ASSERT_TRUE(compileDeviceImage(p.dir, 23).ok);
+    const auto before = imageIn(p.dir / "bin");
+    const std::vector<std::string> sent = {"network.json", "vpn.json", "mqttBroker.json",
+                                           "mqttClientConverter.json", "bank1.bin"};
+    EXPECT_EQ(verifyImage(p.dir / "bin", sent), std::nullopt);
+    const fs::path saved = p.dir.parent_path() / (p.dir.filename().string() + "_old_bin");
+    fs::remove_all(saved);
+    fs::copy(p.dir / "bin", saved, fs::copy_options::recursive);
+
+    settings("101"); // bank1.bin changes
+    std::map<std::string, std::string> after;
+    int kills = 0;
+    for (int renameAt = 0;; ++renameAt) {
+        fs::remove_all(p.dir / "bin");
+        fs::copy(saved, p.dir / "bin", fs::copy_options::recursive);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            static int count = 0;
+            static int at = 0;
+            at = renameAt;
+            files::testing::beforeRename = [](const fs::path &) {
+                if (count++ == at)
+                    ::raise(SIGKILL);
+            };
+            ::_exit(compileDeviceImage(p.dir, 23).ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) {
+            // Every rename passed: the new image, recorded as whole.
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            after = imageIn(p.dir / "bin");
+            EXPECT_EQ(verifyImage(p.dir / "bin", sent), std::nullopt);
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ++kills;
+        auto wrong = verifyImage(p.dir / "bin", sent);
+        if (!wrong) {
+            EXPECT_EQ(imageIn(p.dir / "bin"), before) << "killed at rename " << renameAt;
+        } else if (renameAt > 0 && renameAt < int(sent.size())) {
+            EXPECT_NE(wrong->find("not the file the last whole compile wrote"), std::string::npos) << *wrong;
+        }
+    }
+    EXPECT_EQ(kills, int(sent.size()) + 1) << "a kill at every file's rename and at the manifest's";
+    EXPECT_NE(after, before);
+
+    // What a killed write leaves behind goes with the next compile.
+    files::writeFileAtomic(p.dir / "bin" / "network.json.tmp123456", "half");
+    ASSERT_TRUE(compileDeviceImage(p.dir, 23).ok);
+    EXPECT_FALSE(fs::exists(p.dir / "bin" / "network.json.tmp123456"));
+    // A file changed by hand, or one the compile did not write, is not sent.
+    files::writeFileAtomic(p.dir / "bin" / "vpn.json", "{}\r\n");
+    auto wrong = verifyImage(p.dir / "bin", {"vpn.json", "bank2.bin"});
+    ASSERT_TRUE(wrong);
+    EXPECT_NE(wrong->find("vpn.json"), std::string::npos) << *wrong;
+    EXPECT_NE(wrong->find("bank2.bin: not part of the last whole compile"), std::string::npos) << *wrong;
+    fs::remove(p.dir / "bin" / kManifestFile);
+    EXPECT_NE(verifyImage(p.dir / "bin", {}).value_or("").find("no record of a whole device image"),
+              std::string::npos);
+    fs::remove_all(saved);
+}
+
+TEST(Compiler, ABinThatCannotBeCreatedSaysWhy) {
+    Project p("bin_reason");
+    fs::remove_all(p.dir / "bin");
+    p.write("bin", "a file where the folder belongs");
+    CompileResult r = compileDeviceImage(p.dir, 23);
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error->literal.find("bin could not be created"), std::string::npos) << r.error->literal;
+    fs::remove(p.dir / "bin");
+    if (::geteuid() != 0) { // permissions do not stop root
+        fs::permissions(p.dir, fs::perms::owner_read | fs::perms::owner_exec);
+        r = compileDeviceImage(p.dir, 23);
+        fs::permissions(p.dir, fs::perms::owner_all);
+        ASSERT_FALSE(r.ok);
+        EXPECT_NE(r.error->literal.find("bin could not be created (Permission denied)"), std::string::npos)
+            << r.error->literal;
+    }
 }

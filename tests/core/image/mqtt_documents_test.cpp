@@ -72,7 +72,7 @@ TEST(MqttDocuments, CertificateText) {
     fs::create_directories(p.dir / "elsewhere");
     files::writeFileAtomic(p.dir / "elsewhere" / "other.pem", "O");
     fs::create_directory_symlink(p.dir / "elsewhere", p.dir / "Linked");
-    EXPECT_EQ(certificateText(p.dir / "Linked", "other.pem"), "other.pem");
+    EXPECT_THROW(certificateText(p.dir / "Linked", "other.pem"), files::FileError);
     EXPECT_EQ(certificateText(p.dir / "Certificates", "."), ".");
 }
 
@@ -103,8 +103,14 @@ TEST(MqttDocuments, ACertificatesFolderThatCannotBeReadIsAnErrorNamingIt) {
     fs::remove_all(folder);
     p.write("Certificates", "not a folder");
     refused("a file");
-    // No folder at all: the name goes to the device, as a warning says.
+    // A folder that is a link is not followed, even when its target holds the file.
     fs::remove(folder);
+    fs::create_directories(p.dir / "elsewhere_certs");
+    files::writeFileAtomic(p.dir / "elsewhere_certs" / "ca.pem", "CA");
+    fs::create_directory_symlink(p.dir / "elsewhere_certs", folder);
+    refused("a link");
+    fs::remove(folder);
+    // No folder at all: the name goes to the device, as a warning says.
     EXPECT_EQ(certificatesPassedByName(p.dir, 23), std::vector<std::string>{"ca.pem"});
 }
 

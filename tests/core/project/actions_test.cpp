@@ -90,10 +90,15 @@ TEST(Actions, OnlyWhatTheCompileWroteIsSent) {
     std::string updater = files::readFile(u.plan.updaterFile);
     EXPECT_NE(updater.find("mqttBroker.json"), std::string::npos);
 
-    in.compiled.reset(); // without the compile's list: the model's usual set, stale bank included
+    // Without the compile's list the model's usual set is named: the stale bank is no part of the
+    // last whole compile, so nothing is written.
+    in.compiled.reset();
+    const std::string bootBefore = files::readFile(u.plan.bootFile);
     u = writeUpdateParameters(prepareUpdate(in));
-    ASSERT_TRUE(u.ok);
-    EXPECT_NE(files::readFile(u.plan.bootFile).find(stale), std::string::npos);
+    ASSERT_FALSE(u.ok);
+    EXPECT_NE(u.error->literal.find("bank1.bin: not part of the last whole compile"), std::string::npos)
+        << u.error->literal;
+    EXPECT_EQ(files::readFile(s.dir / "P" / "bin" / "Ethernet_Update.xml"), bootBefore);
 }
 
 /// Every text between <tag> and </tag> in an XML file.
@@ -242,11 +247,15 @@ TEST(Actions, TheCompileIsTheGateAndTheUpdateSendsWhatItWrote) {
         EXPECT_EQ(sent, expected);
 
         // Without the compile's list the model's usual set is named: every name is a file the compile wrote.
+        // (A name the compile did not write refuses the update: only a whole image is sent.)
         in.compiled.reset();
         u = writeUpdateParameters(prepareUpdate(in));
-        ASSERT_TRUE(u.ok);
-        for (const auto &name : elementTexts(files::readFile(u.plan.updaterFile), "FileName"))
-            EXPECT_TRUE(fs::is_regular_file(files::u8path(name))) << name;
+        if (u.ok)
+            for (const auto &name : elementTexts(files::readFile(u.plan.updaterFile), "FileName"))
+                EXPECT_TRUE(fs::is_regular_file(files::u8path(name))) << name;
+        else
+            EXPECT_NE(u.error->literal.find("not part of the last whole compile"), std::string::npos)
+                << u.error->literal;
 
         files::writeFileAtomic(project / c.file, c.content);
         auto before = contentOf(project / "bin");
