@@ -59,6 +59,8 @@ struct Bytes {
 };
 
 std::string widthName(std::size_t width) {
+    if (width > 4) // a text or a run of bytes
+        return std::to_string(width) + " bytes";
     return width == 1 ? "byte" : std::to_string(width * 8) + "-bit";
 }
 
