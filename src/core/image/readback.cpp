@@ -2,6 +2,7 @@
 
 #include "core/common/files.hpp"
 #include "core/common/json.hpp"
+#include "core/bacnet/slave.hpp"
 #include "core/common/text.hpp"
 #include "core/image/field_tables.hpp"
 #include "core/image/record.hpp"
@@ -310,11 +311,13 @@ void readModbusTable(std::string_view bank2, std::uint32_t count, bool tcp, Imag
         std::size_t at = i * kModbusEntrySize;
         std::uint32_t fc = b.u8(at + 9), points = b.u16(at + 12);
         bool write = fc == 5 || fc == 6 || fc == 15 || fc == 16;
-        const char *types[] = {"", "COIL STATUS", "INPUT STATUS", "HOLDING REGISTER", "INPUT REGISTER"};
-        std::string type = fc >= 1 && fc <= 4    ? types[fc]
-                           : fc == 5 || fc == 15 ? "COIL STATUS"
-                           : fc == 6 || fc == 16 ? "HOLDING REGISTER"
-                                                 : "";
+        // The editor's own entries: function codes 1..4 are the read types in order, 5/15 and 6/16 the write types.
+        const auto &readList = modbus::readTypes();
+        const auto &writesList = modbus::writeTypes();
+        std::string type = fc >= 1 && fc <= 4     ? readList[fc - 1]
+                           : fc == 5 || fc == 15 ? writesList[0]
+                           : fc == 6 || fc == 16 ? writesList[1]
+                                                 : std::string();
         if (type.empty() || ((fc == 5 || fc == 6) && points != 1) ||
             ((fc == 15 || fc == 16) && points == 1)) {
             out.problems.push_back(bankPlace("bank2.bin", at + 9, 1) + ": function code " +
@@ -371,6 +374,14 @@ void readModbusTable(std::string_view bank2, std::uint32_t count, bool tcp, Imag
         }
 }
 
+/// The data type as the editor's list of that table spells it.
+std::string shownDataType(std::string_view name, bool write) {
+    for (const std::string &t : write ? bacnet::writeDataTypes() : bacnet::readDataTypes())
+        if (text::equalsIgnoreCase(t, name))
+            return t;
+    return std::string(name);
+}
+
 /// The BACnet layout the counters and bank size point at; long names when the names start at 0x83FF0.
 void readBacnetTable(std::string_view bank2, Bytes record, ImageReading &out) {
     if (bank2.size() != kBacnetBankSize) {
@@ -402,7 +413,7 @@ void readBacnetTable(std::string_view bank2, Bytes record, ImageReading &out) {
             TableReader t{out, "BACnet objects", int(i + 1), at};
             t.add("Instance", std::to_string(b.u16(at + 12)), 12, 2);
             t.add("Table", flags & 1 ? "Write" : "Read", 7, 1);
-            out.fields.push_back({"BACnet objects", int(i + 1), "Data Type", type.name,
+            out.fields.push_back({"BACnet objects", int(i + 1), "Data Type", shownDataType(type.name, flags & 1),
                                   bankPlace("bank1.bin", type.counterOffset, 4) + " counts it"});
             t.add("Eng. Unit", std::to_string(b.u16(at + 4)), 4, 2);
             t.add("Position", std::to_string(b.u32(at + 0)), 0, 4);
