@@ -1,8 +1,8 @@
 #include "core/image/readback.hpp"
 
+#include "core/bacnet/slave.hpp"
 #include "core/common/files.hpp"
 #include "core/common/json.hpp"
-#include "core/bacnet/slave.hpp"
 #include "core/common/text.hpp"
 #include "core/image/field_tables.hpp"
 #include "core/image/record.hpp"
@@ -311,10 +311,11 @@ void readModbusTable(std::string_view bank2, std::uint32_t count, bool tcp, Imag
         std::size_t at = i * kModbusEntrySize;
         std::uint32_t fc = b.u8(at + 9), points = b.u16(at + 12);
         bool write = fc == 5 || fc == 6 || fc == 15 || fc == 16;
-        // The editor's own entries: function codes 1..4 are the read types in order, 5/15 and 6/16 the write types.
+        // The editor's own entries: function codes 1..4 are the read types in order, 5/15 and 6/16 the write
+        // types.
         const auto &readList = modbus::readTypes();
         const auto &writesList = modbus::writeTypes();
-        std::string type = fc >= 1 && fc <= 4     ? readList[fc - 1]
+        std::string type = fc >= 1 && fc <= 4    ? readList[fc - 1]
                            : fc == 5 || fc == 15 ? writesList[0]
                            : fc == 6 || fc == 16 ? writesList[1]
                                                  : std::string();
@@ -413,7 +414,8 @@ void readBacnetTable(std::string_view bank2, Bytes record, ImageReading &out) {
             TableReader t{out, "BACnet objects", int(i + 1), at};
             t.add("Instance", std::to_string(b.u16(at + 12)), 12, 2);
             t.add("Table", flags & 1 ? "Write" : "Read", 7, 1);
-            out.fields.push_back({"BACnet objects", int(i + 1), "Data Type", shownDataType(type.name, flags & 1),
+            out.fields.push_back({"BACnet objects", int(i + 1), "Data Type",
+                                  shownDataType(type.name, flags & 1),
                                   bankPlace("bank1.bin", type.counterOffset, 4) + " counts it"});
             t.add("Eng. Unit", std::to_string(b.u16(at + 4)), 4, 2);
             t.add("Position", std::to_string(b.u32(at + 0)), 0, 4);

@@ -15,21 +15,22 @@
 #include "core/common/files.hpp"
 #include "core/common/grid_binding.hpp"
 #include "core/common/text.hpp"
+#include "core/image/compiler.hpp"
 #include "core/image/readback.hpp"
 #include "core/mbus/network.hpp"
 #include "core/modbus/access.hpp"
-#include "core/image/compiler.hpp"
 #include "core/project/documents.hpp"
 #include "core/settings/pargen.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/language.hpp"
 #include "core/shell/project.hpp"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,9 @@ enum class Spelling {
 };
 
 inline const char *spellingName(Spelling s) {
-    static const char *names[] = {"none",    "case",   "blank", "sign",      "leading zero",
-                                  "decimal", "hex",    "past 64 bits", "out of range", "negative",
-                                  "gap",     "duplicate", "long", "non-ASCII"};
+    static const char *names[] = {"none",    "case",      "blank",        "sign",         "leading zero",
+                                  "decimal", "hex",       "past 64 bits", "out of range", "negative",
+                                  "gap",     "duplicate", "long",         "non-ASCII"};
     return names[int(s)];
 }
 
@@ -83,9 +84,13 @@ class Rng {
 public:
     explicit Rng(std::uint64_t seed)
         : m_engine(seed) {}
-    long long uniform(long long lo, long long hi) { return std::uniform_int_distribution<long long>(lo, hi)(m_engine); }
+    long long uniform(long long lo, long long hi) {
+        return std::uniform_int_distribution<long long>(lo, hi)(m_engine);
+    }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_engine) < p; }
-    template <class V> const typename V::value_type &pick(const V &v) { return v[std::size_t(uniform(0, long(v.size()) - 1))]; }
+    template <class V> const typename V::value_type &pick(const V &v) {
+        return v[std::size_t(uniform(0, long(v.size()) - 1))];
+    }
     std::string word(int most = 10) {
         static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
         std::string w;
@@ -136,7 +141,8 @@ inline settings::ParGen randomSettings(int type, Rng &rng) {
         }
         case F::Number: {
             long long d = field::parseInteger(def->missingDefault).value_or(0);
-            s.set(name, numberText(rng.uniform(d > 2 ? d / 2 : 0, d > 100 ? d : std::max<long long>(10, d + d / 2))));
+            s.set(name, numberText(rng.uniform(d > 2 ? d / 2 : 0,
+                                               d > 100 ? d : std::max<long long>(10, d + d / 2))));
             break;
         }
         case F::Text:
@@ -199,9 +205,8 @@ inline std::string bacnetTable(bool longNames, Rng &rng) {
             std::string type = rng.pick(write ? bacnet::writeDataTypes() : bacnet::readDataTypes());
             std::string length = bacnet::lengthOfWriteType(type);
             if (length.empty())
-                length = type.find("Binary") != std::string::npos  ? "1"
-                         : type.find("Life") != std::string::npos ||
-                                 type.find("Multi") != std::string::npos
+                length = type.find("Binary") != std::string::npos ? "1"
+                         : type.find("Life") != std::string::npos || type.find("Multi") != std::string::npos
                              ? "2"
                              : "4";
             g.setCell(r, bacnet::kStartBit, numberText(rng.uniform(0, 7)));
@@ -291,7 +296,8 @@ inline std::optional<std::string> respell(Spelling kind, const std::string &v, R
         bool changed = false;
         for (char &c : w)
             if (std::isalpha(static_cast<unsigned char>(c))) {
-                c = std::islower(static_cast<unsigned char>(c)) ? char(std::toupper(c)) : char(std::tolower(c));
+                c = std::islower(static_cast<unsigned char>(c)) ? char(std::toupper(c))
+                                                                : char(std::tolower(c));
                 changed = true;
             }
         return changed ? std::optional(w) : std::nullopt;
@@ -312,7 +318,8 @@ inline std::optional<std::string> respell(Spelling kind, const std::string &v, R
         return std::string(hex);
     }
     case Spelling::Past64:
-        return number ? std::optional(std::string("18446744073709551617") + (n % 10 ? "" : "0")) : std::nullopt;
+        return number ? std::optional(std::string("18446744073709551617") + (n % 10 ? "" : "0"))
+                      : std::nullopt;
     case Spelling::OutOfRange: {
         if (!number)
             return std::nullopt;
@@ -345,7 +352,9 @@ struct ValueAt {
 /// Values of the simple XML the writers produce: <Name>text</Name> and Name="text".
 inline std::vector<ValueAt> valuesIn(const std::string &xml) {
     std::vector<ValueAt> out;
-    auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
+    auto nameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    };
     for (std::size_t i = 0; i < xml.size(); ++i) {
         if (xml[i] == '<' && i + 1 < xml.size() && std::isalpha(static_cast<unsigned char>(xml[i + 1]))) {
             std::size_t e = i + 1;
@@ -380,7 +389,8 @@ inline void mutate(GeneratedProject &p, Rng &rng) {
         auto kind = Spelling(rng.uniform(1, int(Spelling::Count) - 1));
         if (kind == Spelling::Duplicate) {
             std::vector<std::size_t> rows;
-            for (std::size_t at = content.find("\n"); at != std::string::npos; at = content.find("\n", at + 1))
+            for (std::size_t at = content.find("\n"); at != std::string::npos;
+                 at = content.find("\n", at + 1))
                 if (content.compare(at + 1, 8, "    <row") == 0 || content.compare(at + 1, 7, "  <Nodo") == 0)
                     rows.push_back(at + 1);
             if (rows.empty())
@@ -457,6 +467,11 @@ inline std::string typed(const std::string &cell, const char *whenEmpty = "0") {
     return n ? std::to_string(*n) : "unreadable \"" + cell + "\"";
 }
 
+inline std::string dotted(const std::array<int, 4> &a) {
+    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+           std::to_string(a[3]);
+}
+
 /// The list entry a cell names (trimmed, letter case ignored, as the editors match it); the cell when none.
 inline std::string entryOf(const std::vector<std::string> &entries, const std::string &cell) {
     for (const std::string &e : entries)
@@ -478,20 +493,59 @@ inline void settingsView(const settings::ParGen &s, const image::ImageReading &i
         } else if (const settings::ElementDef *def = settings::findElement(name)) {
             using F = settings::Format;
             switch (def->format) {
-            case F::Flag: value = onOff(s.flag(name)); break;
+            case F::Flag:
+                value = onOff(s.flag(name));
+                break;
             case F::ChoiceText:
-            case F::ChoiceIndex: value = s.choiceText(name); break;
-            case F::Number: value = typed(s.text(name), ""); break;
-            default: value = s.text(name); break;
+            case F::ChoiceIndex:
+                value = s.choiceText(name);
+                break;
+            case F::Number:
+                value = typed(s.text(name), "");
+                break;
+            default:
+                value = s.text(name);
+                break;
             }
         } else if (settings::findElement(name + "1")) {
-            auto a = s.address(name);
-            value = std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
-                    std::to_string(a[3]);
+            value = dotted(s.address(name));
         } else {
             value = "no editor field " + name;
         }
         view.fields[f.label()] = value;
+    }
+}
+
+/// The JSON members that carry an editor's value: the interfaces' addresses and the HTTPS switch.
+inline void documentsView(const settings::ParGen &s, const image::ImageReading &image, EditorView &view) {
+    auto endsWith = [](const std::string &a, std::string_view b) {
+        return a.size() >= b.size() && a.compare(a.size() - b.size(), b.size(), b) == 0;
+    };
+    for (const image::ImageField &f : image.fields) {
+        if (f.document == "httpServerConverter.json" && f.field == "https_only" &&
+            s.present("HTTP_REST_Protocol"))
+            view.fields[f.label()] = s.choiceText("HTTP_REST_Protocol") == "HTTPS" ? "true" : "false";
+        if (f.document != "network.json")
+            continue;
+        // The single interface is built from Eth0.
+        int eth =
+            f.field.find("/eth1/") != std::string::npos ? 1
+            : f.field.find("/eth0/") != std::string::npos || f.field.find("/eth0-eth1/") != std::string::npos
+                ? 0
+                : -1;
+        if (eth < 0)
+            continue;
+        std::string p = "Ethernet_Interfaces_Eth" + std::to_string(eth) + "_";
+        if (endsWith(f.field, "ip_addresses/ip") || endsWith(f.field, "ip_if_no_lease/ip"))
+            view.fields[f.label()] = dotted(s.address(p + "IP"));
+        else if (endsWith(f.field, "ip_addresses/sm") || endsWith(f.field, "ip_if_no_lease/sm"))
+            view.fields[f.label()] = dotted(s.address(p + "SM"));
+        else if (endsWith(f.field, "/gateway"))
+            view.fields[f.label()] = s.flag(p + "En_GAT") ? dotted(s.address(p + "GAT")) : "";
+        else if (endsWith(f.field, "/dns"))
+            view.fields[f.label()] = s.flag(p + "En_DNS") ? dotted(s.address(p + "DNS")) : "";
+        else if (endsWith(f.field, "/dhcp"))
+            view.fields[f.label()] = s.flag(p + "En_DHCP") ? "true" : "false";
     }
 }
 
@@ -501,7 +555,8 @@ inline void modbusView(const modbus::AccessTables &t, EditorView &view) {
         for (int r = 1; r <= grid::rowsBeforeBlank(g, c.slaveId); ++r) {
             if (g.cell(r, c.enable) != "Y")
                 continue;
-            std::string doc = std::string(write ? "Modbus write" : "Modbus read") + " row " + std::to_string(++n) + ": ";
+            std::string doc =
+                std::string(write ? "Modbus write" : "Modbus read") + " row " + std::to_string(++n) + ": ";
             auto put = [&](const char *field, std::string v) { view.fields[doc + field] = std::move(v); };
             auto flag = [&](int col) { return std::string(g.cell(r, col) == "Y" ? "Y" : "N"); };
             if (c.ip >= 0) {
@@ -528,7 +583,7 @@ inline void modbusView(const modbus::AccessTables &t, EditorView &view) {
                 put("Float Conv", flag(c.floatConv));
                 put("Endian", g.cell(r, c.endian) == "LITTLE" ? "LITTLE" : "BIG");
                 put("Signed", flag(c.signedValue));
-                put("Scaling", conv ? g.cell(r, c.scaling) : "");
+                put("Scaling", conv ? entryOf(modbus::scalingOperations(), g.cell(r, c.scaling)) : "");
             }
         }
     };
@@ -604,7 +659,9 @@ inline void mbusView(const mbus::NodeList &nodes, EditorView &view) {
                 if (!v.Enable)
                     continue;
                 std::string vdoc = "M-Bus variables row " + std::to_string(++varRow) + ": ";
-                auto vput = [&](const char *field, std::string s) { view.fields[vdoc + field] = std::move(s); };
+                auto vput = [&](const char *field, std::string s) {
+                    view.fields[vdoc + field] = std::move(s);
+                };
                 vput("Node", std::to_string(row));
                 vput("Type", std::to_string(v.Type_Of_Data));
                 vput("Fun_Field", std::to_string(v.Function_Field));
@@ -631,19 +688,31 @@ inline void mbusView(const mbus::NodeList &nodes, EditorView &view) {
 
 /// Outcome of one project.
 struct Outcome {
-    bool refused = false;               ///< check refused it
-    std::string refusal;                ///< the file check named
-    std::string message;                ///< and what it said
+    bool refused = false;                ///< check refused it
+    std::string refusal;                 ///< the file check named
+    std::string message;                 ///< and what it said
     std::vector<std::string> mismatches; ///< "label: image X, editor Y", compile failures, read-back problems
 };
 
+/// Seconds spent in each phase, for VELMORAN_DIFFERENTIAL_VERBOSE.
+inline double g_phase[5];
+
 inline Outcome run(const GeneratedProject &p, const fs::path &dir) {
     Outcome out;
+    auto t0 = std::chrono::steady_clock::now();
+    auto lap = [&](int phase) {
+        auto t = std::chrono::steady_clock::now();
+        g_phase[phase] += std::chrono::duration<double>(t - t0).count();
+        t0 = t;
+    };
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const auto &[name, content] : p.files)
         std::ofstream(dir / name, std::ios::binary) << content;
-    if (auto failed = project::checkDocuments(dir, p.productType)) {
+    lap(0);
+    auto failed = project::checkDocuments(dir, p.productType);
+    lap(1);
+    if (failed) {
         out.refused = true;
         out.refusal = files::toUtf8(failed->file.filename());
         out.message = failed->message.render([](int i) { return shell::LanguageTable::builtin(i); });
@@ -658,13 +727,17 @@ inline Outcome run(const GeneratedProject &p, const fs::path &dir) {
                                  (compiled.error ? compiled.error->literal : std::string("?")));
         return out;
     }
+    lap(2);
     image::ImageReading image = image::readImage(dir / shell::kBinFolder, p.productType);
+    lap(3);
     for (const auto &problem : image.problems)
         out.mismatches.push_back("read-back problem: " + problem);
 
     shell::ProjectFiles files = shell::ProjectFiles::in(dir);
     EditorView view;
-    settingsView(settings::readParGen(files.parGen, p.productType), image, view);
+    settings::ParGen shown = settings::readParGen(files.parGen, p.productType);
+    settingsView(shown, image, view);
+    documentsView(shown, image, view);
     std::map<std::string, std::string> got;
     for (const image::ImageField &f : image.fields)
         got[f.label()] = f.value;
@@ -696,9 +769,11 @@ inline Outcome run(const GeneratedProject &p, const fs::path &dir) {
         else if (it->second != value)
             out.mismatches.push_back(label + ": image \"" + it->second + "\", editor \"" + value + "\"");
     }
+    lap(4);
     // Table rows the image has and the editor does not.
     for (const image::ImageField &f : image.fields)
-        if (f.document != "Settings" && f.row > 0 && f.place.starts_with("bank2") && !view.fields.contains(f.label()))
+        if (f.document != "Settings" && f.row > 0 && f.place.starts_with("bank2") &&
+            !view.fields.contains(f.label()))
             out.mismatches.push_back(f.label() + ": in the image (\"" + f.value + "\"), no such editor row");
     return out;
 }
