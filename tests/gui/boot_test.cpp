@@ -173,6 +173,8 @@ private slots:
         QVERIFY(files::readFile(app.path() / "Ethernet_Update_Sitara.xml").find("127.0.0.9") !=
                 std::string::npos);
         QVERIFY(fs::exists(app.path() / "ran"));
+        // What the program got is kept for the next update's change list.
+        QVERIFY(fs::is_directory(app.path() / "PROJECTS" / "P" / "bin_sent"));
         QVERIFY(d.isVisible());
     }
 
