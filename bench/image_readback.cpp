@@ -8,6 +8,7 @@
 #include "core/mbus/network.hpp"
 #include "core/modbus/access.hpp"
 #include "core/project/actions.hpp"
+#include "core/settings/pargen.hpp"
 #include "core/shell/project.hpp"
 
 #include <benchmark/benchmark.h>
@@ -101,6 +102,10 @@ struct BenchProject {
         auto put = [&](const char *name, const std::string &content) {
             files::writeFileAtomic(dir / name, content);
         };
+        settings::ParGen parGen(type);
+        if (parGen.present("SandBox_Public_SSH_Key"))
+            parGen.set("SandBox_Public_SSH_Key", "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIbench");
+        put("ParGen.xml", settings::formatParGen(parGen));
         if (type == 4)
             put("ModbusM_SetAccess.xml", modbusFile(type, modbus::Master::Serial));
         if (type == 103)

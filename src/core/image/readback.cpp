@@ -215,8 +215,13 @@ void readRecord(std::string_view bank1, int type, ImageReading &out) {
         r.problem("bank1.bin: checksum " + std::to_string(b.u32(ParameterRecord::kChecksumOffset)) +
                   " stored, the record's bytes sum to " + std::to_string(sum));
     std::string version = b.text(kVersion, 8);
-    if (!version.empty())
-        r.add("Software version", version, kVersion, 8);
+    if (version.empty()) {
+        // Without ParGen.xml the compile keeps the initial record: no field of it comes from the project.
+        r.add("Software version", "none: the project had no ParGen.xml, the record holds its initial values",
+              kVersion, 8);
+        return;
+    }
+    r.add("Software version", version, kVersion, 8);
 
     std::string protocol = type == 300 ? programmableProtocol(b) : std::string();
     using shell::RecordPart;
