@@ -803,8 +803,7 @@ inline constexpr OpenFault kOpenReadingFaults[] = {
      "\"192.168.+2.8\""},
     {"ParGen.xml", "*", Spelling::Count, "_DNS: image",
      "<Eth_Conn_Enable_DNS>1</...> with <Eth_Conn_Primary_DNS3>88888888888</...> (type 400): check passes, "
-     "the "
-     "record gets the default octet 8"},
+     "the record gets the default octet 8"},
     {"ParGen.xml", "*", Spelling::Count, "check passed, compile failed: Error in mqttBroker.json",
      "<MQTT_Broker_Client_Persistence>010000</...> or \" 10000\" or +10000 (type 5): check passes, the "
      "compile refuses the JSON number"},
@@ -813,13 +812,11 @@ inline constexpr OpenFault kOpenReadingFaults[] = {
      "the one number rule refuses; the record gets 771"},
     {"ParGen.xml", "*", Spelling::Count, "\", editor \"\"",
      "<ModbusM_BAUDRATE>263</...>, <ModbusM_STOPBITS>-1</...> (type 4), <BACnet_Ser_Baudrate>-3</...> (type "
-     "9), "
-     "<Meter_Par>65538</...> (type 400): the editor selects nothing, check passes, the record gets a "
+     "9), <Meter_Par>65538</...> (type 400): the editor selects nothing, check passes, the record gets a "
      "fallback"},
     {"ParGen.xml", "*", Spelling::Count, "_SERIAL: image",
      "<MODBUS_SLAVE_SERIAL>+0</...> (or empty, 0.0, a long number; type 5): the editor shows RS232, the "
-     "record "
-     "sets RS485"},
+     "record sets RS485"},
     {"ParGen.xml", "HTTP_REST_Protocol", Spelling::Count, "https_only",
      "<HTTP_REST_Protocol>https</...> or HTTPSHTTPS... (type 122): the editor shows HTTPS, the device gets "
      "\"https_only\": false"},
@@ -828,8 +825,8 @@ inline constexpr OpenFault kOpenReadingFaults[] = {
     {"*", "*", Spelling::Count, "Eth_Conn_Device_Name: image",
      "<Eth_Conn_Device_Name> of 44 characters (type 7): the record keeps 31, nothing warns"},
     {"BACnet_Slave.xml", "Mnemonic", Spelling::Count, "Mnemonic: image",
-     "Mnemonic=\"18446744073709551617\" (20 characters, short names) or with \"\u20AC\" (type 9): the "
-     "device keeps 16 characters, the low byte of each"},
+     "Mnemonic=\"18446744073709551617\" (20 characters, short names) or with \"\u20AC\" (type 9): the device "
+     "keeps 16 characters, the low byte of each"},
     {"BACnet_Slave.xml", "*", Spelling::Count, "editor \"unreadable",
      "Bit=\"2.0\" or Length=\"1111...\" (type 9): check passes, the table gets 0"},
     {"BACnet_Slave.xml", "Length", Spelling::Count, "Length: image",
