@@ -258,6 +258,7 @@ private slots:
         files::writeFileAtomic(
             app.path() / "PROJECTS" / "P" / "ParGen.xml",
             "<Par_Gen><Select_Product_Code>ZR48C09-MSTP-B2</Select_Product_Code></Par_Gen>");
+        app.prompts.answers = {Prompts::Answer::Yes}; // start it, whatever changes on the device
         bool opened = false;
         test::onNextModal([&](QDialog *d) {
             opened = d == w.bootDialog();

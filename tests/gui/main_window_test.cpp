@@ -246,15 +246,19 @@ private slots:
         auto update = [&](Prompts::Answer answer) {
             app.prompts.records.clear();
             app.prompts.answers = {answer};
-            QString opened;
-            // Guard: a dialog that opens is closed at once, so the test never waits on it.
-            test::onNextModal([&](QDialog *d) {
-                opened = d->objectName();
+            // Guard: a dialog that opens is closed at once, so the test never waits on it; it is
+            // disarmed afterwards, as it keeps watching when no dialog opened.
+            auto armed = std::make_shared<bool>(true);
+            auto opened = std::make_shared<QString>();
+            test::onNextModal([armed, opened](QDialog *d) {
+                if (!*armed)
+                    return;
+                *opened = d->objectName();
                 d->reject();
             });
             w.Btn_Click(StepButton::Update);
-            QTest::qWait(0);
-            return opened;
+            *armed = false;
+            return *opened;
         };
         auto settings = [](const char *inputBytes) {
             return std::string(
