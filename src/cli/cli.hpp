@@ -63,5 +63,6 @@ int cmdWmbusListen(Context &ctx);
 int cmdExportEde(Context &ctx);
 int cmdProfinetDevice(Context &ctx);
 int cmdTable(Context &ctx);
+int cmdImage(Context &ctx);
 
 } // namespace velmoran::cli

@@ -221,6 +221,22 @@ const std::vector<Command> &commandHelp() {
            "the same file every time"}},
          {{1, "BACnet_Slave.xml cannot be read or the file cannot be written"},
           {2, "the product type has no BACnet objects, or --now is not a time"}}},
+        {"image",
+         "PROJECT [--against DIR]",
+         "read the compiled device image back, or what changes on the device",
+         "Reads PROJECT/bin back into named fields: the parameter record of bank1.bin, the tables of "
+         "bank2.bin and every JSON document, each field with its document, row, name, the value as the "
+         "editor shows it and where it sits (file and offset, or JSON member). A wrong checksum, a short "
+         "file, a table entry no editor writes or JSON that does not parse is reported as a problem, never "
+         "read as a value. With --against, compares the image in DIR (another bin folder, for example the "
+         "one the last update sent, bin_sent) with PROJECT/bin and prints what changes on the device, one "
+         "field per line: \"Modbus read row 3: Poll Time 1000 \u2192 500\".",
+         {{"--against", "DIR", "the earlier image to compare with"}},
+         {{"image PROJECTS/Plant1", "every field the device gets"},
+          {"image PROJECTS/Plant1 --against PROJECTS/Plant1/bin_sent",
+           "what the next update changes on the device"}},
+         {{1, "the image has problems, or (with --against) the images differ"},
+          {2, "no such folder, or the product type has no device image"}}},
         {"table",
          "PROJECT [NAME --export FILE|- | --import FILE|-] [--separator X]",
          "a project table to and from CSV for spreadsheets",

@@ -66,7 +66,7 @@ bool takesValue(const std::string &name) {
                                   "--command-port", "--by",      "--baud",     "--parity",     "--addresses",
                                   "--cut-after",    "--fix-c",   "--pause-ms", "--save",       "--port",
                                   "--mode",         "--channel", "--seconds",  "--local-port", "--now",
-                                  "--dap",          "--export",  "--import",   "--separator"};
+                                  "--dap",          "--export",  "--import",   "--separator",  "--against"};
     for (const char *n : names)
         if (name == n)
             return true;
@@ -135,6 +135,7 @@ int main(int argc, char **argv) {
         {"export-ede", cmdExportEde},
         {"profinet-device", cmdProfinetDevice},
         {"table", cmdTable},
+        {"image", cmdImage},
     };
 
     Context ctx;

@@ -173,6 +173,8 @@ private slots:
         QVERIFY(files::readFile(app.path() / "Ethernet_Update_Sitara.xml").find("127.0.0.9") !=
                 std::string::npos);
         QVERIFY(fs::exists(app.path() / "ran"));
+        // What the program got is kept for the next update's change list.
+        QVERIFY(fs::is_directory(app.path() / "PROJECTS" / "P" / "bin_sent"));
         QVERIFY(d.isVisible());
     }
 
@@ -256,6 +258,7 @@ private slots:
         files::writeFileAtomic(
             app.path() / "PROJECTS" / "P" / "ParGen.xml",
             "<Par_Gen><Select_Product_Code>ZR48C09-MSTP-B2</Select_Product_Code></Par_Gen>");
+        app.prompts.answers = {Prompts::Answer::Yes}; // start it, whatever changes on the device
         bool opened = false;
         test::onNextModal([&](QDialog *d) {
             opened = d == w.bootDialog();

@@ -1,6 +1,7 @@
 #include "core/common/files.hpp"
 #include "core/profinet/catalog.hpp"
 #include "core/project/model.hpp"
+#include "core/update/sent_image.hpp"
 #include "gui/app/StartOptions.h"
 #include "gui/shell/TFNew_Project.h"
 #include "gui/shell/TFOpenConf.h"
@@ -288,6 +289,7 @@ private slots:
         w.createDialogs();
         createProject(w, "Image");
         app.prompts.records.clear();
+        app.prompts.answers = {Prompts::Answer::Yes};
         QString opened;
         test::onNextModal([&](QDialog *d) {
             opened = d->objectName();
@@ -298,7 +300,9 @@ private slots:
         QVERIFY(fs::exists(bin / "network.json"));
         QCOMPARE(fs::file_size(bin / "bank1.bin"), std::uintmax_t(2048));
         QCOMPARE(opened, QString("TFBoot"));
-        QVERIFY(app.prompts.records.empty());
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QCOMPARE(app.prompts.records[0].kind, std::string("confirm"));
+        QVERIFY(app.prompts.lastText().find("first update from this project") != std::string::npos);
 
         files::writeFileAtomic(app.path() / "PROJECTS" / "Image" / "ParGen.xml", "<Par_Gen><broken>");
         app.prompts.records.clear();
@@ -308,6 +312,53 @@ private slots:
         QCOMPARE(app.prompts.records.size(), size_t(1));
         QVERIFY(app.prompts.records[0].icon == Prompts::Icon::Error);
         QVERIFY(app.prompts.lastText().find("ParGen.xml") != std::string::npos);
+    }
+
+    void updateStepShowsWhatChangesOnTheDeviceAndCanBeCancelled() {
+        test::TempApp app;
+        TFVelmoranFirmWare w(*app.ctx);
+        w.createDialogs();
+        createProject(w, "Changes");
+        fs::path project = app.path() / "PROJECTS" / "Changes";
+        auto update = [&](Prompts::Answer answer) {
+            app.prompts.records.clear();
+            app.prompts.answers = {answer};
+            // Guard: a dialog that opens is closed at once, so the test never waits on it; it is
+            // disarmed afterwards, as it keeps watching when no dialog opened.
+            auto armed = std::make_shared<bool>(true);
+            auto opened = std::make_shared<QString>();
+            test::onNextModal([armed, opened](QDialog *d) {
+                if (!*armed)
+                    return;
+                *opened = d->objectName();
+                d->reject();
+            });
+            w.Btn_Click(StepButton::Update);
+            *armed = false;
+            return *opened;
+        };
+        auto settings = [](const char *inputBytes) {
+            return std::string(
+                       "<Par_Gen><Select_Product_Code>ZR48C23</Select_Product_Code><PROFINET_NB_IN>") +
+                   inputBytes + "</PROFINET_NB_IN></Par_Gen>";
+        };
+        files::writeFileAtomic(project / "ParGen.xml", settings("1438"));
+        // As if the update program had been started with this image.
+        QCOMPARE(update(Prompts::Answer::Yes), QString("TFBoot"));
+        update::keepSentImage(project, update::imageFilesInBin(project, app.ctx->productType));
+
+        QCOMPARE(update(Prompts::Answer::Yes), QString("TFBoot"));
+        QVERIFY(
+            app.prompts.lastText().starts_with("What changes on the device: nothing since the last update"));
+
+        files::writeFileAtomic(project / "ParGen.xml", settings("100"));
+        QCOMPARE(update(Prompts::Answer::No), QString());
+        QCOMPARE(app.prompts.records.size(), size_t(1));
+        QVERIFY(app.prompts.records[0].kind == "confirm");
+        QVERIFY2(app.prompts.lastText().find("Settings: PROFINET_NB_IN 1438 \u2192 100\n") !=
+                     std::string::npos,
+                 app.prompts.lastText().c_str());
+        QVERIFY(app.prompts.lastText().ends_with("Start the update?"));
     }
 
     void updateStepRefusesWhatTheCheckRefuses() {

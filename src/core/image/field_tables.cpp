@@ -134,43 +134,8 @@ Bank2Table modbusAccessTable(const modbus::AccessTables &t) {
     return out;
 }
 
-namespace {
-
-struct BacnetType {
-    const char *name;
-    std::size_t counterOffset;
-};
-
-// Pass order of the table; each type's counter has its own place in the record.
-constexpr BacnetType kBacnetTypes[] = {
-    {"ANALOG INPUT", 312},
-    {"ANALOG OUT", 316},
-    {"BINARY INPUT", 324},
-    {"BINARY OUT", 328},
-    {"LARGE ANALOG VALUE", 336},
-    {"DATETIME VALUE", 340},
-    {"POSITIVE INTEGER VALUE", 344},
-    {"CHARACTERSTRING VALUE", 348},
-    {"INTEGER VALUE", 352},
-    {"MULTI STATE INPUT", 356},
-    {"MULTI STATE OUTPUT", 360},
-    {"MULTI STATE VALUE", 364},
-    {"ANALOG VALUE", 320},
-    {"BINARY VALUE", 332},
-    {"LIFE SAFETY POINT", 368},
-    {"LIFE SAFETY ZONE", 372},
-    {"ACCESS DOOR", 376},
-    {"ACCUMULATOR", 380},
-    {"OCTET STRING", 1792},
-};
-
-constexpr std::size_t kBacnetEntrySize = 16;
-constexpr std::uint32_t kBank2Device = 0x80000;
-
-} // namespace
-
 Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
-    const std::size_t entries = t.longNames ? 1023 : 2047;
+    const std::size_t entries = t.longNames ? kBacnetLongEntries : kBacnetShortEntries;
     const std::size_t nameChars = t.longNames ? 32 : 16;
     const std::uint32_t namesAt = kBank2Device + std::uint32_t(entries * kBacnetEntrySize);
     std::vector<std::uint8_t> table(entries * kBacnetEntrySize, 0);

@@ -41,6 +41,42 @@ Bank2Table modbusAccessTable(const modbus::AccessTables &t);
 inline constexpr std::size_t kBacnetBankSize = 67584;
 inline constexpr std::size_t kBacnetNameArea = 0x8800;
 
+/// A BACnet object type: its name in the table and where the record keeps its counter.
+struct BacnetType {
+    const char *name;
+    std::size_t counterOffset;
+};
+
+// Pass order of the table; each type's counter has its own place in the record.
+inline constexpr BacnetType kBacnetTypes[] = {
+    {"ANALOG INPUT", 312},
+    {"ANALOG OUT", 316},
+    {"BINARY INPUT", 324},
+    {"BINARY OUT", 328},
+    {"LARGE ANALOG VALUE", 336},
+    {"DATETIME VALUE", 340},
+    {"POSITIVE INTEGER VALUE", 344},
+    {"CHARACTERSTRING VALUE", 348},
+    {"INTEGER VALUE", 352},
+    {"MULTI STATE INPUT", 356},
+    {"MULTI STATE OUTPUT", 360},
+    {"MULTI STATE VALUE", 364},
+    {"ANALOG VALUE", 320},
+    {"BINARY VALUE", 332},
+    {"LIFE SAFETY POINT", 368},
+    {"LIFE SAFETY ZONE", 372},
+    {"ACCESS DOOR", 376},
+    {"ACCUMULATOR", 380},
+    {"OCTET STRING", 1792},
+};
+
+inline constexpr std::size_t kBacnetEntrySize = 16;
+/// Where bank 2 starts in the device's memory: object entries point at names by device address.
+inline constexpr std::uint32_t kBank2Device = 0x80000;
+/// Entries and name length of the two layouts (long names: 32 characters).
+inline constexpr std::size_t kBacnetLongEntries = 1023;
+inline constexpr std::size_t kBacnetShortEntries = 2047;
+
 /// The object table in the layout the name length chooses, the name area
 /// and the per-type counters.
 Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t);

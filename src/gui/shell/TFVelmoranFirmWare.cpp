@@ -6,6 +6,7 @@
 #include "core/shell/capabilities.hpp"
 #include "core/shell/language_file.hpp"
 #include "core/update/parameter_files.hpp"
+#include "core/update/sent_image.hpp"
 #include "gui/options/TFAbout.h"
 #include "gui/options/TFSoftOptions.h"
 #include "gui/shell/TFNew_Project.h"
@@ -546,6 +547,17 @@ void TFVelmoranFirmWare::notAvailable(StepButton) {
     m_ctx.prompts.info("This step is not available in this version.");
 }
 
+bool TFVelmoranFirmWare::confirmDeviceChanges() {
+    update::DeviceChanges changes;
+    try {
+        changes = update::changesSinceLastUpdate(m_ctx.projectFolder, m_ctx.productType);
+    } catch (const files::FileError &e) {
+        m_ctx.prompts.error(project::readFailure(e.file(), e.reason()));
+        return false;
+    }
+    return m_ctx.prompts.confirm(update::changesQuestion(changes));
+}
+
 void TFVelmoranFirmWare::Update_Device() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     project::CompileOutcome r = project::compileProject(m_ctx.projectFolder, m_ctx.productType);
@@ -567,6 +579,8 @@ void TFVelmoranFirmWare::Update_Device() {
         m_ctx.prompts.message(Prompts::Icon::Warning, list);
     }
     if (!m_boot)
+        return;
+    if (!confirmDeviceChanges())
         return;
     if (shell::capabilitiesOf(m_ctx.productType).update.bacnetType)
         m_boot->BACnetType = update::GetBacknetType(r.settings);

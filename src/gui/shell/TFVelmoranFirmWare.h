@@ -55,6 +55,8 @@ public:
     bool acceptProjectModel(const std::filesystem::path &folder);
     void Save_Setting();
     void Update_Device();
+    /// What the update changes on the device since the last one from this project; false: the user cancels.
+    bool confirmDeviceChanges();
     /// The one click handler of all step and tool buttons.
     void Btn_Click(shell::StepButton b);
 

@@ -4,6 +4,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/project/actions.hpp"
+#include "core/update/sent_image.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/TitlePanel.h"
@@ -286,6 +287,20 @@ void TFBoot::Btn_UpdateClick() {
     if (!written.ok) {
         m_ctx.show(*written.error);
         return;
+    }
+    try {
+        // What the update program gets becomes the reference of the next update's change list.
+        update::keepSentImage(
+            m_ctx.projectFolder,
+            CompiledFiles ? *CompiledFiles : update::imageFilesInBin(m_ctx.projectFolder, m_ctx.productType));
+    } catch (const files::FileError &e) {
+        // An older copy would make the next change list wrong.
+        std::error_code ec;
+        std::filesystem::remove_all(m_ctx.projectFolder / update::kSentImageFolder, ec);
+        m_ctx.prompts.message(Prompts::Icon::Warning,
+                              project::writeFailure(e.file(), e.reason()) +
+                                  "\nThe update goes ahead; the next update cannot tell what it changes on "
+                                  "the device.");
     }
     setBusy(true);
     Start_Program(m_ctx, this, update::updateProgramPath(m_ctx.folders.app), {}, programTiming);
