@@ -2,6 +2,7 @@
 // Shared plumbing of velmoran-cli commands: global options, exit codes and
 // output in text or JSON.
 
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/message.hpp"
 #include "core/shell/language.hpp"
@@ -39,6 +40,24 @@ void printJson(const json::Value &v);
 
 /// Fills table with the language --language or the settings choose; its name.
 std::string loadLanguage(const Context &ctx, shell::LanguageTable &table);
+
+/// The editors' warnings (each: editor, file, message): printed one a line
+/// after the editor's name, or with --json returned as an array of objects
+/// with "editor", "file" and "warning" to put under "warnings".
+template <class Warnings>
+json::Value editorWarnings(const Context &ctx, const Warnings &warnings, const shell::LanguageTable &lang) {
+    json::Value list = json::Value::array();
+    for (const auto &w : warnings) {
+        std::string text = w.message.render([&](int i) { return lang.text(i); });
+        if (ctx.json)
+            list.push(json::Value(json::Value::Object{{"editor", std::string(w.type->editor)},
+                                                      {"file", files::toUtf8(w.file)},
+                                                      {"warning", text}}));
+        else
+            std::cout << w.type->editor << ": " << text << "\n";
+    }
+    return list;
+}
 
 using Command = int (*)(Context &);
 

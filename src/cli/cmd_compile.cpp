@@ -19,18 +19,9 @@ int cmdCompile(Context &ctx) {
         shell::LanguageTable lang;
         return dataError(ctx, r.error->render([&](int i) { return lang.text(i); }));
     }
+    // The editors' notes, as `check` prints them; the image was compiled.
     shell::LanguageTable lang;
-    json::Value warnings = json::Value::array();
-    for (const auto &w : r.warnings) {
-        // The editors' notes, as `check` prints them; the image was compiled.
-        std::string text = w.message.render([&](int i) { return lang.text(i); });
-        if (ctx.json)
-            warnings.push(json::Value(json::Value::Object{{"editor", std::string(w.type->editor)},
-                                                          {"file", files::toUtf8(w.file)},
-                                                          {"warning", text}}));
-        else
-            std::cout << w.type->editor << ": " << text << "\n";
-    }
+    json::Value warnings = editorWarnings(ctx, r.warnings, lang);
     json::Value list = json::Value::array();
     for (const auto &f : r.written) {
         if (ctx.json)
@@ -46,8 +37,8 @@ int cmdCompile(Context &ctx) {
             std::cout << project::byNameWarning(name) << "\n";
     }
     if (ctx.json)
-        printJson(json::Value(
-            json::Value::Object{{"ok", true}, {"written", list}, {"by_name", byName}, {"warnings", warnings}}));
+        printJson(json::Value(json::Value::Object{
+            {"ok", true}, {"written", list}, {"by_name", byName}, {"warnings", warnings}}));
     return kOk;
 }
 

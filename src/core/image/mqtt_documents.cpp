@@ -112,8 +112,7 @@ std::string certificateText(const fs::path &folder, const std::string &name) {
     return text::replaceAll(content, "\n", "\\n");
 }
 
-TMQTT_ParGen readBrokerSettings(const settings::ParGen &p, int productType,
-                                const fs::path &certificates) {
+TMQTT_ParGen readBrokerSettings(const settings::ParGen &p, int productType, const fs::path &certificates) {
     TMQTT_ParGen s;
     std::string prefix =
         shell::capabilitiesOf(productType).mqtt.broker2Prefix ? "MQTT_Broker2_" : "MQTT_Broker_";

@@ -72,7 +72,8 @@ std::uint32_t fromList(const std::uint32_t (&list)[N], long long index, std::uin
 template <class T> T fit(const settings::ParGen &p, const std::string &name) {
     long long v = p.number(name);
     if (v < 0 || static_cast<unsigned long long>(v) > std::numeric_limits<T>::max())
-        throw std::out_of_range(name + " \"" + p.text(name) + "\" does not fit its place in the device record");
+        throw std::out_of_range(name + " \"" + p.text(name) +
+                                "\" does not fit its place in the device record");
     return static_cast<T>(v);
 }
 

@@ -29,7 +29,8 @@ struct CompileOutcome : ActionResult {
     bool hasImage = true;            ///< false: the product type has no device image (nothing was done)
     std::vector<std::string> byName; ///< certificates passed by name: the project has no such file
     settings::ParGen settings{0};    ///< the settings it was compiled from, for the update that follows
-    /// The editors' warnings (names the device keeps shorter, ...), as `check` shows them: the compile goes on.
+    /// The editors' warnings (names the device keeps shorter, ...), as `check` shows them: the compile goes
+    /// on.
     std::vector<DocumentFailure> warnings;
 };
 /// Runs every editor's check over the project first (as `velmoran-cli check`

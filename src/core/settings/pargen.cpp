@@ -419,7 +419,8 @@ std::string ParGen::choiceText(std::string_view name) const {
     if (d->format == Format::ChoiceText)
         return text(name);
     long long i = number(name);
-    return i >= 0 && i < (long long)d->choices.size() ? std::string(d->choices[std::size_t(i)]) : std::string();
+    return i >= 0 && i < (long long)d->choices.size() ? std::string(d->choices[std::size_t(i)])
+                                                      : std::string();
 }
 
 std::array<int, 4> ParGen::address(std::string_view prefix) const {

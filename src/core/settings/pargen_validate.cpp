@@ -223,7 +223,7 @@ std::optional<std::string> addressSwitch(std::string_view prefix) {
     auto ends = [&](std::string_view tail) { return prefix.ends_with(tail); };
     std::string_view head = prefix.substr(0, prefix.rfind('_') + 1);
     if (head.starts_with("Ethernet_Interfaces_Eth"))
-        return ends("_GAT") ? std::optional(std::string(head) + "En_GAT")
+        return ends("_GAT")   ? std::optional(std::string(head) + "En_GAT")
                : ends("_DNS") ? std::optional(std::string(head) + "En_DNS")
                               : std::nullopt;
     if (head.starts_with("Eth_Conn_"))
@@ -288,7 +288,8 @@ CheckResult parGenWarning(const ParGen &s) {
         if (characters(value) <= d->deviceChars)
             continue;
         Message m = Message::lit("Warning: %s \"%s\" has %s characters; the device keeps the first %s.");
-        m.args = {std::string(d->name), value, std::to_string(characters(value)), std::to_string(d->deviceChars)};
+        m.args = {std::string(d->name), value, std::to_string(characters(value)),
+                  std::to_string(d->deviceChars)};
         return m;
     }
     return std::nullopt;
@@ -307,7 +308,6 @@ CheckResult validateParGen(const ParGen &s, const ShownFields &shown, std::strin
         at = element;
         return CheckResult(std::move(m));
     };
-
 
     if (auto r = interface(s, at, 0, 489, 766))
         return r;
@@ -379,8 +379,9 @@ CheckResult validateParGen(const ParGen &s, const ShownFields &shown, std::strin
     if (has(ElementGroup::Ethernet)) {
         if (auto r = fieldAddress(s, at, "Ethernet_", 917, 921, 925))
             return r;
-        if (auto r = ranges(s, at,
-                            {{"Meter_Req_Delay", 931}, {"Meter_NS_Error_Code", 932}, {"Meter_Extention_TimeOut", 933}}))
+        if (auto r = ranges(
+                s, at,
+                {{"Meter_Req_Delay", 931}, {"Meter_NS_Error_Code", 932}, {"Meter_Extention_TimeOut", 933}}))
             return r;
     }
     // A text that is not a value of its kind is never taken for a default. Numbers

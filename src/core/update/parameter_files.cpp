@@ -111,7 +111,8 @@ bool GetBacknetType(const fs::path &parGenFile, int productType) {
 
 bool GetBacknetType(const settings::ParGen &texts) {
     // The product code as the check and the image read it.
-    return texts.stored("Select_Product_Code") && !settings::isBacnetIpCode(texts.text("Select_Product_Code"));
+    return texts.stored("Select_Product_Code") &&
+           !settings::isBacnetIpCode(texts.text("Select_Product_Code"));
 }
 
 bool bacnetVariant(int productType, const settings::ParGen &texts) {

@@ -8,8 +8,8 @@
 #include "core/settings/pargen_form.hpp"
 #include "core/settings/pargen_panels.hpp"
 
-#include <optional>
 #include <QDialog>
+#include <optional>
 
 #include <map>
 #include <string>

@@ -48,9 +48,8 @@ TEST(FieldDocuments, ServerDocumentsAgainstGoldenFiles) {
     EXPECT_EQ(documentText(webServerJson(parGen, p.dir / "Certificates")), golden("webserver.json"));
 
     // "HTTP + HTTPS" lets plain HTTP in; without user protection there is no basic_auth.
-    auto open =
-        test::parGenFile({{"HTTP_REST_Protocol", "HTTP + HTTPS"}, {"HTTP_REST_TLS_Certificate", "web.pem"}},
-                         kServer);
+    auto open = test::parGenFile(
+        {{"HTTP_REST_Protocol", "HTTP + HTTPS"}, {"HTTP_REST_TLS_Certificate", "web.pem"}}, kServer);
     EXPECT_EQ(documentText(httpServerJson(open, http::serverGrid())),
               "{\"https_only\":false,\"rules\":[]}\r\n");
 
@@ -66,8 +65,8 @@ TEST(FieldDocuments, ServerDocumentsAgainstGoldenFiles) {
 TEST(FieldDocuments, ClientDocumentsAgainstGoldenFiles) {
     test::Project p("field_clients");
     p.write("Certificates/ca.pem", "CA\r\nLINE\r\n");
-    auto parGen =
-        test::parGenFile({{"HTTP_REST_Client_En_Diagnostic", "1"}, {"HTTP_REST_Client_Diagnostic", "12"}}, kClient);
+    auto parGen = test::parGenFile(
+        {{"HTTP_REST_Client_En_Diagnostic", "1"}, {"HTTP_REST_Client_Diagnostic", "12"}}, kClient);
     http::HttpRestClient http;
     http.Load_HTTP_REST_Client_Configuration(fixture("http", "client_golden.xml"));
     EXPECT_EQ(documentText(httpClientJson(parGen, http, p.dir / "Certificates")),

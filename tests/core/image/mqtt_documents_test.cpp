@@ -137,11 +137,13 @@ TEST(MqttDocuments, BrokerDocument) {
 
     // The editor's "All" and "Ethernet 0" give null; type 300 reads the second broker's elements.
     pg = settings::parseParGen(
-        "<Par_Gen><MQTT_Broker_Associated_Interface>Ethernet 0</MQTT_Broker_Associated_Interface></Par_Gen>", 23);
+        "<Par_Gen><MQTT_Broker_Associated_Interface>Ethernet 0</MQTT_Broker_Associated_Interface></Par_Gen>",
+        23);
     EXPECT_TRUE(readBrokerSettings(pg, 23, p.dir).BindInterface.empty());
-    settings::ParGen unit = settings::parseParGen("<Par_Gen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name>"
-                                                  "<MQTT_Broker2_Port>2883</MQTT_Broker2_Port></Par_Gen>",
-                                                  300);
+    settings::ParGen unit =
+        settings::parseParGen("<Par_Gen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name>"
+                              "<MQTT_Broker2_Port>2883</MQTT_Broker2_Port></Par_Gen>",
+                              300);
     EXPECT_EQ(readBrokerSettings(unit, 300, p.dir).Port, "2883");
 }
 

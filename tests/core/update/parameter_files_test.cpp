@@ -229,6 +229,11 @@ TEST(UpdateFiles, BacnetVariantFromTheProductCode) {
     EXPECT_TRUE(GetBacknetType(parGen, 9));
     f.parGen("");
     EXPECT_FALSE(GetBacknetType(parGen, 9)) << "element missing";
+    // The variant the settings editor shows, the check validates and the image holds, in any letter case.
+    f.parGen("<Select_Product_Code>zr48c09-ip-b2</Select_Product_Code>");
+    EXPECT_FALSE(GetBacknetType(parGen, 9));
+    f.parGen("<Select_Product_Code> Zr48C09-MsTp-B2</Select_Product_Code>");
+    EXPECT_TRUE(GetBacknetType(parGen, 9));
 }
 
 TEST(UpdateFiles, ProtectionCodesAreDistinctPerFirmware) {
