@@ -4,7 +4,7 @@
 source "$(dirname "$0")/common.bash"
 
 mkdir -p "$dir/Plant"
-printf '<Par_Gen><Select_Product_Code>XX-IP-1</Select_Product_Code><BACnet_DEV_IDE>1234</BACnet_DEV_IDE></Par_Gen>' \
+printf '<Par_Gen><Select_Product_Code>ZR48C09-IP-B2</Select_Product_Code><BACnet_DEV_IDE>1234</BACnet_DEV_IDE></Par_Gen>' \
     > "$dir/Plant/ParGen.xml"
 printf '%s' "<R><BACnet_in_Read><row Data_Type='Analog Input' Eng_Unit='62' Position='0' Bit='' Length='4' Mnemonic='Boiler temperature 1'/>" \
     "<row Data_Type='binary value' Eng_Unit='95' Position='4' Bit='0' Length='1' Mnemonic='Pump;on'/></BACnet_in_Read>" \

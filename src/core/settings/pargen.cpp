@@ -151,7 +151,8 @@ std::vector<ElementDef> buildTable() {
 
     b.group(G::HttpRestClient);
     b.add("HTTP_REST_Client_En_Diagnostic", F::Flag, "0");
-    b.number("HTTP_REST_Client_Diagnostic", "", 0, kMaxProfinetBytes);
+    // "0", not empty: a new project's settings hold only values of their kind.
+    b.number("HTTP_REST_Client_Diagnostic", "0", 0, kMaxProfinetBytes);
 
     b.group(G::SandBox);
     b.add("SandBox_Public_SSH_Key", F::Text, "");

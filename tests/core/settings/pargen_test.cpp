@@ -374,7 +374,7 @@ TEST(ParGenFile, MissingNumbersTakeTheirDefaults) {
         {23, "PROFINET_NB_IN", "1438"},
         {23, "PROFINET_NB_OUT", "1438"},
         {23, "PROFINET_DIAGNOSTIC_ADDRESS", "0"},
-        {201, "HTTP_REST_Client_Diagnostic", ""},
+        {201, "HTTP_REST_Client_Diagnostic", "0"}, // a number, so that new settings pass the check
         {4, "ModbusM_TIMEOUT", "1000"},
         {4, "ModbusM_CYCLIC", "100"},
         {5, "MODBUS_SLAVE_IDDEVICE", "10"},
