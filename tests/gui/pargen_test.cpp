@@ -359,8 +359,12 @@ private slots:
         QCOMPARE(e.form->focusWidget(), static_cast<QWidget *>(e.combo("CB_Ethernet_Interfaces_Internet")));
 
         e.combo("CB_Ethernet_Interfaces_Internet")->setCurrentIndex(1);
+        // A name of station longer than the device keeps is saved as typed, with a warning.
+        e.edit("PROFINET_NAME_STA")->setText(QString(40, 'n'));
         e.form->Btn_OK_Click();
         QCOMPARE(e.form->result(), int(QDialog::Accepted));
+        QVERIFY(e.app.prompts.lastText().find("PROFINET_NAME_STA") != std::string::npos);
+        QVERIFY(e.app.prompts.lastText().find("the device keeps the first 31") != std::string::npos);
         auto saved = settings::readParGen(e.parGen(), 122);
         QCOMPARE(saved.text("HTTP_REST_Protocol"), std::string("HTTPS"));
         QCOMPARE(saved.text("Ethernet_Interfaces_Internet"), std::string("Ethernet 1"));

@@ -623,6 +623,10 @@ void TFParGen::Btn_OK_Click() {
         m_ctx.show(*error);
         return;
     }
+    // Saved as typed; the user learns what the device will keep (as check and compile say).
+    if (auto warning = settings::parGenWarning(s))
+        m_ctx.prompts.message(Prompts::Icon::Warning,
+                              warning->render([this](int i) { return m_ctx.text(i); }));
     try {
         m_guard.beforeSave();
         settings::writeParGen(s, m_ctx.files.parGen);
