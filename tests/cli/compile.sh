@@ -38,7 +38,7 @@ mkdir -p "$dir/N"
 printf '<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code><PROFINET_NAME_STA>%s</PROFINET_NAME_STA></Par_Gen>' \
     "station-abcdefghijklmnopqrstuvwxyz" > "$dir/N/ParGen.xml"
 out="$("$cli" compile "$dir/N")"; rc=$?
-check "long station name compiles with a warning" '[ $rc -eq 0 ] && grep -q "^Set Communication: Warning: PROFINET_NAME_STA" <<<"$out"'
+check "long station name compiles with a warning" '[ $rc -eq 0 ] && grep -q "^Set Communication: Warning! PROFINET_NAME_STA" <<<"$out"'
 out="$("$cli" compile "$dir/N" --json)"
 check "JSON warnings of the compile" 'grep -q "\"warnings\":\[{\"editor\":\"Set Communication\"" <<<"$out"'
 

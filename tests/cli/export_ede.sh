@@ -37,8 +37,9 @@ out="$("$cli" export-ede "$dir/Plant" "$dir/plant.csv" --product-type 9)"; rc=$?
 check "damaged object file reported, old export kept" \
     '[ $rc -eq 1 ] && grep -q "BACnet_Slave.xml" <<<"$out" && [ "$(sed 1d "$dir/plant.csv")" = "$(sed 1d <<<"$first")" ]'
 
-# check validates the three access files with the editors' messages.
-rm "$dir/Plant/BACnet_Slave.xml"
+# check validates the three access files with the editors' messages (without the
+# BACnet device's settings, whose product code the other models do not have).
+rm "$dir/Plant/BACnet_Slave.xml" "$dir/Plant/ParGen.xml"
 printf '%s' "<R><Modbus_Read><row Slave_ID='1' Type='Holding Register' Address='0' NPoint='2' PollTime='10' MaxError='0'" \
     " Position='1498' Bit='' Mnemonic=''/></Modbus_Read><Modbus_Write/></R>" > "$dir/Plant/ModbusM_SetAccess.xml"
 out="$("$cli" check "$dir/Plant" --product-type 4)"; rc=$?

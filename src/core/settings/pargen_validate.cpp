@@ -287,7 +287,7 @@ CheckResult parGenWarning(const ParGen &s) {
         const std::string &value = s.text(d->name);
         if (characters(value) <= d->deviceChars)
             continue;
-        Message m = Message::lit("Warning: %s \"%s\" has %s characters; the device keeps the first %s.");
+        Message m = Message::lit("Warning! %s \"%s\" has %s characters: the device keeps the first %s");
         m.args = {std::string(d->name), value, std::to_string(characters(value)),
                   std::to_string(d->deviceChars)};
         return m;

@@ -329,6 +329,7 @@ TEST(ValidateParGen, RenderedTextsReadAsTheEditorShowsThem) {
               "Error PROFINET!! Diagnosis Address must be between 0 and -1");
     ParGen client(200);
     client.setFlag("HTTP_REST_Client_En_Diagnostic", true);
+    client.set("HTTP_REST_Client_Diagnostic", "");
     EXPECT_EQ(render(validateParGen(client)),
               "Error HTTP/REST Client!! Diagnostic Position must be between 0 and 1438");
 }
