@@ -39,7 +39,8 @@ check "damaged object file reported, old export kept" \
 
 # check validates the three access files with the editors' messages (without the
 # BACnet device's settings, whose product code the other models do not have).
-rm "$dir/Plant/BACnet_Slave.xml" "$dir/Plant/ParGen.xml"
+rm "$dir/Plant/BACnet_Slave.xml"
+mv "$dir/Plant/ParGen.xml" "$dir/ParGen.bacnet"
 printf '%s' "<R><Modbus_Read><row Slave_ID='1' Type='Holding Register' Address='0' NPoint='2' PollTime='10' MaxError='0'" \
     " Position='1498' Bit='' Mnemonic=''/></Modbus_Read><Modbus_Write/></R>" > "$dir/Plant/ModbusM_SetAccess.xml"
 out="$("$cli" check "$dir/Plant" --product-type 4)"; rc=$?
@@ -51,6 +52,7 @@ printf '%s' "<R><Modbus_Read><row IP_Address='127.0.0' Port='502' Slave_ID='1' T
 out="$("$cli" check "$dir/Plant" --product-type 103)"; rc=$?
 check "Modbus TCP master table checked" '[ $rc -eq 1 ] && grep -q "Error row 1!! \[Modbus Read\] Slave IP Address must be" <<<"$out"'
 rm "$dir/Plant/ModbusTCPM_SetAccess.xml"
+mv "$dir/ParGen.bacnet" "$dir/Plant/ParGen.xml"
 printf '%s' "<R><BACnet_in_Read><row Data_Type='Access Door' Eng_Unit='0' Position='0' Bit='' Length='2' Mnemonic=''/>" \
     "</BACnet_in_Read><BACnet_in_Write/></R>" > "$dir/Plant/BACnet_Slave.xml"
 out="$("$cli" check "$dir/Plant" --product-type 9)"; rc=$?
