@@ -35,17 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         for (int type : kTypes) {
             settings::ParGen s = settings::parseParGen(xml, type, "ParGen.xml");
-            settings::validateParGen(s);
             settings::formatParGen(s);
-        }
-        settings::ParGenTexts texts = settings::parseParGenTexts(xml, "ParGen.xml");
-        image::TNetwork n = image::readNetwork(texts);
-        dump(image::networkJson(n));
-        dump(image::vpnJson(n));
-        for (int type : kTypes) {
+            // The compile runs only on settings the check passed: those never fail to fit.
+            if (settings::validateParGen(s))
+                continue;
+            image::TNetwork n = image::readNetwork(s);
+            dump(image::networkJson(n));
+            dump(image::vpnJson(n));
             image::ParameterRecord r;
-            image::fillRecord(r, texts, type);
-            auto broker = image::readBrokerSettings(texts, type, "/nonexistent/Certificates");
+            image::fillRecord(r, s, type);
+            auto broker = image::readBrokerSettings(s, type, "/nonexistent/Certificates");
             dump(image::brokerJson(broker, {}, {}));
         }
     } catch (const xml::ParseError &) {

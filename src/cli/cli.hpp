@@ -2,6 +2,7 @@
 // Shared plumbing of velmoran-cli commands: global options, exit codes and
 // output in text or JSON.
 
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/message.hpp"
 #include "core/shell/language.hpp"
@@ -43,6 +44,24 @@ std::string loadLanguage(const Context &ctx, shell::LanguageTable &table);
 /// A project of another model than --product-type (or the build's) names:
 /// prints why, naming both models, and returns kDataError; kOk when it fits.
 int refuseOtherModel(const Context &ctx, const std::filesystem::path &project);
+
+/// The editors' warnings (each: editor, file, message): printed one a line
+/// after the editor's name, or with --json returned as an array of objects
+/// with "editor", "file" and "warning" to put under "warnings".
+template <class Warnings>
+json::Value editorWarnings(const Context &ctx, const Warnings &warnings, const shell::LanguageTable &lang) {
+    json::Value list = json::Value::array();
+    for (const auto &w : warnings) {
+        std::string text = w.message.render([&](int i) { return lang.text(i); });
+        if (ctx.json)
+            list.push(json::Value(json::Value::Object{{"editor", std::string(w.type->editor)},
+                                                      {"file", files::toUtf8(w.file)},
+                                                      {"warning", text}}));
+        else
+            std::cout << w.type->editor << ": " << text << "\n";
+    }
+    return list;
+}
 
 using Command = int (*)(Context &);
 

@@ -22,19 +22,10 @@ int cmdCheck(Context &ctx) {
         return refused;
     shell::LanguageTable lang;
     json::Value results = json::Value::array();
-    json::Value warnings = json::Value::array();
     std::vector<project::DocumentFailure> found;
     auto failed = project::checkDocuments(project, ctx.productType, &found);
-    for (const auto &w : found) {
-        // Shown as the editor shows it on OK; the check still passes.
-        std::string text = w.message.render([&](int i) { return lang.text(i); });
-        if (ctx.json)
-            warnings.push(json::Value(json::Value::Object{{"editor", std::string(w.type->editor)},
-                                                          {"file", files::toUtf8(w.file)},
-                                                          {"warning", text}}));
-        else
-            std::cout << w.type->editor << ": " << text << "\n";
-    }
+    // Shown as the editor shows them on OK; the check still passes.
+    json::Value warnings = editorWarnings(ctx, found, lang);
     if (failed) {
         std::string editor(failed->type->editor);
         std::string text = failed->message.render([&](int i) { return lang.text(i); });

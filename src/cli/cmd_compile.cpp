@@ -21,6 +21,9 @@ int cmdCompile(Context &ctx) {
         shell::LanguageTable lang;
         return dataError(ctx, r.error->render([&](int i) { return lang.text(i); }));
     }
+    // The editors' notes, as `check` prints them; the image was compiled.
+    shell::LanguageTable lang;
+    json::Value warnings = editorWarnings(ctx, r.warnings, lang);
     json::Value list = json::Value::array();
     for (const auto &f : r.written) {
         if (ctx.json)
@@ -36,7 +39,8 @@ int cmdCompile(Context &ctx) {
             std::cout << project::byNameWarning(name) << "\n";
     }
     if (ctx.json)
-        printJson(json::Value(json::Value::Object{{"ok", true}, {"written", list}, {"by_name", byName}}));
+        printJson(json::Value(json::Value::Object{
+            {"ok", true}, {"written", list}, {"by_name", byName}, {"warnings", warnings}}));
     return kOk;
 }
 

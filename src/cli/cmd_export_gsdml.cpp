@@ -31,7 +31,7 @@ int cmdExportGsdml(Context &ctx) {
 
     auto projectFiles = shell::ProjectFiles::in(project);
     if (!shell::inGroup(shell::Group::ProfinetDevice, ctx.productType,
-                        shell::readProtocolName(projectFiles.parGen)))
+                        shell::readProtocolName(projectFiles.parGen, ctx.productType)))
         return dataError(ctx, "The programmable unit is a PROFINET device only with the protocol \"" +
                                   std::string(settings::kProtocolProfinetSlave) + "\".");
     fs::path dir = files::u8path(ctx.args[1]);

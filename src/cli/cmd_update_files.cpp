@@ -6,7 +6,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/project/actions.hpp"
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/project.hpp"
 #include "core/update/parameter_files.hpp"
@@ -47,7 +47,7 @@ int cmdUpdateFiles(Context &ctx) {
     in.readBack = true;
     try {
         // Read as the compile reads it: a damaged settings file is not an empty one.
-        in.settings = settings::readParGenTexts(shell::ProjectFiles::in(project).parGen);
+        in.settings = settings::readParGen(shell::ProjectFiles::in(project).parGen, ctx.productType);
     } catch (const files::FileError &e) {
         return dataError(ctx, "The communication settings could not be read: " + files::toUtf8(e.file()) +
                                   " (" + e.reason() + ")");

@@ -50,7 +50,8 @@ const std::vector<Command> &commandHelp() {
          "hold is refused, never cut to fit. Then compiles the project into the files the device loads "
          "and writes them into the project's bin folder (network.json, vpn.json, the MQTT documents, "
          "bank1.bin and the others of the model); a file that cannot be read or written also leaves bin "
-         "as it was. Prints the files written.",
+         "as it was. Prints the editors' warnings as the check command does (with --json under "
+         "\"warnings\"), then the files written.",
          {},
          {{"compile PROJECTS/Plant1", "writes PROJECTS/Plant1/bin/bank1.bin and the JSON documents"}},
          {{1, "a check failed, or a file could not be read or written (printed); bin is unchanged"}}},

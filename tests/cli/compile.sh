@@ -2,7 +2,7 @@
 # velmoran-cli compile: the device image of a project.
 source "$(dirname "$0")/common.bash"
 mkdir -p "$dir/P"
-printf '<Par_Gen><Select_Product_Code>ZR48C23</Select_Product_Code><PROFINET_NB_IN>100</PROFINET_NB_IN></Par_Gen>' \
+printf '<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code><PROFINET_NB_IN>100</PROFINET_NB_IN></Par_Gen>' \
     > "$dir/P/ParGen.xml"
 
 out="$("$cli" compile "$dir/P")"; rc=$?
@@ -22,7 +22,7 @@ check "error names the file" 'grep -q "ParGen.xml" <<<"$out"'
 # A certificate named in the settings but missing from the project is passed by
 # name (the device may hold it), with a warning from check and compile.
 mkdir -p "$dir/Q"
-printf '<Par_Gen><Select_Product_Code>ZR48C23</Select_Product_Code><MQTT_Broker_CA_Certificate>ca.pem</MQTT_Broker_CA_Certificate></Par_Gen>' \
+printf '<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code><MQTT_Broker_CA_Certificate>ca.pem</MQTT_Broker_CA_Certificate></Par_Gen>' \
     > "$dir/Q/ParGen.xml"
 out="$("$cli" compile "$dir/Q")"; rc=$?
 check "compile with a missing certificate still exits 0" '[ $rc -eq 0 ]'
@@ -32,6 +32,15 @@ check "check warns about it too, exit unchanged" '[ $rc -eq 0 ] && grep -q "ca.p
 mkdir -p "$dir/Q/Certificates" && printf 'x' > "$dir/Q/Certificates/ca.pem"
 out="$("$cli" check "$dir/Q")"
 check "no warning once the file is there" '! grep -q "by name" <<<"$out"'
+
+# A name of station longer than the device keeps: compiled, with the settings editor's warning, as check gives it.
+mkdir -p "$dir/N"
+printf '<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code><PROFINET_NAME_STA>%s</PROFINET_NAME_STA></Par_Gen>' \
+    "station-abcdefghijklmnopqrstuvwxyz" > "$dir/N/ParGen.xml"
+out="$("$cli" compile "$dir/N")"; rc=$?
+check "long station name compiles with a warning" '[ $rc -eq 0 ] && grep -q "^Set Communication: Warning! PROFINET_NAME_STA" <<<"$out"'
+out="$("$cli" compile "$dir/N" --json)"
+check "JSON warnings of the compile" 'grep -q "\"warnings\":\[{\"editor\":\"Set Communication\"" <<<"$out"'
 
 "$cli" compile "$dir/P" --product-type 1 >/dev/null; rc=$?
 check "type without image exits 1" '[ $rc -eq 1 ]'

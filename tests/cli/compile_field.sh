@@ -6,7 +6,8 @@ mkdir -p "$dir/P"
 printf '<Par_Gen><Select_Protocol_Name>PROFINET Slave</Select_Protocol_Name><SandBox_Public_SSH_Key>ssh-ed25519 AAAA test</SandBox_Public_SSH_Key></Par_Gen>' > "$dir/P/ParGen.xml"
 cp "$fx/image_field/ModbusTCPM_SetAccess.xml" "$fx/image_field/BACnet_Slave.xml" "$dir/P/"
 
-files_of() { "$cli" --product-type "$1" compile "$dir/P" | sed 's|.*/||' | tr '\n' ' '; }
+# The files written (the editors' warnings printed before them left out).
+files_of() { "$cli" --product-type "$1" compile "$dir/P" | grep '/bin/' | sed 's|.*/||' | tr '\n' ' '; }
 check "type 4: Modbus table in bank 2" \
     '[ "$(files_of 4)" = "network.json vpn.json mqttBroker.json mqttClientConverter.json bank1.bin bank2.bin " ]'
 check "type 9: BACnet table in bank 2" \

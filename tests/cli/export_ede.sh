@@ -4,7 +4,7 @@
 source "$(dirname "$0")/common.bash"
 
 mkdir -p "$dir/Plant"
-printf '<Par_Gen><Select_Product_Code>XX-IP-1</Select_Product_Code><BACnet_DEV_IDE>1234</BACnet_DEV_IDE></Par_Gen>' \
+printf '<Par_Gen><Select_Product_Code>ZR48C09-IP-B2</Select_Product_Code><BACnet_DEV_IDE>1234</BACnet_DEV_IDE></Par_Gen>' \
     > "$dir/Plant/ParGen.xml"
 printf '%s' "<R><BACnet_in_Read><row Data_Type='Analog Input' Eng_Unit='62' Position='0' Bit='' Length='4' Mnemonic='Boiler temperature 1'/>" \
     "<row Data_Type='binary value' Eng_Unit='95' Position='4' Bit='0' Length='1' Mnemonic='Pump;on'/></BACnet_in_Read>" \
@@ -37,8 +37,10 @@ out="$("$cli" export-ede "$dir/Plant" "$dir/plant.csv" --product-type 9)"; rc=$?
 check "damaged object file reported, old export kept" \
     '[ $rc -eq 1 ] && grep -q "BACnet_Slave.xml" <<<"$out" && [ "$(sed 1d "$dir/plant.csv")" = "$(sed 1d <<<"$first")" ]'
 
-# check validates the three access files with the editors' messages.
+# check validates the three access files with the editors' messages (without the
+# BACnet device's settings, whose product code the other models do not have).
 rm "$dir/Plant/BACnet_Slave.xml"
+mv "$dir/Plant/ParGen.xml" "$dir/ParGen.bacnet"
 printf '%s' "<R><Modbus_Read><row Slave_ID='1' Type='Holding Register' Address='0' NPoint='2' PollTime='10' MaxError='0'" \
     " Position='1498' Bit='' Mnemonic=''/></Modbus_Read><Modbus_Write/></R>" > "$dir/Plant/ModbusM_SetAccess.xml"
 out="$("$cli" check "$dir/Plant" --product-type 4)"; rc=$?
@@ -50,6 +52,7 @@ printf '%s' "<R><Modbus_Read><row IP_Address='127.0.0' Port='502' Slave_ID='1' T
 out="$("$cli" check "$dir/Plant" --product-type 103)"; rc=$?
 check "Modbus TCP master table checked" '[ $rc -eq 1 ] && grep -q "Error row 1!! \[Modbus Read\] Slave IP Address must be" <<<"$out"'
 rm "$dir/Plant/ModbusTCPM_SetAccess.xml"
+mv "$dir/ParGen.bacnet" "$dir/Plant/ParGen.xml"
 printf '%s' "<R><BACnet_in_Read><row Data_Type='Access Door' Eng_Unit='0' Position='0' Bit='' Length='2' Mnemonic=''/>" \
     "</BACnet_in_Read><BACnet_in_Write/></R>" > "$dir/Plant/BACnet_Slave.xml"
 out="$("$cli" check "$dir/Plant" --product-type 9)"; rc=$?

@@ -330,7 +330,7 @@ private slots:
             s.set("GSM_GPRS_E_SIM_NETWORK_MODE", "4G Only");
             s.set("NTP_Server_URL", "time.example");
             if (type == 9)
-                s.set("BACnet_Ser_Baudrate", "9"); // no selection, kept as -1
+                s.set("BACnet_Ser_Baudrate", "9"); // no selection, saved back as written
             if (type != 9 && type != 400 && type != 200) {
                 s.set("PROFINET_NB_OUT", "99");
                 s.set("Eth_Conn_DHCP_Cable", "1");
@@ -340,6 +340,35 @@ private slots:
             QVERIFY(!e.form->Is_Change);
             QVERIFY(e.form->settingsFromControls() == settings::readParGen(e.parGen(), type));
         }
+    }
+
+    // A choice in another spelling shows as its entry and is saved as it; one the
+    // editor cannot show is refused on OK, naming it, until an entry is chosen.
+    void choicesAreReadAsTheDeviceGetsThem() {
+        Editor e(122);
+        std::ofstream(e.parGen()) << "<Par_Gen><HTTP_REST_Protocol>https </HTTP_REST_Protocol>"
+                                     "<Ethernet_Interfaces_Internet>Ethernet 7</Ethernet_Interfaces_Internet>"
+                                     "</Par_Gen>";
+        QVERIFY(e.show());
+        QCOMPARE(e.combo("CB_HTTP_REST_Protocol")->currentText(), QString("HTTPS"));
+        QCOMPARE(e.combo("CB_Ethernet_Interfaces_Internet")->currentIndex(), -1);
+        e.form->Btn_OK_Click();
+        QVERIFY(e.app.prompts.lastText().find("Ethernet_Interfaces_Internet: \"Ethernet 7\"") !=
+                std::string::npos);
+        QVERIFY(e.form->isVisible());
+        QCOMPARE(e.form->focusWidget(), static_cast<QWidget *>(e.combo("CB_Ethernet_Interfaces_Internet")));
+
+        e.combo("CB_Ethernet_Interfaces_Internet")->setCurrentIndex(1);
+        // A name of station longer than the device keeps is saved as typed, with a warning.
+        e.edit("PROFINET_NAME_STA")->setText(QString(40, 'n'));
+        e.form->Btn_OK_Click();
+        QCOMPARE(e.form->result(), int(QDialog::Accepted));
+        QVERIFY(e.app.prompts.lastText().find("PROFINET_NAME_STA") != std::string::npos);
+        QVERIFY(e.app.prompts.lastText().find("the device keeps the first 31") != std::string::npos);
+        auto saved = settings::readParGen(e.parGen(), 122);
+        QCOMPARE(saved.text("HTTP_REST_Protocol"), std::string("HTTPS"));
+        QCOMPARE(saved.text("Ethernet_Interfaces_Internet"), std::string("Ethernet 1"));
+        QVERIFY(!settings::validateParGen(saved));
     }
 
     void okValidatesThenWrites() {

@@ -4,7 +4,7 @@
 #include "core/common/files.hpp"
 #include "core/common/grid_binding.hpp"
 #include "core/common/text.hpp"
-#include "core/common/xml.hpp"
+#include "core/settings/pargen.hpp"
 #include "core/settings/product_codes.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/profile.hpp"
@@ -55,22 +55,22 @@ struct Device {
     std::size_t nameLength = 16;
 };
 
-Device readDevice(const fs::path &parGen) {
+Device readDevice(const fs::path &parGen, int productType) {
     Device d;
     std::error_code ec;
     if (!fs::exists(parGen, ec))
         return d;
     // A damaged file refuses the export: its instance would be guessed.
-    pugi::xml_document doc = xml::loadFile(parGen);
-    pugi::xml_node root = xml::root(doc);
-    // The settings editor never writes BACnet_Type; without it the product code
-    // tells an MS/TP device (which answers with its serial instance) from BACnet/IP.
-    pugi::xml_node type = root.child("BACnet_Type");
-    bool serial = type ? text::trim(type.child_value()) == "1"
-                       : root.child("Select_Product_Code") &&
-                             !settings::isBacnetIpCode(root.child("Select_Product_Code").child_value());
-    d.instance = field(xml::childText(root, serial ? "BACnet_Ser_DEV_IDE" : "BACnet_DEV_IDE"));
-    if (xml::childText(root, "BACnet_Desc_Chars_Limit") == "1")
+    settings::ParGen s = settings::readParGen(parGen, productType);
+    // The product code as the check and the image read it: an MS/TP device
+    // answers with its serial instance.
+    bool serial = !settings::isBacnetIpCode(s.text("Select_Product_Code"));
+    const char *element = serial ? "BACnet_Ser_DEV_IDE" : "BACnet_DEV_IDE";
+    if (!s.readable(element))
+        throw files::FileError(parGen, std::string(element) + " \"" + s.text(element) +
+                                           "\" is not a device instance; the settings check refuses it");
+    d.instance = std::to_string(s.number(element));
+    if (s.flag("BACnet_Desc_Chars_Limit"))
         d.nameLength = 32;
     return d;
 }
@@ -127,7 +127,7 @@ std::string edeFileName(std::string chosen) {
 }
 
 EdeContent edeContent(const fs::path &projectFolder, int productType, const LocalTime &now) {
-    Device device = readDevice(projectFolder / "ParGen.xml");
+    Device device = readDevice(projectFolder / "ParGen.xml", productType);
     EdeContent c;
     // The objects as the editor and the image read them, with the instance
     // numbers the device announces (the image's, not a count per type).

@@ -47,7 +47,9 @@ struct EdeContent {
 };
 /// The file for the project folder. Throws files::FileError when
 /// BACnet_Slave.xml exists but cannot be read (a missing one gives the header
-/// lines only; a missing or unreadable ParGen.xml an empty device instance).
+/// lines only; a missing ParGen.xml an empty device instance). The device
+/// instance is the settings' typed value for the variant the product code
+/// names; a damaged ParGen.xml or an unreadable instance throws files::FileError.
 EdeContent edeContent(const std::filesystem::path &projectFolder, int productType, const LocalTime &now);
 
 /// Result of BACnet_EDE_File: nullopt error when the file was written.

@@ -2,7 +2,7 @@
 
 #include "core/common/grid_binding.hpp"
 #include "core/common/xml.hpp"
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
 
 #include <algorithm>
 #include <array>
@@ -185,8 +185,8 @@ grid::Grid slaveGrid(bool write, int rows) {
                       rows);
 }
 
-bool longObjectNames(const fs::path &parGenFile) {
-    return settings::readParGenTextsLenient(parGenFile).text("BACnet_Desc_Chars_Limit") == "1";
+bool longObjectNames(const fs::path &parGenFile, int productType) {
+    return settings::readParGenLenient(parGenFile, productType).flag("BACnet_Desc_Chars_Limit");
 }
 
 int objectInstance(bool write, int row, int readRows) {

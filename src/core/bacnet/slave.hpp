@@ -47,7 +47,7 @@ const std::vector<grid::RowAttribute> &storedAttributes();
 grid::Grid slaveGrid(bool write, int rows);
 
 /// True when ParGen.xml (missing or unreadable: no) sets object names of up to 32 characters.
-bool longObjectNames(const std::filesystem::path &parGenFile);
+bool longObjectNames(const std::filesystem::path &parGenFile, int productType);
 
 /// The editor's document. Owned by its user; any single thread.
 struct SlaveTables {

@@ -137,7 +137,7 @@ SectionResult modbusTableSection(CompileContext &ctx, modbus::Master master) {
 }
 
 SectionResult bacnetTableSection(CompileContext &ctx) {
-    bacnet::SlaveTables tables(ctx.parGen.text("BACnet_Desc_Chars_Limit") == "1");
+    bacnet::SlaveTables tables(ctx.parGen.flag("BACnet_Desc_Chars_Limit"));
     if (auto failed = readEditorFile([&] { bacnet::loadSlaveTables(ctx.files.bacnetSlave, tables); }))
         return failed;
     takeTable(ctx, bacnetObjectTable(tables));
@@ -265,12 +265,12 @@ std::vector<std::string> certificatesPassedByName(const fs::path &projectFolder,
     CompileContext ctx = contextFor(projectFolder, productType);
     ctx.deferWrites = true; // nothing is written: the documents are built and dropped
     try {
-        ctx.parGen = settings::readParGenTexts(ctx.files.parGen);
+        ctx.parGen = settings::readParGen(ctx.files.parGen, productType);
     } catch (const files::FileError &) {
         return {};
     }
     CertificatesByName byName;
-    for (const auto &step : compileSteps(productType, ctx.parGen.text("Select_Protocol_Name"))) {
+    for (const auto &step : compileSteps(productType, ctx.parGen.protocol())) {
         try {
             (void)step.run(ctx);
         } catch (const files::FileError &) {
@@ -287,14 +287,14 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
     CompileResult result;
     CompileContext ctx = contextFor(projectFolder, productType);
     try {
-        ctx.parGen = settings::readParGenTexts(ctx.files.parGen);
+        ctx.parGen = settings::readParGen(ctx.files.parGen, productType);
     } catch (const files::FileError &e) {
         result.error =
             Message::lit("The communication settings could not be read: " + files::toUtf8(e.file()) + " (" +
                          e.reason() + ")");
         return result;
     }
-    auto steps = compileSteps(productType, ctx.parGen.text("Select_Protocol_Name"));
+    auto steps = compileSteps(productType, ctx.parGen.protocol());
     if (steps.empty())
         return result;
     std::error_code ec;
@@ -328,6 +328,9 @@ CompileResult compileDeviceImage(const fs::path &projectFolder, int productType)
         } catch (const files::FileError &e) {
             // E.g. a Certificates folder that cannot be read: no document may go without its keys.
             failed = tableUnreadable(e);
+        } catch (const std::out_of_range &e) {
+            // A setting the check should have refused: nothing is wrapped to fit.
+            failed = Message::lit(std::string("The device image was not compiled: ") + e.what() + ".");
         }
         if (failed)
             return fail(*failed);

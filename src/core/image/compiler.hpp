@@ -7,7 +7,7 @@
 #include "core/common/message.hpp"
 #include "core/image/field_tables.hpp"
 #include "core/image/record.hpp"
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
 #include "core/shell/project.hpp"
 
 #include <cstdint>
@@ -24,7 +24,7 @@ struct CompileContext {
     std::filesystem::path projectFolder;
     shell::ProjectFiles files;
     std::filesystem::path bin;
-    settings::ParGenTexts parGen;
+    settings::ParGen parGen{0}; ///< the settings read once; every section takes its typed values
     ParameterRecord record;
     /// Bank 2 content of this compilation.
     std::vector<std::uint8_t> bank2;
@@ -64,7 +64,7 @@ struct CompileResult {
     bool ok = false;
     std::optional<Message> error; ///< why it failed; none when the type has no image
     std::vector<std::filesystem::path> written;
-    settings::ParGenTexts parGen; ///< the settings compiled from (read once, handed on to the update)
+    settings::ParGen parGen{0}; ///< the settings compiled from (read once, handed on to the update)
     /// Certificate and key names passed to the device by name: the project has no such file.
     std::vector<std::string> byName;
 };

@@ -33,15 +33,14 @@ void addTls(Value &o, const fs::path &certificates, const http::TlsSettings &c) 
 
 /// The client document over the enabled connections of a list.
 template <class List, class Entry>
-Value clientDocument(const settings::ParGenTexts &parGen, const List &connections, Entry entry) {
+Value clientDocument(const settings::ParGen &parGen, const List &connections, Entry entry) {
     Value list = Value::array();
     for (const auto &c : connections)
         if (c.FEnable)
             list.push(entry(c));
     Value doc = Value::object();
-    if (parGen.text("HTTP_REST_Client_En_Diagnostic") == "1")
-        doc.add("diagnostic_position",
-                text::toIntDef(text::trim(parGen.text("HTTP_REST_Client_Diagnostic")), 0));
+    if (parGen.flag("HTTP_REST_Client_En_Diagnostic"))
+        doc.add("diagnostic_position", parGen.number("HTTP_REST_Client_Diagnostic"));
     doc.add("clients", std::move(list));
     return doc;
 }
@@ -63,12 +62,13 @@ Value timerOf(bool onTimer, const std::string &time) {
 
 } // namespace
 
-Value httpServerJson(const settings::ParGenTexts &parGen, const grid::Grid &endpoints) {
+Value httpServerJson(const settings::ParGen &parGen, const grid::Grid &endpoints) {
     Value doc = Value::object();
-    if (parGen.text("HTTP_REST_En_User_Pass") == "1")
+    if (parGen.flag("HTTP_REST_En_User_Pass"))
         doc.add("basic_auth", Value(Value::Object{{"username", parGen.text("HTTP_REST_Username")},
                                                   {"password", parGen.text("HTTP_REST_Password")}}));
-    doc.add("https_only", parGen.editorText("HTTP_REST_Protocol") == "HTTPS");
+    // The entry the editor shows, however the file spells it.
+    doc.add("https_only", parGen.choiceText("HTTP_REST_Protocol") == "HTTPS");
     Value rules = Value::array();
     // The rows, the enable mark, the endpoint and the method are read as the check reads them.
     int rows = grid::rowsBeforeBlank(endpoints, http::kSrvEndpoint);
@@ -82,8 +82,8 @@ Value httpServerJson(const settings::ParGenTexts &parGen, const grid::Grid &endp
     return doc;
 }
 
-Value webServerJson(const settings::ParGenTexts &parGen, const fs::path &certificates) {
-    bool custom = parGen.text("HTTP_REST_Use_Custom_Cert") == "1";
+Value webServerJson(const settings::ParGen &parGen, const fs::path &certificates) {
+    bool custom = parGen.flag("HTTP_REST_Use_Custom_Cert");
     Value doc = Value::object();
     doc.add("certificate",
             custom ? certificateText(certificates, parGen.text("HTTP_REST_TLS_Certificate")) : "");
@@ -94,7 +94,7 @@ Value webServerJson(const settings::ParGenTexts &parGen, const fs::path &certifi
     return doc;
 }
 
-Value httpClientJson(const settings::ParGenTexts &parGen, const http::HttpRestClient &clients,
+Value httpClientJson(const settings::ParGen &parGen, const http::HttpRestClient &clients,
                      const fs::path &certificates) {
     return clientDocument(parGen, clients.Clients_List, [&](const http::TClient &c) {
         Value client = Value::object();
@@ -125,7 +125,7 @@ Value httpClientJson(const settings::ParGenTexts &parGen, const http::HttpRestCl
     });
 }
 
-Value ftpClientJson(const settings::ParGenTexts &parGen, const ftp::FtpClient &servers,
+Value ftpClientJson(const settings::ParGen &parGen, const ftp::FtpClient &servers,
                     const fs::path &certificates) {
     return clientDocument(parGen, servers.Servers_List, [&](const ftp::TServer &s) {
         std::string type = ftp::serverType(s.FFTPType);
@@ -156,10 +156,10 @@ Value ftpClientJson(const settings::ParGenTexts &parGen, const ftp::FtpClient &s
     });
 }
 
-Value sandBoxJson(const settings::ParGenTexts &parGen) {
+Value sandBoxJson(const settings::ParGen &parGen) {
     Value doc = Value::object();
     doc.add("ssh_public_key", parGen.text("SandBox_Public_SSH_Key"));
-    doc.add("run_init", parGen.text("SandBox_Init_Script") == "1");
+    doc.add("run_init", parGen.flag("SandBox_Init_Script"));
     return doc;
 }
 

@@ -117,17 +117,16 @@ std::string certificateText(const fs::path &folder, const std::string &name) {
     return text::replaceAll(content, "\n", "\\n");
 }
 
-TMQTT_ParGen readBrokerSettings(const settings::ParGenTexts &p, int productType,
-                                const fs::path &certificates) {
+TMQTT_ParGen readBrokerSettings(const settings::ParGen &p, int productType, const fs::path &certificates) {
     TMQTT_ParGen s;
     std::string prefix =
         shell::capabilitiesOf(productType).mqtt.broker2Prefix ? "MQTT_Broker2_" : "MQTT_Broker_";
-    s.Port = p.text(prefix + "Port", "1883");
-    s.PersistentClient = p.text(prefix + "Client_Persistence", "10000");
+    s.Port = std::to_string(p.number(prefix + "Port"));
+    s.PersistentClient = std::to_string(p.number(prefix + "Client_Persistence"));
     s.CertFile = certificateText(certificates, p.text(prefix + "Client_Certificate"));
     s.KeyFile = certificateText(certificates, p.text(prefix + "Client_Key"));
     s.CAFile = certificateText(certificates, p.text(prefix + "CA_Certificate"));
-    std::string bind = text::lower(p.text(prefix + "Associated_Interface"));
+    std::string bind = text::lower(p.choiceText(prefix + "Associated_Interface"));
     s.BindInterface = bind == "eth0" || bind == "eth1" ? bind : std::string();
     return s;
 }

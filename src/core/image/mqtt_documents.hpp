@@ -5,7 +5,7 @@
 // users and bridges without enabled rights dropped).
 
 #include "core/common/json.hpp"
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
 
 #include "core/common/files.hpp"
 
@@ -110,7 +110,7 @@ private:
 };
 
 /// Broker elements of ParGen.xml (MQTT_Broker2_ for the programmable unit).
-TMQTT_ParGen readBrokerSettings(const settings::ParGenTexts &parGen, int productType,
+TMQTT_ParGen readBrokerSettings(const settings::ParGen &parGen, int productType,
                                 const std::filesystem::path &certificatesFolder);
 /// The project files as the device gets them, read by the editors' own readers
 /// (a file the editor refuses is not compiled either). They throw

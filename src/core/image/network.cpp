@@ -9,41 +9,36 @@ namespace {
 
 using json::Value;
 
-std::string dotted(const settings::ParGenTexts &p, const std::string &name, const std::string &def) {
-    auto parts = text::split(def, '.');
-    std::string out;
-    for (int i = 0; i < 4; ++i) {
-        if (i)
-            out += '.';
-        out += p.text(name + char('1' + i), parts[i]);
-    }
-    return out;
+/// The address in dotted form from its typed octets; an unreadable one (the
+/// check refuses it where it is used) gives an empty text, never the file's.
+std::string dotted(const settings::ParGen &p, const std::string &prefix) {
+    return p.dotted(prefix).value_or(std::string());
 }
 
-TEthernet readEthernet(const settings::ParGenTexts &p, int n) {
+TEthernet readEthernet(const settings::ParGen &p, int n) {
     std::string prefix = "Ethernet_Interfaces_Eth" + std::to_string(n) + "_";
     TEthernet e;
     e.EnDHCP = p.flag(prefix + "En_DHCP");
-    e.IP = dotted(p, prefix + "IP", n == 0 ? "192.168.0.10" : "192.168.0.11");
-    e.SM = dotted(p, prefix + "SM", "255.255.255.0");
+    e.IP = dotted(p, prefix + "IP");
+    e.SM = dotted(p, prefix + "SM");
     e.EnDNS = p.flag(prefix + "En_DNS");
     if (e.EnDNS)
-        e.DNS = dotted(p, prefix + "DNS", "8.8.8.8");
+        e.DNS = dotted(p, prefix + "DNS");
     e.EnGAT = p.flag(prefix + "En_GAT");
     if (e.EnGAT)
-        e.GAT = dotted(p, prefix + "GAT", "192.168.0.1");
-    e.HostName = p.text(prefix + "HostName", "Host_Eth" + std::to_string(n));
+        e.GAT = dotted(p, prefix + "GAT");
+    e.HostName = p.text(prefix + "HostName");
     return e;
 }
 
-TSimStruct readSim(const settings::ParGenTexts &p, const std::string &prefix, const std::string &enable) {
+TSimStruct readSim(const settings::ParGen &p, const std::string &prefix, const std::string &enable) {
     TSimStruct s;
     s.EnabledSim = p.flag(enable);
     s.Pin = p.text(prefix + "PIN");
     s.APN = p.text(prefix + "APN");
     s.User = p.text(prefix + "USERNAME");
     s.Password = p.text(prefix + "PASSWORD");
-    s.NetMode = p.text(prefix + "NETWORK_MODE") == "4G Only" ? "lte_only" : "all";
+    s.NetMode = p.choiceText(prefix + "NETWORK_MODE") == "4G Only" ? "lte_only" : "all";
     return s;
 }
 
@@ -125,27 +120,13 @@ Value cellularInterface(const TNetwork &n) {
 
 } // namespace
 
-TNetwork readNetwork(const settings::ParGenTexts &p) {
+TNetwork readNetwork(const settings::ParGen &p) {
+    // A project that was never saved holds the device's factory addresses (the no-file defaults).
     TNetwork n;
-    if (!p.exists) {
-        // A project that was never saved: the device's factory addresses, nothing switched on.
-        n.Interface_Conf = 1;
-        for (auto [e, ip] : {std::pair{&n.Eth0, "192.168.2.206"}, std::pair{&n.Eth1, "192.168.2.207"}}) {
-            e->IP = ip;
-            e->SM = "255.255.255.0";
-            e->GAT = "192.168.2.1";
-            e->DNS = "8.8.8.8";
-        }
-        n.Ntp_Server = "pool.ntp.org";
-        return n;
-    }
-    n.Interface_Conf = text::upper(text::trim(p.editorText("Ethernet_Interfaces_Configuration"))) ==
-                               "SEPARATE ETHERNET INTERFACES"
-                           ? 0
-                           : 1;
+    n.Interface_Conf = p.separateInterfaces() ? 0 : 1;
     n.Eth0 = readEthernet(p, 0);
     n.Eth1 = readEthernet(p, 1);
-    n.Ntp_Server = p.text("NTP_Server_URL", "pool.ntp.org");
+    n.Ntp_Server = p.text("NTP_Server_URL");
     ProductOptions options = compilerProductOptions(p.text("Select_Product_Code"));
     n.SimPresent = options.g43;
     n.eSimPresent = options.e;
@@ -156,7 +137,7 @@ TNetwork readNetwork(const settings::ParGenTexts &p) {
     }
     if (n.VPNPresent) {
         n.VPN.Enable_VPN = p.flag("VPN_Enable");
-        n.VPN.Associate_Interface = p.text("VPN_Associated_Interface");
+        n.VPN.Associate_Interface = p.choiceText("VPN_Associated_Interface");
     }
     return n;
 }

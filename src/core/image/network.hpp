@@ -3,7 +3,7 @@
 // Ethernet interfaces, the optional cellular modem and the VPN.
 
 #include "core/common/json.hpp"
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
 
 #include <string>
 
@@ -46,8 +46,8 @@ struct TNetwork {
     bool cellularInUse() const { return SimPresent && (Sim.EnabledSim || eSim.EnabledSim); }
 };
 
-/// Network settings from ParGen.xml with the compiler's defaults.
-TNetwork readNetwork(const settings::ParGenTexts &parGen);
+/// Network settings from the settings' typed values.
+TNetwork readNetwork(const settings::ParGen &parGen);
 
 json::Value networkJson(const TNetwork &n);
 json::Value vpnJson(const TNetwork &n);

@@ -2,10 +2,13 @@
 #include "core/image/record_layout.hpp"
 
 #include "core/common/text.hpp"
+#include "core/settings/product_codes.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/profile.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 namespace velmoran::image {
 
@@ -18,11 +21,21 @@ std::uint32_t fromList(const std::uint32_t (&list)[N], long long index, std::uin
     return index >= 0 && index < static_cast<long long>(N) ? list[index] : other;
 }
 
-std::array<std::uint8_t, 4> octets(const settings::ParGenTexts &p, const std::string &name,
-                                   std::array<std::uint8_t, 4> def) {
+/// A checked number in the width the record gives it. The check refuses
+/// what does not fit before the compile runs; should one come through, the
+/// compile stops rather than wrap it.
+template <class T> T fit(const settings::ParGen &p, const std::string &name) {
+    long long v = p.number(name);
+    if (v < 0 || static_cast<unsigned long long>(v) > std::numeric_limits<T>::max())
+        throw std::out_of_range(name + " \"" + p.text(name) +
+                                "\" does not fit its place in the device record");
+    return static_cast<T>(v);
+}
+
+std::array<std::uint8_t, 4> octets(const settings::ParGen &p, const std::string &prefix) {
     std::array<std::uint8_t, 4> out{};
     for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(p.number(name + char('1' + i), def[i]));
+        out[std::size_t(i)] = fit<std::uint8_t>(p, prefix + char('1' + i));
     return out;
 }
 
@@ -43,7 +56,7 @@ std::string fieldAddressPrefix(int type, std::string_view protocol, bool bacnetI
     return {};
 }
 
-void fillFieldAddress(ParameterRecord &r, const settings::ParGenTexts &p, int type, std::string_view protocol,
+void fillFieldAddress(ParameterRecord &r, const settings::ParGen &p, int type, std::string_view protocol,
                       bool bacnetIp) {
     if (shell::capabilitiesOf(type).fills(shell::RecordPart::LinkLocalField)) {
         // The serial gateways talk to their field side over a fixed link-local address.
@@ -55,63 +68,58 @@ void fillFieldAddress(ParameterRecord &r, const settings::ParGenTexts &p, int ty
     std::string prefix = fieldAddressPrefix(type, protocol, bacnetIp);
     if (prefix.empty())
         return;
-    std::array<std::uint8_t, 4> ipDefault = prefix == "Ethernet_"
-                                                ? std::array<std::uint8_t, 4>{192, 168, 0, 10}
-                                                : std::array<std::uint8_t, 4>{192, 168, 0, 5};
-    r.putBytes(kFieldIp, octets(p, prefix + "IP", ipDefault));
-    r.putBytes(kFieldMask, octets(p, prefix + "SM", {255, 255, 255, 0}));
+    r.putBytes(kFieldIp, octets(p, prefix + "IP"));
+    r.putBytes(kFieldMask, octets(p, prefix + "SM"));
     if (p.flag(prefix + "EN_GAT"))
-        r.putBytes(kFieldGateway, octets(p, prefix + "GAT", {192, 168, 0, 1}));
+        r.putBytes(kFieldGateway, octets(p, prefix + "GAT"));
     else
         r.putBytes(kFieldGateway, {255, 255, 255, 255});
 }
 
 // Serial line of the Modbus master and slave gateways.
-void fillModbusSerial(ParameterRecord &r, const settings::ParGenTexts &p, const std::string &prefix,
+void fillModbusSerial(ParameterRecord &r, const settings::ParGen &p, const std::string &prefix,
                       std::uint8_t &flags) {
-    if (p.text(prefix + "SERIAL", "0") != "0")
+    if (p.choiceIndex(prefix + "SERIAL") != 0)
         flags |= 0x01;
-    r.put32(kBaud, fromList(kModbusBauds, p.number(prefix + "BAUDRATE", 7), 9600));
-    r.put8(kParity, static_cast<std::uint8_t>(p.number(prefix + "PARITY", 0)));
-    r.put8(kStopBits, p.number(prefix + "STOPBITS", 0) == 1 ? 2 : 0);
+    r.put32(kBaud, fromList(kModbusBauds, p.choiceIndex(prefix + "BAUDRATE"), 9600));
+    r.put8(kParity, fit<std::uint8_t>(p, prefix + "PARITY"));
+    r.put8(kStopBits, p.choiceIndex(prefix + "STOPBITS") == 1 ? 2 : 0);
     r.put8(kDataBits, 8);
 }
 
-void fillBacnet(ParameterRecord &r, const settings::ParGenTexts &p, bool ip) {
+void fillBacnet(ParameterRecord &r, const settings::ParGen &p, bool ip) {
     r.put32(kBank2Capacity9, ParameterRecord::kBank2Capacity);
-    r.putText(kBacnetName, 16, p.text(ip ? "BACnet_NAME_STA" : "BACnet_Ser_NAME_STA", "devicename1"), 15);
+    r.putText(kBacnetName, 16, p.text(ip ? "BACnet_NAME_STA" : "BACnet_Ser_NAME_STA"), 15);
     if (ip) {
-        r.put16(kBacnetPort, static_cast<std::uint16_t>(p.number("BACnet_PORT", 47808)));
-        r.put32(kBacnetIpInstance, static_cast<std::uint32_t>(p.number("BACnet_DEV_IDE", 1)));
+        r.put16(kBacnetPort, fit<std::uint16_t>(p, "BACnet_PORT"));
+        r.put32(kBacnetIpInstance, fit<std::uint32_t>(p, "BACnet_DEV_IDE"));
         return;
     }
-    r.put8(kMstpMac, static_cast<std::uint8_t>(p.number("BACnet_Ser_ID", 0)));
-    r.put8(kMstpMaxMaster, static_cast<std::uint8_t>(p.number("BACnet_Ser_Max_Master", 1)));
-    r.put8(kMstpMaxInfo, static_cast<std::uint8_t>(p.number("BACnet_Ser_Max_Info_Frames", 1)));
-    r.put16(kBacnetNetwork, static_cast<std::uint16_t>(p.number("BACnet_Ser_Network", 1)));
-    r.put32(kMstpInstance, static_cast<std::uint32_t>(p.number("BACnet_Ser_DEV_IDE", 1)));
-    std::uint32_t baud = fromList(kMstpBauds, p.number("BACnet_Ser_Baudrate", 3), 9600);
+    r.put8(kMstpMac, fit<std::uint8_t>(p, "BACnet_Ser_ID"));
+    r.put8(kMstpMaxMaster, fit<std::uint8_t>(p, "BACnet_Ser_Max_Master"));
+    r.put8(kMstpMaxInfo, fit<std::uint8_t>(p, "BACnet_Ser_Max_Info_Frames"));
+    r.put16(kBacnetNetwork, fit<std::uint16_t>(p, "BACnet_Ser_Network"));
+    r.put32(kMstpInstance, fit<std::uint32_t>(p, "BACnet_Ser_DEV_IDE"));
+    std::uint32_t baud = fromList(kMstpBauds, p.choiceIndex("BACnet_Ser_Baudrate"), 9600);
     r.put32(kMstpBaud, baud);
     r.put32(kBaud, baud);
     // The parity index goes to 427 and, with index 1 stored as 2, to the serial parity at 424.
-    auto parity = static_cast<std::uint8_t>(p.number("BACnet_Ser_Parity", 0));
+    auto parity = fit<std::uint8_t>(p, "BACnet_Ser_Parity");
     r.put8(kMstpParity, parity);
     r.put8(kParity, parity == 1 ? 2 : parity);
 }
 
-void fillMeter(ParameterRecord &r, const settings::ParGenTexts &p) {
-    r.put32(kMeterBaud,
-            fromList(kMeterBauds, p.number("Meter_Baud", text::toInt64Def(p.editorDefault("Meter_Baud"), 0)),
-                     2400));
-    r.put8(kMeterParity, static_cast<std::uint8_t>(p.number("Meter_Par", 2)));
+void fillMeter(ParameterRecord &r, const settings::ParGen &p) {
+    r.put32(kMeterBaud, fromList(kMeterBauds, p.choiceIndex("Meter_Baud"), 2400));
+    r.put8(kMeterParity, fit<std::uint8_t>(p, "Meter_Par"));
     r.put8(kMeterFlag, 1);
     r.put8(kMeterDataBits, 8);
     r.put32(kBank2Capacity400, ParameterRecord::kBank2Capacity);
-    r.put32(kMeterTimeout, static_cast<std::uint32_t>(p.number("Meter_Extention_TimeOut", 0)));
+    r.put32(kMeterTimeout, fit<std::uint32_t>(p, "Meter_Extention_TimeOut"));
     r.put8(kMeterFlag2, 1);
 }
 
-void fillEthernetConnection(ParameterRecord &r, const settings::ParGenTexts &p, int type) {
+void fillEthernetConnection(ParameterRecord &r, const settings::ParGen &p, int type) {
     std::uint16_t flags = 0;
     if (p.flag("Eth_Conn_DHCP_Cable"))
         flags |= 0x01;
@@ -120,8 +128,8 @@ void fillEthernetConnection(ParameterRecord &r, const settings::ParGenTexts &p, 
     r.put16(kConnectionFlags, flags);
     r.putText(kHostName, 32, p.text("Eth_Conn_Device_Name"), 31);
     if (p.flag("Eth_Conn_Enable_DNS")) {
-        r.putBytes(kSecondaryDns, octets(p, "Eth_Conn_Secondary_DNS", {8, 8, 4, 4}));
-        r.putBytes(kPrimaryDns, octets(p, "Eth_Conn_Primary_DNS", {8, 8, 8, 8}));
+        r.putBytes(kSecondaryDns, octets(p, "Eth_Conn_Secondary_DNS"));
+        r.putBytes(kPrimaryDns, octets(p, "Eth_Conn_Primary_DNS"));
     }
 }
 
@@ -200,15 +208,15 @@ ProductOptions compilerProductOptions(std::string_view productCode) {
     return o;
 }
 
-void fillRecord(ParameterRecord &r, const settings::ParGenTexts &p, int type) {
-    if (!p.exists)
+void fillRecord(ParameterRecord &r, const settings::ParGen &p, int type) {
+    if (!p.fromFile())
         return;
     auto profile = shell::profileFor(type);
     r.putText(kVersion, 8, profile ? profile->softwareVersion : std::string(), 8);
 
-    std::string code = text::upper(p.text("Select_Product_Code"));
-    bool bacnetIp = code.find("-IP-") != std::string::npos;
-    std::string protocol = p.text("Select_Protocol_Name");
+    // The product code as the editor and the check read it (its list entry).
+    bool bacnetIp = settings::isBacnetIpCode(p.text("Select_Product_Code"));
+    std::string protocol = p.protocol();
     using shell::RecordPart;
     auto fills = [&](RecordPart part) { return shell::fillsRecord(type, part, protocol); };
 
@@ -217,29 +225,30 @@ void fillRecord(ParameterRecord &r, const settings::ParGenTexts &p, int type) {
     std::uint8_t serialFlags = 0;
     if (fills(RecordPart::ModbusSerialMaster)) {
         fillModbusSerial(r, p, "ModbusM_", serialFlags);
-        r.put32(kTimeout, static_cast<std::uint32_t>(p.number("ModbusM_TIMEOUT", 1000)));
-        r.put32(kCyclic, static_cast<std::uint32_t>(p.number("ModbusM_CYCLIC", 100)));
+        r.put32(kTimeout, fit<std::uint32_t>(p, "ModbusM_TIMEOUT"));
+        r.put32(kCyclic, fit<std::uint32_t>(p, "ModbusM_CYCLIC"));
     }
     if (fills(RecordPart::ModbusSerialSlave)) {
         fillModbusSerial(r, p, "MODBUS_SLAVE_", serialFlags);
-        r.put32(kSlaveId, static_cast<std::uint32_t>(p.number("MODBUS_SLAVE_IDDEVICE", 10)));
-        if (p.editorFlag("MODBUS_SLAVE_READ_INPUT_REGISTER"))
+        r.put32(kSlaveId, fit<std::uint32_t>(p, "MODBUS_SLAVE_IDDEVICE"));
+        if (p.flag("MODBUS_SLAVE_READ_INPUT_REGISTER"))
             serialFlags |= 0x40;
     }
     if (fills(RecordPart::ModbusTcpMaster)) {
-        r.put32(kTimeout, static_cast<std::uint32_t>(p.number("Modbus_TCP_Master_TimeOut", 1000)));
-        r.put32(kCyclic, static_cast<std::uint32_t>(p.number("Modbus_TCP_Master_Cyclic", 100)));
+        r.put32(kTimeout, fit<std::uint32_t>(p, "Modbus_TCP_Master_TimeOut"));
+        r.put32(kCyclic, fit<std::uint32_t>(p, "Modbus_TCP_Master_Cyclic"));
     }
     if (fills(RecordPart::ModbusTcpSlave)) {
-        auto port = static_cast<std::uint16_t>(p.number("Modbus_TCP_Slave_Port", 502));
+        auto port = fit<std::uint16_t>(p, "Modbus_TCP_Slave_Port");
         r.put16(kTcpPort, port);
         r.put16(kUdpPort, port);
         if (p.flag("Modbus_TCP_Slave_Read_Input_Register"))
             serialFlags |= 0x40;
     }
     if (fills(RecordPart::EthernetPorts)) {
-        r.put16(kTcpPort, static_cast<std::uint16_t>(p.number("Ethernet_TCP_Port", 10001)));
-        r.put16(kUdpPort, static_cast<std::uint16_t>(p.number("Ethernet_UDP_Port", 10001)));
+        // The settings have no port fields for these: the device's own ports.
+        r.put16(kTcpPort, 10001);
+        r.put16(kUdpPort, 10001);
     }
     r.put8(kSerialFlags, serialFlags);
     if (fills(RecordPart::Bank2Capacity))
@@ -249,9 +258,9 @@ void fillRecord(ParameterRecord &r, const settings::ParGenTexts &p, int type) {
     if (fills(RecordPart::Meter))
         fillMeter(r, p);
     if (fills(RecordPart::Profinet)) {
-        r.put32(kProfinetIn, static_cast<std::uint32_t>(p.number("PROFINET_NB_IN", 1438)));
-        r.put32(kProfinetOut, static_cast<std::uint32_t>(p.number("PROFINET_NB_OUT", 1438)));
-        r.putText(kStationName, 32, p.text("PROFINET_NAME_STA", "devicename1"), 31);
+        r.put32(kProfinetIn, fit<std::uint32_t>(p, "PROFINET_NB_IN"));
+        r.put32(kProfinetOut, fit<std::uint32_t>(p, "PROFINET_NB_OUT"));
+        r.putText(kStationName, 32, p.text("PROFINET_NAME_STA"), 31);
     }
     if (fills(RecordPart::EthernetConnection))
         fillEthernetConnection(r, p, type);

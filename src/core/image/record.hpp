@@ -3,7 +3,7 @@
 // and protocol parameters of the device, little-endian, with a byte-sum
 // checksum in its last four bytes.
 
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
 
 #include <array>
 #include <cstdint>
@@ -49,9 +49,10 @@ struct ProductOptions {
 };
 ProductOptions compilerProductOptions(std::string_view productCode);
 
-/// Fills the record from ParGen.xml for a product type (after reset()). A
-/// missing file leaves the initial values; missing or non-numeric elements
-/// take their defaults. Does not store the checksum.
-void fillRecord(ParameterRecord &record, const settings::ParGenTexts &parGen, int productType);
+/// Fills the record from the settings' typed values for a product type (after
+/// reset()). Settings not read from a file leave the initial values; missing
+/// elements hold their declared defaults. A number that does not fit its place
+/// (the check refuses it first) throws std::out_of_range. Does not store the checksum.
+void fillRecord(ParameterRecord &record, const settings::ParGen &parGen, int productType);
 
 } // namespace velmoran::image

@@ -363,7 +363,8 @@ std::string gsdmlFileName(int productType, std::string_view userPart, std::chron
 GsdmlInputs gsdmlInputs(const settings::ParGen &parGen) {
     GsdmlInputs in;
     auto length = [&](const char *name) {
-        return parGen.stored(name) ? text::toIntDef(parGen.text(name), 1438) : 1438;
+        // The typed value; an unreadable one (the check refuses it) keeps the full area.
+        return parGen.stored(name) && parGen.readable(name) ? int(parGen.number(name)) : 1438;
     };
     in.inputBytes = length("PROFINET_NB_IN");
     in.outputBytes = length("PROFINET_NB_OUT");

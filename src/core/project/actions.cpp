@@ -49,7 +49,7 @@ CompileOutcome compileProject(const fs::path &projectFolder, int productType) {
         return out;
     }
     // The editors' checks come first: what they refuse never reaches bin.
-    if (auto failed = checkDocuments(projectFolder, productType)) {
+    if (auto failed = checkDocuments(projectFolder, productType, &out.warnings)) {
         out.error = refusedByCheck(*failed);
         return out;
     }
@@ -83,9 +83,9 @@ update::UpdateRequest prepareUpdate(const UpdateInputs &in) {
     rq.deviceAddress = checks::trimmedIPv4(in.deviceAddress);
     rq.optionIndex = in.optionIndex;
     rq.readBack = in.readBack;
-    rq.parGen = in.settings
-                    ? *in.settings
-                    : settings::readParGenTextsLenient(shell::ProjectFiles::in(rq.projectFolder).parGen);
+    rq.parGen = in.settings ? *in.settings
+                            : settings::readParGenLenient(shell::ProjectFiles::in(rq.projectFolder).parGen,
+                                                          in.productType);
     rq.bacnetType = in.bacnetType ? *in.bacnetType : update::bacnetVariant(in.productType, *rq.parGen);
     rq.firmwareFolder = update::GetPathToTestExe();
     if (in.compiled) {

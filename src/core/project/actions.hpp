@@ -5,7 +5,8 @@
 // the result; the texts of failures are made here.
 
 #include "core/common/message.hpp"
-#include "core/settings/pargen_texts.hpp"
+#include "core/project/documents.hpp"
+#include "core/settings/pargen.hpp"
 #include "core/update/parameter_files.hpp"
 
 #include <chrono>
@@ -27,7 +28,10 @@ struct ActionResult {
 struct CompileOutcome : ActionResult {
     bool hasImage = true;            ///< false: the product type has no device image (nothing was done)
     std::vector<std::string> byName; ///< certificates passed by name: the project has no such file
-    settings::ParGenTexts settings;  ///< the settings it was compiled from, for the update that follows
+    settings::ParGen settings{0};    ///< the settings it was compiled from, for the update that follows
+    /// The editors' warnings (names the device keeps shorter, ...), as `check` shows them: the compile goes
+    /// on.
+    std::vector<DocumentFailure> warnings;
 };
 /// Runs every editor's check over the project first (as `velmoran-cli check`
 /// does) and compiles only when none fails; a refusal writes nothing into bin.
@@ -45,7 +49,7 @@ struct UpdateInputs {
     /// The update dialog's BACnet variant; nullopt: read from the settings.
     std::optional<bool> bacnetType;
     /// Settings already read (by the compile); nullopt: read from the project.
-    std::optional<settings::ParGenTexts> settings;
+    std::optional<settings::ParGen> settings;
     /// Files the compile wrote; only they are sent. nullopt: the model's usual set.
     std::optional<std::vector<std::filesystem::path>> compiled;
 };

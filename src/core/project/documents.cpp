@@ -27,6 +27,7 @@ namespace {
 struct ParGenModel : TypedModel<settings::ParGen> {
     using TypedModel::TypedModel;
     CheckResult validate() const override { return settings::validateParGen(value); }
+    CheckResult warning() const override { return settings::parGenWarning(value); }
     void write(const fs::path &file) const override { settings::writeParGen(value, file); }
 };
 
@@ -194,10 +195,10 @@ const std::vector<DocumentType> &table() {
         modbusAccessDocument<modbus::Master::Tcp>(Document::ModbusTcpMasterAccess,
                                                   "ModbusTCPM_SetAccess.xml"),
         {Document::BacnetSlave, "BACnet_Slave.xml", "Set BACnet Access",
-         [](const fs::path &file, int) -> std::unique_ptr<DocumentModel> {
+         [](const fs::path &file, int type) -> std::unique_ptr<DocumentModel> {
              // The row count follows the name length the communication settings choose.
              auto m = std::make_unique<BacnetSlaveModel>(
-                 bacnet::longObjectNames(file.parent_path() / "ParGen.xml"));
+                 bacnet::longObjectNames(file.parent_path() / "ParGen.xml", type));
              bacnet::loadSlaveTables(file, m->value);
              return m;
          },

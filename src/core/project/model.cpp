@@ -71,7 +71,7 @@ ProjectModel projectModelOf(const fs::path &projectFolder, int runningType) {
         m.models = {*recorded};
         return m;
     }
-    std::optional<std::string> code = shell::readProductCode(shell::ProjectFiles::in(projectFolder).parGen);
+    std::optional<std::string> code = shell::readProductCode(shell::ProjectFiles::in(projectFolder).parGen, runningType);
     const std::string c = code ? text::upper(text::trim(*code)) : std::string();
     if (c.empty())
         return m;

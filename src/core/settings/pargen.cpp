@@ -32,6 +32,10 @@ constexpr std::string_view kParities[] = {"NONE", "ODD", "EVEN"};
 constexpr std::string_view kStopBits[] = {"1 Stop Bits", "2 Stop Bits"};
 constexpr std::string_view kBacnetBauds[] = {"9600", "19200", "38400", "57600", "76800", "115200"};
 constexpr std::string_view kProtocols[] = {kProtocolNone, kProtocolProfinetSlave, kProtocolMqttBroker};
+constexpr long long kMaxProfinetBytes = 1438;
+constexpr long long kMaxBacnetInstance = 4194303;
+// The record keeps 15 characters of a BACnet device name.
+constexpr std::size_t kBacnetNameChars = 15;
 constexpr std::string_view kMeterBauds[] = {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
 
 /// Builds the element table once; names made up of a prefix and a suffix
@@ -45,6 +49,17 @@ public:
              std::optional<std::string_view> noFile = std::nullopt) {
         defs.push_back(
             {keep(name), f, m_group, {}, keep(def), noFile ? std::optional(keep(*noFile)) : noFile});
+    }
+    /// A number the device takes within [min, max].
+    void number(std::string_view name, std::string_view def, long long min, long long max) {
+        add(name, Format::Number, def);
+        defs.back().min = min;
+        defs.back().max = max;
+    }
+    /// A text of which the device keeps the first deviceChars characters.
+    void text(std::string_view name, std::string_view def, std::size_t deviceChars) {
+        add(name, Format::Text, def);
+        defs.back().deviceChars = deviceChars;
     }
     void choice(std::string_view name, Format f, List choices, std::string_view def,
                 std::optional<std::string_view> noFile = std::nullopt) {
@@ -74,12 +89,12 @@ public:
     }
     void broker(std::string_view prefix) {
         std::string p(prefix);
-        add(p + "Port", Format::Number, "1883");
+        number(p + "Port", "1883", 0, 65535);
         choice(p + "Associated_Interface", Format::ChoiceText, kBrokerInterfaces, "All");
         add(p + "Client_Certificate", Format::FileName, "");
         add(p + "Client_Key", Format::FileName, "");
         add(p + "CA_Certificate", Format::FileName, "");
-        add(p + "Client_Persistence", Format::Number, "10000");
+        number(p + "Client_Persistence", "10000", 0, 2000000000);
     }
     void interface(int n, std::string_view ip, std::string_view noFileIp) {
         std::string p = "Ethernet_Interfaces_Eth" + std::to_string(n) + "_";
@@ -136,7 +151,8 @@ std::vector<ElementDef> buildTable() {
 
     b.group(G::HttpRestClient);
     b.add("HTTP_REST_Client_En_Diagnostic", F::Flag, "0");
-    b.add("HTTP_REST_Client_Diagnostic", F::Number, "");
+    // "0", not empty: a new project's settings hold only values of their kind.
+    b.number("HTTP_REST_Client_Diagnostic", "0", 0, kMaxProfinetBytes);
 
     b.group(G::SandBox);
     b.add("SandBox_Public_SSH_Key", F::Text, "");
@@ -155,7 +171,7 @@ std::vector<ElementDef> buildTable() {
     b.choice("VPN_Associated_Interface", F::ChoiceText, kEthernetPorts, "Ethernet 0");
 
     b.group(G::EthernetConnection);
-    b.add("Eth_Conn_Device_Name", F::Text, "");
+    b.text("Eth_Conn_Device_Name", "", 31);
     b.add("Eth_Conn_DHCP_Cable", F::Flag, "0");
     b.add("Eth_Conn_DHCP_WiFi", F::Flag, "0");
     b.add("Eth_Conn_Enable_DNS", F::Flag, "0");
@@ -164,48 +180,48 @@ std::vector<ElementDef> buildTable() {
 
     b.group(G::ModbusMaster);
     b.modbusSerial("ModbusM_");
-    b.add("ModbusM_TIMEOUT", F::Number, "1000");
-    b.add("ModbusM_CYCLIC", F::Number, "100");
+    b.number("ModbusM_TIMEOUT", "1000", 0, 100000);
+    b.number("ModbusM_CYCLIC", "100", 0, 10000);
 
     b.group(G::ModbusSlave);
     b.modbusSerial("MODBUS_SLAVE_");
-    b.add("MODBUS_SLAVE_IDDEVICE", F::Number, "10");
+    b.number("MODBUS_SLAVE_IDDEVICE", "10", 1, 247);
     b.add("MODBUS_SLAVE_READ_INPUT_REGISTER", F::Flag, "1");
     b.add("MODBUS_SLAVE_READ_END_LINE_RES", F::Flag, "1");
 
     b.group(G::ModbusTcpMaster);
     b.fieldAddress("Modbus_TCP_Master_", "192.168.0.5", "192.168.0.1", "EN_GAT");
-    b.add("Modbus_TCP_Master_TimeOut", F::Number, "1000");
-    b.add("Modbus_TCP_Master_Cyclic", F::Number, "100");
+    b.number("Modbus_TCP_Master_TimeOut", "1000", 0, 100000);
+    b.number("Modbus_TCP_Master_Cyclic", "100", 0, 10000);
 
     b.group(G::ModbusTcpSlave);
     b.fieldAddress("Modbus_TCP_Slave_", "192.168.0.5", "192.168.0.1", "EN_GAT");
-    b.add("Modbus_TCP_Slave_Port", F::Number, "502");
+    b.number("Modbus_TCP_Slave_Port", "502", 0, 65535);
     b.add("Modbus_TCP_Slave_Read_Input_Register", F::Flag, "0");
 
     b.group(G::Bacnet);
     b.fieldAddress("BACnet_", "192.168.0.5", "192.168.0.1", "EN_GAT");
-    b.add("BACnet_PORT", F::Number, "47808");
-    b.add("BACnet_NAME_STA", F::Text, "devicename1");
-    b.add("BACnet_DEV_IDE", F::Number, "1");
+    b.number("BACnet_PORT", "47808", 0, 65535);
+    b.text("BACnet_NAME_STA", "devicename1", kBacnetNameChars);
+    b.number("BACnet_DEV_IDE", "1", 0, kMaxBacnetInstance);
     b.choice("BACnet_Ser_Baudrate", F::ChoiceIndex, kBacnetBauds, "3");
     b.choice("BACnet_Ser_Parity", F::ChoiceIndex, kParities, "0");
-    b.add("BACnet_Ser_ID", F::Number, "0");
-    b.add("BACnet_Ser_NAME_STA", F::Text, "devicename1");
-    b.add("BACnet_Ser_Max_Master", F::Number, "1");
-    b.add("BACnet_Ser_Max_Info_Frames", F::Number, "1");
-    b.add("BACnet_Ser_DEV_IDE", F::Number, "1");
-    b.add("BACnet_Ser_Network", F::Number, "1");
+    b.number("BACnet_Ser_ID", "0", 0, 127);
+    b.text("BACnet_Ser_NAME_STA", "devicename1", kBacnetNameChars);
+    b.number("BACnet_Ser_Max_Master", "1", 1, 127);
+    b.number("BACnet_Ser_Max_Info_Frames", "1", 1, 100);
+    b.number("BACnet_Ser_DEV_IDE", "1", 0, kMaxBacnetInstance);
+    b.number("BACnet_Ser_Network", "1", 1, 65534);
     b.add("BACnet_Desc_Chars_Limit", F::Flag, "0");
 
     b.group(G::Profinet);
     b.fieldAddress("PROFINET_", "192.168.0.5", "192.168.0.1", "EN_GAT");
-    b.add("PROFINET_PORT", F::Number, "2000");
-    b.add("PROFINET_NAME_STA", F::Text, "devicename1");
-    b.add("PROFINET_NB_IN", F::Number, "1438");
-    b.add("PROFINET_NB_OUT", F::Number, "1438");
+    b.number("PROFINET_PORT", "2000", 1, 65535);
+    b.text("PROFINET_NAME_STA", "devicename1", 31);
+    b.number("PROFINET_NB_IN", "1438", 0, kMaxProfinetBytes);
+    b.number("PROFINET_NB_OUT", "1438", 0, kMaxProfinetBytes);
     b.add("PROFINET_ENABLE_DIAGNOSTIC", F::Flag, "0");
-    b.add("PROFINET_DIAGNOSTIC_ADDRESS", F::Number, "0");
+    b.number("PROFINET_DIAGNOSTIC_ADDRESS", "0", 0, kMaxProfinetBytes - 8);
 
     b.group(G::ProfinetMaster);
     b.fieldAddress("PROFINET_Master_", "192.168.0.10", "192.168.0.1", "EN_GAT");
@@ -223,9 +239,9 @@ std::vector<ElementDef> buildTable() {
     b.group(G::Meter);
     b.choice("Meter_Baud", F::ChoiceIndex, kMeterBauds, "0");
     b.choice("Meter_Par", F::ChoiceIndex, kParities, "2");
-    b.add("Meter_Req_Delay", F::Number, "100");
-    b.add("Meter_NS_Error_Code", F::Number, "0");
-    b.add("Meter_Extention_TimeOut", F::Number, "0");
+    b.number("Meter_Req_Delay", "100", 0, 65535);
+    b.number("Meter_NS_Error_Code", "0", 0, 255);
+    b.number("Meter_Extention_TimeOut", "0", 0, 5000);
     return std::move(b.defs);
 }
 
@@ -327,8 +343,18 @@ ParGen::ParGen(int productType)
         // Groups a protocol opens start from their missing-element values: a
         // new project has no protocol yet.
         bool noFile = groupPresent(d.group, m_type, protocol);
-        m_values.emplace(std::string(d.name), listDefault(d, m_type, noFile));
+        m_values.emplace(std::string(d.name), Stored{field::State::Missing, listDefault(d, m_type, noFile)});
     }
+}
+
+bool ParGen::operator==(const ParGen &o) const {
+    if (m_type != o.m_type || m_values.size() != o.m_values.size())
+        return false;
+    auto same = [](const auto &a, const auto &b) {
+        return a.first == b.first && a.second.text == b.second.text &&
+               (a.second.state == field::State::Unreadable) == (b.second.state == field::State::Unreadable);
+    };
+    return std::equal(m_values.begin(), m_values.end(), o.m_values.begin(), same);
 }
 
 const ElementDef &ParGen::own(std::string_view name) const {
@@ -341,7 +367,7 @@ const ElementDef &ParGen::own(std::string_view name) const {
 const std::string &ParGen::text(std::string_view name) const {
     auto it = m_values.find(name);
     if (it != m_values.end())
-        return it->second;
+        return it->second.text;
     const ElementDef *d = findElement(name);
     if (!d)
         unknownElement(name, m_type);
@@ -352,20 +378,34 @@ const std::string &ParGen::text(std::string_view name) const {
     return foreign.try_emplace(std::string(name), listDefault(*d, m_type, false)).first->second;
 }
 
+field::State ParGen::state(std::string_view name) const {
+    auto it = m_values.find(name);
+    if (it != m_values.end())
+        return it->second.state;
+    if (!findElement(name))
+        unknownElement(name, m_type);
+    return field::State::Missing;
+}
+
 bool ParGen::flag(std::string_view name) const {
     return text(name) == "1";
 }
 
-int ParGen::number(std::string_view name) const {
-    return text::toIntDef(text(name), -1);
+long long ParGen::number(std::string_view name) const {
+    if (!readable(name))
+        return -1;
+    // Read and default texts are canonical decimal (or empty, where a default is).
+    return field::parseInteger(text(name), field::Blanks::Keep).value_or(-1);
 }
 
 int ParGen::choiceIndex(std::string_view name) const {
     const ElementDef *d = findElement(name);
     if (!d)
         unknownElement(name, m_type);
+    if (!readable(name))
+        return -1;
     if (d->format == Format::ChoiceIndex)
-        return number(name);
+        return int(number(name));
     auto list = choicesOf(*d, m_type);
     auto it = std::find(list.begin(), list.end(), text(name));
     return it == list.end() ? -1 : int(it - list.begin());
@@ -375,50 +415,75 @@ std::string ParGen::choiceText(std::string_view name) const {
     const ElementDef *d = findElement(name);
     if (!d)
         unknownElement(name, m_type);
+    if (!readable(name))
+        return {};
     if (d->format == Format::ChoiceText)
         return text(name);
-    int i = number(name);
-    return i >= 0 && i < int(d->choices.size()) ? std::string(d->choices[i]) : std::string();
+    long long i = number(name);
+    return i >= 0 && i < (long long)d->choices.size() ? std::string(d->choices[std::size_t(i)])
+                                                      : std::string();
 }
 
 std::array<int, 4> ParGen::address(std::string_view prefix) const {
     std::array<int, 4> a{};
     for (int i = 0; i < 4; ++i)
-        a[i] = number(std::string(prefix) + char('1' + i));
+        a[std::size_t(i)] = int(number(std::string(prefix) + char('1' + i)));
     return a;
 }
 
-void ParGen::set(std::string_view name, std::string_view value) {
-    const ElementDef &d = own(name);
-    std::string &v = m_values[std::string(name)];
+std::optional<std::string> ParGen::dotted(std::string_view prefix) const {
+    std::string out;
+    for (int v : address(prefix)) {
+        if (v < 0)
+            return std::nullopt;
+        out += (out.empty() ? "" : ".") + std::to_string(v);
+    }
+    return out;
+}
+
+namespace {
+
+/// An element's text read by its kind: the canonical text, or the text as written when unreadable.
+std::pair<field::State, std::string> readAs(const ElementDef &d, int productType, std::string_view value) {
+    using field::State;
+    const std::pair<State, std::string> unreadable{State::Unreadable, std::string(value)};
     switch (d.format) {
     case Format::Flag:
-        v = value == "1" ? "1" : "0";
-        return;
+        return {State::Read, value == "1" ? "1" : "0"};
     case Format::ChoiceText: {
-        auto list = choicesOf(d, m_type);
-        if (std::find(list.begin(), list.end(), value) != list.end())
-            v = std::string(value);
-        else
-            v = list.empty() ? std::string() : list.front();
-        return;
+        auto list = choicesOf(d, productType);
+        if (list.empty()) // no entries to choose from (models without product codes)
+            return {State::Read, std::string(value)};
+        std::vector<std::string_view> entries(list.begin(), list.end());
+        auto i = field::matchChoice(entries, value, d.match);
+        return i ? std::pair{State::Read, list[*i]} : unreadable;
     }
     case Format::ChoiceIndex: {
-        if (!text::isInteger(value)) {
-            v = std::string(d.missingDefault);
-            return;
-        }
-        int i = text::toIntDef(value, -1);
-        v = std::to_string(i >= 0 && i < int(d.choices.size()) ? i : -1);
-        return;
+        auto i = field::parseInteger(value, 0, (long long)d.choices.size() - 1);
+        return i ? std::pair{State::Read, std::to_string(*i)} : unreadable;
     }
-    case Format::Octet:
-    case Format::Number:
+    case Format::Octet: {
+        auto o = field::parseOctet(value);
+        return o ? std::pair{State::Read, std::to_string(*o)} : unreadable;
+    }
+    case Format::Number: {
+        // The range is the check's: a number outside it is read and refused with its message.
+        auto n = field::parseInteger(value);
+        return n ? std::pair{State::Read, std::to_string(*n)} : unreadable;
+    }
     case Format::Text:
     case Format::FileName:
-        v = std::string(value);
-        return;
+        return {State::Read, std::string(value)};
     }
+    return unreadable;
+}
+
+} // namespace
+
+void ParGen::set(std::string_view name, std::string_view value) {
+    const ElementDef &d = own(name);
+    auto [state, text] = readAs(d, m_type, value);
+    m_values[std::string(name)] = Stored{state, std::move(text)};
 }
 
 void ParGen::setFlag(std::string_view name, bool on) {
@@ -432,7 +497,14 @@ void ParGen::setChoice(std::string_view name, int index) {
         return;
     }
     auto list = choicesOf(d, m_type);
-    set(name, index >= 0 && index < int(list.size()) ? list[index] : std::string());
+    set(name, index >= 0 && index < int(list.size()) ? list[std::size_t(index)] : std::string());
+}
+
+void ParGen::keep(std::string_view name, const ParGen &from) {
+    own(name);
+    auto it = from.m_values.find(name);
+    if (it != from.m_values.end())
+        m_values[std::string(name)] = it->second;
 }
 
 bool ParGen::programmable() const {
@@ -468,27 +540,27 @@ struct ParGenReader {
 };
 
 ParGen ParGenReader::fromTexts(const ParGenTexts &file, int productType) {
-    if (!file.exists)
-        return ParGen(productType);
     ParGen s(productType);
+    if (!file.exists)
+        return s;
+    s.m_fromFile = true;
     // Start from the missing-element values, not the new-project ones.
     std::string protocol;
     if (s.programmable()) {
         auto p = file.get("Select_Protocol_Name");
         s.set("Select_Protocol_Name", p ? *p : std::string(kProtocolNone));
-        if (p)
-            s.m_stored.emplace("Select_Protocol_Name");
+        if (!p)
+            s.m_values["Select_Protocol_Name"].state = field::State::Missing;
         protocol = s.protocol();
     }
     for (const ElementDef &d : allElements()) {
         if (!groupPossible(d.group, productType) || d.name == "Select_Protocol_Name")
             continue;
         auto stored = groupPresent(d.group, productType, protocol) ? file.get(d.name) : std::nullopt;
-        if (stored) {
+        if (stored)
             s.set(d.name, *stored);
-            s.m_stored.emplace(d.name);
-        } else
-            s.set(d.name, listDefault(d, productType, false));
+        else
+            s.m_values[std::string(d.name)] = {field::State::Missing, listDefault(d, productType, false)};
     }
     // The editor always clears the Wi-Fi DHCP box when it shows the file.
     if (groupPossible(ElementGroup::EthernetConnection, productType))
@@ -504,6 +576,10 @@ ParGen readParGen(const fs::path &file, int productType) {
     return ParGenReader::fromTexts(readParGenTexts(file), productType);
 }
 
+ParGen readParGenLenient(const fs::path &file, int productType) {
+    return ParGenReader::fromTexts(readParGenTextsLenient(file), productType);
+}
+
 namespace {
 
 pugi::xml_document toDocument(const ParGen &s) {
@@ -511,7 +587,7 @@ pugi::xml_document toDocument(const ParGen &s) {
     auto profile = shell::profileFor(s.productType());
     pugi::xml_node root = xml::beginDocument(doc, "Par_Gen", profile ? profile->softwareVersion : "1.000");
     for (const ElementDef *d : s.elements())
-        xml::addText(root, std::string(d->name).c_str(), s.text(d->name));
+        xml::addText(root, std::string(d->name).c_str(), s.text(d->name)); // unreadable: as written
     return doc;
 }
 

@@ -22,29 +22,6 @@ std::string ParGenTexts::text(std::string_view name, std::string_view def) const
     return v ? *v : std::string(def);
 }
 
-std::string ParGenTexts::editorText(std::string_view name) const {
-    if (auto v = get(name))
-        return *v;
-    return editorDefault(name);
-}
-
-std::string ParGenTexts::editorDefault(std::string_view name) const {
-    const ElementDef *def = findElement(name);
-    if (!def)
-        throw std::logic_error("ParGen.xml has no element " + std::string(name));
-    return std::string(!exists && def->noFileDefault ? *def->noFileDefault : def->missingDefault);
-}
-
-long long ParGenTexts::number(std::string_view name, long long def) const {
-    auto v = get(name);
-    return v ? text::toInt64Def(*v, def) : def;
-}
-
-bool ParGenTexts::flag(std::string_view name, bool def) const {
-    auto v = get(name);
-    return v ? *v == "1" : def;
-}
-
 namespace {
 
 ParGenTexts textsOf(const pugi::xml_document &doc) {

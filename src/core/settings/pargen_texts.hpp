@@ -1,7 +1,6 @@
 #pragma once
-// The texts of ParGen.xml exactly as stored, for readers that apply their own
-// defaults and reading rules (the device image compiler) rather than the
-// editor's normalisation.
+// The texts of ParGen.xml exactly as stored: the layer under ParGen's reader.
+// Nothing else reads these texts; every consumer takes ParGen's typed values.
 
 #include <filesystem>
 #include <map>
@@ -22,17 +21,6 @@ struct ParGenTexts {
     std::optional<std::string> get(std::string_view name) const;
     /// Text, or def when missing.
     std::string text(std::string_view name, std::string_view def = {}) const;
-    /// Text, or what the settings editor shows when the element (or the
-    /// whole file) is missing: readers of the file take the editor's defaults.
-    std::string editorText(std::string_view name) const;
-    /// What the settings editor shows for the element when it is missing.
-    std::string editorDefault(std::string_view name) const;
-    /// editorText is exactly "1".
-    bool editorFlag(std::string_view name) const { return editorText(name) == "1"; }
-    /// Decimal integer, or def when missing or not a number.
-    long long number(std::string_view name, long long def) const;
-    /// Exactly "1" (missing: def).
-    bool flag(std::string_view name, bool def = false) const;
 };
 
 /// Reads the children of the root (first element); a root other than Par_Gen

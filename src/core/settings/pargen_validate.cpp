@@ -16,19 +16,25 @@ namespace {
 
 constexpr int kMaxProfinetBytes = 1438;
 
-bool inRange(int n, int lo, int hi) {
+bool inRange(long long n, long long lo, long long hi) {
     return n >= lo && n <= hi;
 }
 
-/// A number element that must lie in lo..hi, else textIndex is reported.
+/// A number within the range its declaration gives (an unreadable one is not).
+bool inDeclaredRange(const ParGen &s, std::string_view name) {
+    const ElementDef *d = findElement(name);
+    return d && inRange(s.number(name), d->min, d->max);
+}
+
+/// A number element that must lie in its declared range, else textIndex is reported.
 struct Range {
     const char *name;
-    int lo, hi, textIndex;
+    int textIndex;
 };
 
 CheckResult ranges(const ParGen &s, std::string &at, std::initializer_list<Range> list) {
     for (const Range &r : list)
-        if (!inRange(s.number(r.name), r.lo, r.hi)) {
+        if (!inDeclaredRange(s, r.name)) {
             at = r.name;
             return Message::text(r.textIndex);
         }
@@ -105,7 +111,7 @@ CheckResult interface(const ParGen &s, std::string &at, int n, int base, int sub
 }
 
 CheckResult broker(const ParGen &s, std::string &at, const std::string &p) {
-    if (!inRange(s.number(p + "Port"), 0, 65535)) {
+    if (!inDeclaredRange(s, p + "Port")) {
         at = p + "Port";
         return Message::text(523);
     }
@@ -115,7 +121,7 @@ CheckResult broker(const ParGen &s, std::string &at, const std::string &p) {
         at = p + (cert ? "Client_Key" : "Client_Certificate");
         return Message::text(765);
     }
-    if (!inRange(s.number(p + "Client_Persistence"), 0, 2000000000)) {
+    if (!inDeclaredRange(s, p + "Client_Persistence")) {
         at = p + "Client_Persistence";
         return Message::text(524);
     }
@@ -140,8 +146,8 @@ CheckResult bacnet(const ParGen &s, std::string &at, const EditorRules &rules) {
     if (rules.bacnetIp) {
         if (auto r = fieldAddress(s, at, "BACnet_", 846, 850, 854))
             return r;
-        int port = s.number("BACnet_PORT");
-        if (!inRange(port, 0, 65535) || port == 10000 || port == 10001) {
+        long long port = s.number("BACnet_PORT");
+        if (!inDeclaredRange(s, "BACnet_PORT") || port == 10000 || port == 10001) {
             at = "BACnet_PORT";
             return Message::text(858);
         }
@@ -149,18 +155,18 @@ CheckResult bacnet(const ParGen &s, std::string &at, const EditorRules &rules) {
             at = "BACnet_NAME_STA";
             return Message::text(859);
         }
-        return ranges(s, at, {{"BACnet_DEV_IDE", 0, 4194303, 860}});
+        return ranges(s, at, {{"BACnet_DEV_IDE", 860}});
     }
     if (!checks::isLettersAndDigits(s.text("BACnet_Ser_NAME_STA"))) {
         at = "BACnet_Ser_NAME_STA";
         return Message::text(861);
     }
     return ranges(s, at,
-                  {{"BACnet_Ser_ID", 0, 127, 862},
-                   {"BACnet_Ser_Max_Master", 1, 127, 863},
-                   {"BACnet_Ser_Max_Info_Frames", 1, 100, 864},
-                   {"BACnet_Ser_DEV_IDE", 0, 4194303, 865},
-                   {"BACnet_Ser_Network", 1, 65534, 866}});
+                  {{"BACnet_Ser_ID", 862},
+                   {"BACnet_Ser_Max_Master", 863},
+                   {"BACnet_Ser_Max_Info_Frames", 864},
+                   {"BACnet_Ser_DEV_IDE", 865},
+                   {"BACnet_Ser_Network", 866}});
 }
 
 CheckResult profinet(const ParGen &s, std::string &at, const ShownFields &shown) {
@@ -168,21 +174,21 @@ CheckResult profinet(const ParGen &s, std::string &at, const ShownFields &shown)
         return r;
     if (shown.profinetTunnelingPort) {
         // 5000 is taken on the device too, although the message does not say so.
-        int port = s.number("PROFINET_PORT");
-        constexpr int kTaken[] = {5000, 10000, 10001, 34962, 34963, 34964};
-        if (!inRange(port, 1, 65535) ||
+        long long port = s.number("PROFINET_PORT");
+        constexpr long long kTaken[] = {5000, 10000, 10001, 34962, 34963, 34964};
+        if (!inDeclaredRange(s, "PROFINET_PORT") ||
             std::find(std::begin(kTaken), std::end(kTaken), port) != std::end(kTaken)) {
             at = "PROFINET_PORT";
             return Message::text(761);
         }
     }
     const std::string max = std::to_string(kMaxProfinetBytes);
-    if (!inRange(s.number("PROFINET_NB_IN"), 0, kMaxProfinetBytes)) {
+    if (!inDeclaredRange(s, "PROFINET_NB_IN")) {
         at = "PROFINET_NB_IN";
         return Message::text(762, {max});
     }
-    int out = s.number("PROFINET_NB_OUT");
-    if (!inRange(out, 0, kMaxProfinetBytes)) {
+    long long out = s.number("PROFINET_NB_OUT");
+    if (!inDeclaredRange(s, "PROFINET_NB_OUT")) {
         at = "PROFINET_NB_OUT";
         return Message::text(763, {max});
     }
@@ -212,7 +218,82 @@ CheckResult certificateNames(const ParGen &s, std::string &at) {
     return std::nullopt;
 }
 
+/// The gateway or DNS of an address group is used only while its box is checked.
+std::optional<std::string> addressSwitch(std::string_view prefix) {
+    auto ends = [&](std::string_view tail) { return prefix.ends_with(tail); };
+    std::string_view head = prefix.substr(0, prefix.rfind('_') + 1);
+    if (head.starts_with("Ethernet_Interfaces_Eth"))
+        return ends("_GAT")   ? std::optional(std::string(head) + "En_GAT")
+               : ends("_DNS") ? std::optional(std::string(head) + "En_DNS")
+                              : std::nullopt;
+    if (head.starts_with("Eth_Conn_"))
+        return std::string("Eth_Conn_Enable_DNS");
+    if (ends("_GAT"))
+        return std::string(head) + "EN_GAT";
+    return std::nullopt;
+}
+
+/// True when the device (and so the check) takes the element: its row is
+/// shown and the box it depends on is checked. An unreadable element that is
+/// not used is kept as written and refused only once it is.
+bool used(const ParGen &s, const EditorRules &rules, const ShownFields &shown, const ElementDef &d) {
+    std::string_view name = d.name;
+    if (d.format == Format::Octet) {
+        std::string_view prefix = name.substr(0, name.size() - 1);
+        if (!rules.rowApplies(prefix))
+            return false;
+        auto onlyWith = addressSwitch(prefix);
+        return !onlyWith || s.flag(*onlyWith);
+    }
+    if (name == "HTTP_REST_Client_Diagnostic")
+        return s.flag("HTTP_REST_Client_En_Diagnostic");
+    if (name == "PROFINET_DIAGNOSTIC_ADDRESS")
+        return shown.profinetDiagnostic && s.flag("PROFINET_ENABLE_DIAGNOSTIC");
+    return rules.rowApplies(name);
+}
+
+/// The first used element whose text is not a value of its kind, named with its text.
+CheckResult unreadable(const ParGen &s, std::string &at, const EditorRules &rules, const ShownFields &shown) {
+    for (const ElementDef *d : s.elements()) {
+        if (s.readable(d->name) || !used(s, rules, shown, *d))
+            continue;
+        const char *what = "is not one of its entries";
+        if (d->format == Format::Number)
+            what = "is not a whole number (decimal digits with an optional minus)";
+        else if (d->format == Format::Octet)
+            what = "is not an address byte (0 to 255 in decimal digits, without leading zeros)";
+        else if (d->format == Format::ChoiceIndex)
+            what = "is not the position of one of its entries";
+        Message m = Message::lit(std::string("Error Communication Settings!! %s: \"%s\" ") + what);
+        m.args = {std::string(d->name), s.text(d->name)};
+        at = d->name;
+        return m;
+    }
+    return std::nullopt;
+}
+
+/// Characters of a UTF-8 text.
+std::size_t characters(std::string_view utf8) {
+    return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 } // namespace
+
+CheckResult parGenWarning(const ParGen &s) {
+    const EditorRules rules = editorRules(s);
+    for (const ElementDef *d : s.elements()) {
+        if (!d->deviceChars || !rules.rowApplies(d->name))
+            continue;
+        const std::string &value = s.text(d->name);
+        if (characters(value) <= d->deviceChars)
+            continue;
+        Message m = Message::lit("Warning! %s \"%s\" has %s characters: the device keeps the first %s");
+        m.args = {std::string(d->name), value, std::to_string(characters(value)),
+                  std::to_string(d->deviceChars)};
+        return m;
+    }
+    return std::nullopt;
+}
 
 ShownFields shownFields(int) {
     return {};
@@ -251,35 +332,32 @@ CheckResult validateParGen(const ParGen &s, const ShownFields &shown, std::strin
         }
     }
     if (has(ElementGroup::HttpRestClient) && s.flag("HTTP_REST_Client_En_Diagnostic") &&
-        !inRange(s.number("HTTP_REST_Client_Diagnostic"), 0, kMaxProfinetBytes))
+        !inDeclaredRange(s, "HTTP_REST_Client_Diagnostic"))
         return fault("HTTP_REST_Client_Diagnostic", Message::text(873, {std::to_string(kMaxProfinetBytes)}));
     if (has(ElementGroup::SandBox) && text::trim(s.text("SandBox_Public_SSH_Key")).empty())
         return fault("SandBox_Public_SSH_Key", Message::text(903));
     if (has(ElementGroup::ModbusMaster)) {
         if (auto r = stopBits(s, at, "ModbusM_", 962))
             return r;
-        if (auto r = ranges(s, at, {{"ModbusM_TIMEOUT", 0, 100000, 963}, {"ModbusM_CYCLIC", 0, 10000, 964}}))
+        if (auto r = ranges(s, at, {{"ModbusM_TIMEOUT", 963}, {"ModbusM_CYCLIC", 964}}))
             return r;
     }
     if (has(ElementGroup::ModbusSlave)) {
         if (auto r = stopBits(s, at, "MODBUS_SLAVE_", 947))
             return r;
-        if (auto r = ranges(s, at, {{"MODBUS_SLAVE_IDDEVICE", 1, 247, 948}}))
+        if (auto r = ranges(s, at, {{"MODBUS_SLAVE_IDDEVICE", 948}}))
             return r;
     }
     if (has(ElementGroup::ModbusTcpMaster)) {
         if (auto r = fieldAddress(s, at, "Modbus_TCP_Master_", 811, 815, 819))
             return r;
-        if (auto r = ranges(
-                s, at,
-                {{"Modbus_TCP_Master_TimeOut", 0, 100000, 823}, {"Modbus_TCP_Master_Cyclic", 0, 10000, 824}}))
+        if (auto r = ranges(s, at, {{"Modbus_TCP_Master_TimeOut", 823}, {"Modbus_TCP_Master_Cyclic", 824}}))
             return r;
     }
     if (has(ElementGroup::ModbusTcpSlave)) {
         if (auto r = fieldAddress(s, at, "Modbus_TCP_Slave_", 546, 550, 554, 768))
             return r;
-        int port = s.number("Modbus_TCP_Slave_Port");
-        if (!inRange(port, 0, 65535) || port == 10000)
+        if (!inDeclaredRange(s, "Modbus_TCP_Slave_Port") || s.number("Modbus_TCP_Slave_Port") == 10000)
             return fault("Modbus_TCP_Slave_Port", Message::text(558));
     }
     if (has(ElementGroup::Bacnet))
@@ -301,12 +379,16 @@ CheckResult validateParGen(const ParGen &s, const ShownFields &shown, std::strin
     if (has(ElementGroup::Ethernet)) {
         if (auto r = fieldAddress(s, at, "Ethernet_", 917, 921, 925))
             return r;
-        if (auto r = ranges(s, at,
-                            {{"Meter_Req_Delay", 0, 65535, 931},
-                             {"Meter_NS_Error_Code", 0, 255, 932},
-                             {"Meter_Extention_TimeOut", 0, 5000, 933}}))
+        if (auto r = ranges(
+                s, at,
+                {{"Meter_Req_Delay", 931}, {"Meter_NS_Error_Code", 932}, {"Meter_Extention_TimeOut", 933}}))
             return r;
     }
+    // A text that is not a value of its kind is never taken for a default. Numbers
+    // and address bytes were refused above with their ranges (an unreadable one is
+    // outside every range); this names what remains, the choices.
+    if (auto r = unreadable(s, at, rules, shown))
+        return r;
     return certificateNames(s, at);
 }
 

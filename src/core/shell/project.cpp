@@ -4,7 +4,7 @@
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
 #include "core/project/documents.hpp"
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
 #include "core/shell/capabilities.hpp"
 
 #include <algorithm>
@@ -132,12 +132,15 @@ bool ownedByProject(const fs::path &projectFolder, const fs::path &path) {
     return text::equalsIgnoreCase(name, kModelRecordFile) || text::equalsIgnoreCase(name, kLockFile);
 }
 
-std::optional<std::string> readProductCode(const fs::path &parGenFile) {
-    return settings::readParGenTextsLenient(parGenFile).get("Select_Product_Code");
+std::optional<std::string> readProductCode(const fs::path &parGenFile, int productType) {
+    settings::ParGen s = settings::readParGenLenient(parGenFile, productType);
+    if (!s.stored("Select_Product_Code"))
+        return std::nullopt;
+    return s.text("Select_Product_Code");
 }
 
-std::string readProtocolName(const fs::path &parGenFile) {
-    return settings::readParGenTextsLenient(parGenFile).text("Select_Protocol_Name");
+std::string readProtocolName(const fs::path &parGenFile, int productType) {
+    return settings::readParGenLenient(parGenFile, productType).protocol();
 }
 
 } // namespace velmoran::shell

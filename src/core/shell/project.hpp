@@ -81,11 +81,13 @@ std::vector<std::string> listProjects(const std::filesystem::path &projectsFolde
 /// -1 for an empty list.
 int preselectProject(const std::vector<std::string> &names, const std::string &current);
 
-/// Text of Select_Protocol_Name under the root of ParGen.xml; empty when the
-/// file does not exist or the element cannot be read.
-std::string readProtocolName(const std::filesystem::path &parGenFile);
-/// Text of Select_Product_Code under the root; nullopt when the file or the
-/// element is missing or unreadable.
-std::optional<std::string> readProductCode(const std::filesystem::path &parGenFile);
+/// The programmable unit's protocol as the settings editor reads it (its list
+/// entry); empty for other product types. A missing or damaged file gives
+/// the protocol of a new project.
+std::string readProtocolName(const std::filesystem::path &parGenFile, int productType);
+/// Select_Product_Code as the settings editor reads it (its list entry, or
+/// the text as written when it names none); nullopt when the file or the
+/// element is missing or the file is damaged.
+std::optional<std::string> readProductCode(const std::filesystem::path &parGenFile, int productType);
 
 } // namespace velmoran::shell

@@ -2,7 +2,6 @@
 
 #include "core/common/files.hpp"
 #include "core/common/xml.hpp"
-#include "core/settings/pargen_texts.hpp"
 #include "core/settings/product_codes.hpp"
 #include "core/shell/capabilities.hpp"
 #include "core/shell/project.hpp"
@@ -43,13 +42,14 @@ bool sends(const UpdateRequest &rq, std::string_view name) {
 
 ProductVariant GetProductCode(const fs::path &parGenFile, int productType) {
     // An unreadable file reads as the first variant with the first serial port.
-    return GetProductCode(settings::readParGenTextsLenient(parGenFile), productType);
+    return GetProductCode(settings::readParGenLenient(parGenFile, productType), productType);
 }
 
-ProductVariant GetProductCode(const settings::ParGenTexts &texts, int productType) {
+ProductVariant GetProductCode(const settings::ParGen &texts, int productType) {
     ProductVariant v;
-    if (!texts.exists)
+    if (!texts.fromFile())
         return v;
+    // The list entry the editor shows (an unreadable code, which check refuses, as written).
     std::string code = texts.text("Select_Product_Code");
     std::vector<std::string> codes = settings::productCodes(productType);
     auto it = std::find(codes.begin(), codes.end(), code);
@@ -57,9 +57,9 @@ ProductVariant GetProductCode(const settings::ParGenTexts &texts, int productTyp
     v.vpn = code.find("-VPN") != std::string::npos;
     auto source = shell::capabilitiesOf(productType).update.serialSource;
     if (source == shell::SerialSuffix::ModbusMaster)
-        v.serialSuffix = serialSuffix(texts.number("ModbusM_SERIAL", 0));
+        v.serialSuffix = serialSuffix(texts.choiceIndex("ModbusM_SERIAL"));
     else if (source == shell::SerialSuffix::ModbusSlave)
-        v.serialSuffix = serialSuffix(texts.number("MODBUS_SLAVE_SERIAL", 0));
+        v.serialSuffix = serialSuffix(texts.choiceIndex("MODBUS_SLAVE_SERIAL"));
     v.index = std::max(v.index, 0);
     return v;
 }
@@ -79,14 +79,10 @@ std::string GetModelType(const std::string &name, int variantIndex) {
     }
 }
 
-std::string GetNameModelType_H98(const std::string &name, const fs::path &parGenFile) {
-    return GetNameModelType_H98(name, settings::readParGenTextsLenient(parGenFile));
-}
-
-std::string GetNameModelType_H98(const std::string &name, const settings::ParGenTexts &texts) {
-    if (!texts.exists)
+std::string GetNameModelType_H98(const std::string &name, const settings::ParGen &texts) {
+    if (!texts.fromFile())
         return name;
-    std::string protocol = texts.text("Select_Protocol_Name");
+    std::string protocol = texts.protocol();
     if (protocol == "PROFINET Slave")
         return name + "-PNS";
     if (protocol == "MQTT Broker")
@@ -95,10 +91,10 @@ std::string GetNameModelType_H98(const std::string &name, const settings::ParGen
 }
 
 std::string hardwareName(int productType, const ProductVariant &variant, const fs::path &parGenFile) {
-    return hardwareName(productType, variant, settings::readParGenTextsLenient(parGenFile));
+    return hardwareName(productType, variant, settings::readParGenLenient(parGenFile, productType));
 }
 
-std::string hardwareName(int productType, const ProductVariant &variant, const settings::ParGenTexts &texts) {
+std::string hardwareName(int productType, const ProductVariant &variant, const settings::ParGen &texts) {
     auto profile = shell::profileFor(productType);
     std::string name = profile ? profile->hardwareCode : std::string();
     const auto &update = shell::capabilitiesOf(productType).update;
@@ -109,16 +105,17 @@ std::string hardwareName(int productType, const ProductVariant &variant, const s
     return GetModelType(name, variant.index);
 }
 
-bool GetBacknetType(const fs::path &parGenFile) {
-    return GetBacknetType(settings::readParGenTextsLenient(parGenFile));
+bool GetBacknetType(const fs::path &parGenFile, int productType) {
+    return GetBacknetType(settings::readParGenLenient(parGenFile, productType));
 }
 
-bool GetBacknetType(const settings::ParGenTexts &texts) {
-    std::optional<std::string> code = texts.get("Select_Product_Code");
-    return code && !settings::isBacnetIpCode(*code);
+bool GetBacknetType(const settings::ParGen &texts) {
+    // The product code as the check and the image read it.
+    return texts.stored("Select_Product_Code") &&
+           !settings::isBacnetIpCode(texts.text("Select_Product_Code"));
 }
 
-bool bacnetVariant(int productType, const settings::ParGenTexts &texts) {
+bool bacnetVariant(int productType, const settings::ParGen &texts) {
     return shell::capabilitiesOf(productType).update.bacnetType && GetBacknetType(texts);
 }
 
@@ -150,13 +147,13 @@ UpdatePlan planUpdate(const UpdateRequest &request) {
     }
     plan.profile = *profile;
     // The settings are read once for every decision below.
-    settings::ParGenTexts parGen =
-        request.parGen
-            ? *request.parGen
-            : settings::readParGenTextsLenient(shell::ProjectFiles::in(request.projectFolder).parGen);
+    settings::ParGen parGen =
+        request.parGen ? *request.parGen
+                       : settings::readParGenLenient(shell::ProjectFiles::in(request.projectFolder).parGen,
+                                                     request.productType);
     const auto &update = shell::capabilitiesOf(request.productType).update;
     if (update.protocolInName) {
-        plan.protocolName = parGen.text("Select_Protocol_Name");
+        plan.protocolName = parGen.protocol();
         plan.needKinetis = plan.protocolName == "PROFINET Slave";
     }
     plan.variant = GetProductCode(parGen, request.productType);

@@ -4,7 +4,7 @@
 // boot loader) and the updater parameter file Ethernet_Update_Sitara.xml in
 // the application folder (what to send to which endpoint of the device).
 
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
 #include "core/shell/profile.hpp"
 
 #include <filesystem>
@@ -33,27 +33,26 @@ struct ProductVariant {
 /// Variant, serial suffix and VPN flag from the project's ParGen.xml; the
 /// defaults when the file is missing or unreadable.
 ProductVariant GetProductCode(const std::filesystem::path &parGenFile, int productType);
-ProductVariant GetProductCode(const settings::ParGenTexts &parGen, int productType);
+ProductVariant GetProductCode(const settings::ParGen &parGen, int productType);
 
 /// name + "-G43", "-G43-E", "-G43-VPN" or "-G43-E-VPN" for variant 1 to 4.
 std::string GetModelType(const std::string &name, int variantIndex);
 
 /// The programmable unit's name + "-PNS" / "-MQB" by the project's protocol.
-std::string GetNameModelType_H98(const std::string &name, const std::filesystem::path &parGenFile);
-std::string GetNameModelType_H98(const std::string &name, const settings::ParGenTexts &parGen);
+std::string GetNameModelType_H98(const std::string &name, const settings::ParGen &parGen);
 
 /// HardwareName of the updater file: hardware code, serial or protocol
 /// suffix, variant suffix.
 std::string hardwareName(int productType, const ProductVariant &variant,
                          const std::filesystem::path &parGenFile);
-std::string hardwareName(int productType, const ProductVariant &variant, const settings::ParGenTexts &parGen);
+std::string hardwareName(int productType, const ProductVariant &variant, const settings::ParGen &parGen);
 
 /// BACnet variant of the types 8, 9, 105, 106: true (MS/TP) when ParGen.xml
 /// exists and its Select_Product_Code does not contain "-IP-".
-bool GetBacknetType(const std::filesystem::path &parGenFile);
-bool GetBacknetType(const settings::ParGenTexts &parGen);
+bool GetBacknetType(const std::filesystem::path &parGenFile, int productType);
+bool GetBacknetType(const settings::ParGen &parGen);
 /// The update dialog's BACnet variant: GetBacknetType for the types that have one, else false.
-bool bacnetVariant(int productType, const settings::ParGenTexts &parGen);
+bool bacnetVariant(int productType, const settings::ParGen &parGen);
 
 /// Firmware folder of the update program: the PROGRAMDATA value (nullopt or
 /// shorter than 2 characters: empty) + separator + "Trevik/SitaraFW/".
@@ -74,7 +73,7 @@ struct UpdateRequest {
     std::string firmwareFolder; ///< PathFirmwareSitara (GetPathToTestExe)
     /// The project's settings when the caller has read them already (the
     /// compile just before an update); else they are read from the project.
-    std::optional<settings::ParGenTexts> parGen;
+    std::optional<settings::ParGen> parGen;
     /// Names of the image files the compile just wrote; only these are named
     /// and encoded (a file left in bin by an earlier compile of another model
     /// is never sent). nullopt: the model's usual set.

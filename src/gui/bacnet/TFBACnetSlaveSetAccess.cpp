@@ -45,7 +45,7 @@ std::vector<grid::Grid *> TFBACnetSlaveSetAccess::modelTables() {
 
 void TFBACnetSlaveSetAccess::showModel() {
     // The communication settings decide the row count, also when the tables start from defaults.
-    setLongNames(model<SlaveTables>(), longObjectNames(m_ctx.files.parGen));
+    setLongNames(model<SlaveTables>(), longObjectNames(m_ctx.files.parGen, m_ctx.productType));
     PagedTableEditor::showModel();
 }
 

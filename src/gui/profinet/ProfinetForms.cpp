@@ -49,7 +49,7 @@ void registerProfinetForms(StepForms &forms) {
         // Offered to PROFINET devices only; the programmable unit is one while its protocol says so.
         auto *dialog = f.find<TFProfinetFileName>();
         if (dialog && shell::inGroup(shell::Group::ProfinetDevice, ctx.productType,
-                                     shell::readProtocolName(ctx.files.parGen)))
+                                     shell::readProtocolName(ctx.files.parGen, ctx.productType)))
             Export_Profinet_XML(ctx, *dialog);
     });
 }

@@ -416,6 +416,7 @@ bool TFParGen::checked(const std::string &element) const {
 
 void TFParGen::settingsToControls(const settings::ParGen &s) {
     m_updating = true;
+    m_shown = s;
     for (const settings::ElementDef &d : settings::allElements()) {
         if (!settings::groupPossible(d.group, m_type))
             continue;
@@ -435,9 +436,15 @@ void TFParGen::settingsToControls(const settings::ParGen &s) {
 
 settings::ParGen TFParGen::settingsFromControls() const {
     settings::ParGen s(m_type);
+    auto choose = [&](const std::string_view name, const QComboBox *list) {
+        if (list->currentIndex() < 0 && m_shown && !m_shown->readable(name))
+            s.keep(name, *m_shown);
+        else
+            s.setChoice(name, list->currentIndex());
+    };
     // The protocol first: it decides which groups the file holds.
     if (s.programmable())
-        s.setChoice("Select_Protocol_Name", combo("Select_Protocol_Name")->currentIndex());
+        choose("Select_Protocol_Name", combo("Select_Protocol_Name"));
     for (const settings::ElementDef &d : settings::allElements()) {
         if (!settings::groupPossible(d.group, m_type) || d.name == "Select_Protocol_Name")
             continue;
@@ -445,7 +452,7 @@ settings::ParGen TFParGen::settingsFromControls() const {
         if (auto *box = qobject_cast<QCheckBox *>(w))
             s.setFlag(d.name, box->isChecked());
         else if (auto *list = qobject_cast<QComboBox *>(w))
-            s.setChoice(d.name, list->currentIndex());
+            choose(d.name, list);
         else if (auto *edit = qobject_cast<QLineEdit *>(w))
             s.set(d.name, edit->text().toStdString());
         else if (auto *text = qobject_cast<QPlainTextEdit *>(w))
@@ -617,6 +624,10 @@ void TFParGen::Btn_OK_Click() {
         m_ctx.show(*error);
         return;
     }
+    // Saved as typed; the user learns what the device will keep (as check and compile say).
+    if (auto warning = settings::parGenWarning(s))
+        m_ctx.prompts.message(Prompts::Icon::Warning,
+                              warning->render([this](int i) { return m_ctx.text(i); }));
     if (saveEditorFile(m_ctx, m_guard, [&] { settings::writeParGen(s, m_ctx.files.parGen); }))
         accept();
 }

@@ -9,6 +9,7 @@
 #include "core/settings/pargen_panels.hpp"
 
 #include <QDialog>
+#include <optional>
 
 #include <map>
 #include <string>
@@ -120,6 +121,9 @@ private:
     std::map<CategoryPanel *, std::vector<QLineEdit *>> m_octets;
     std::vector<QWidget *> m_eth1Rows;
     files::DamagedFileGuard m_guard;
+    /// The settings last shown: a choice the file spells in no known way
+    /// shows no entry and is saved back as written until one is chosen.
+    std::optional<settings::ParGen> m_shown;
     bool m_updating = false;
 };
 

@@ -387,7 +387,7 @@ void TFVelmoranFirmWare::CheckConfBtn() {
     std::error_code ec;
     shell::ProtocolState protocol;
     if (m_ctx.hasProject() && fs::exists(m_ctx.files.parGen, ec))
-        protocol = shell::readProtocolName(m_ctx.files.parGen);
+        protocol = shell::readProtocolName(m_ctx.files.parGen, m_ctx.productType);
     applyLayout(shell::stepLayout(m_ctx.productType, protocol));
 }
 
@@ -572,8 +572,12 @@ void TFVelmoranFirmWare::Update_Device() {
         m_ctx.show(*r.error);
         return;
     }
-    if (!r.byName.empty()) {
+    if (!r.byName.empty() || !r.warnings.empty()) {
         std::string list;
+        // The editors' notes first (names the device keeps shorter), as `check` prints them.
+        for (const auto &w : r.warnings)
+            list += std::string(w.type->editor) + ": " +
+                    w.message.render([this](int i) { return m_ctx.text(i); }) + "\n";
         for (const auto &name : r.byName)
             list += project::byNameWarning(name) + "\n";
         m_ctx.prompts.message(Prompts::Icon::Warning, list);

@@ -3,7 +3,7 @@
 // writes the boot and updater parameter files and runs the external update
 // program, waiting for it with an elapsed-time indicator.
 
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
 #include "core/update/parameter_files.hpp"
 #include "core/update/ping.hpp"
 #include "core/update/program.hpp"
@@ -40,7 +40,7 @@ public:
     /// BACnet variant: true for an MS/TP product code (types 8, 9, 105, 106).
     bool BACnetType = false;
     /// The settings the compile before this update read; nullopt: read them again.
-    std::optional<settings::ParGenTexts> CompiledSettings;
+    std::optional<settings::ParGen> CompiledSettings;
     /// The files that compile wrote: only they are sent. nullopt: the model's usual set.
     std::optional<std::vector<std::filesystem::path>> CompiledFiles;
     /// Outcome of the last ping check (update::PingStatus).

@@ -4,6 +4,8 @@
 #include "bacnet_test_support.hpp"
 #include "core/bacnet/ede.hpp"
 #include "core/bacnet/units.hpp"
+#include "core/image/record.hpp"
+#include "core/settings/pargen.hpp"
 
 #include <set>
 
@@ -29,8 +31,9 @@ const char *kObjects =
 class Ede : public test::ProjectDir {};
 
 TEST_F(Ede, FileMatchesTheGoldenFile) {
-    write("ParGen.xml", "<Par_Gen><Select_Product_Code>XX-IP-1</Select_Product_Code><BACnet_DEV_IDE>1234</"
-                        "BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE></Par_Gen>");
+    write("ParGen.xml",
+          "<Par_Gen><Select_Product_Code>ZR48C09-IP-B2</Select_Product_Code><BACnet_DEV_IDE>1234</"
+          "BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE></Par_Gen>");
     write("BACnet_Slave.xml", kObjects);
     std::string text = edeContent(dir, 9, kNow).text;
     EXPECT_EQ(text, golden("Plant.csv", text));
@@ -65,21 +68,56 @@ TEST_F(Ede, SettingsChooseInstanceAndNameLength) {
         {"<BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>6</BACnet_Ser_DEV_IDE>"
          "<BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit>",
          "5_Boiler temperature 1_1"},
-        {"<BACnet_Type>1</BACnet_Type><BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>6</"
-         "BACnet_Ser_DEV_IDE>",
-         "6_Boiler temperatu_1"},
-        // Without BACnet_Type an MS/TP product code answers with the serial instance.
-        {"<Select_Product_Code>XX-MSTP-1</Select_Product_Code><BACnet_DEV_IDE>5</BACnet_DEV_IDE>"
+        // The product code read as the settings editor reads it: the list entry, in any letter case.
+        {"<Select_Product_Code>ZR48C09-MSTP-B2</Select_Product_Code><BACnet_DEV_IDE>5</BACnet_DEV_IDE>"
          "<BACnet_Ser_DEV_IDE>6</BACnet_Ser_DEV_IDE>",
          "6_Boiler temperatu_1"},
-        {"<Select_Product_Code>XX-IP-1</Select_Product_Code><BACnet_DEV_IDE>5</BACnet_DEV_IDE>"
+        {"<Select_Product_Code>zr48c09-ip-b2</Select_Product_Code><BACnet_DEV_IDE>5</BACnet_DEV_IDE>"
          "<BACnet_Ser_DEV_IDE>6</BACnet_Ser_DEV_IDE>",
+         "5_Boiler temperatu_1"},
+        {"<Select_Product_Code>ZR48C09-IP-B2</Select_Product_Code><BACnet_DEV_IDE> 05 </BACnet_DEV_IDE>",
          "5_Boiler temperatu_1"},
     };
     for (const Case &c : cases) {
         write("ParGen.xml", std::string("<Par_Gen>") + c.parGen + "</Par_Gen>");
         EXPECT_EQ(edeContent(dir, 9, kNow).objects[0].Keyname, c.keyname) << c.parGen;
     }
+}
+
+// The check, the image and the EDE file name one device: the variant the
+// product code names in any letter case, and its instance.
+TEST_F(Ede, CheckImageAndEdeAgreeOnTheVariantAndInstance) {
+    write("BACnet_Slave.xml", kObjects);
+    struct Case {
+        const char *code;
+        bool ip;
+    } cases[] = {{"zr48c09-ip-b2", true},
+                 {"ZR48C09-Ip-G43-B2 ", true},
+                 {"zr48c09-mstp-b2", false},
+                 {" Zr48C09-MsTp-G43-VPN-b2", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        // The instance of the other variant is past BACnet's limit: nobody may take it.
+        std::string xml = std::string("<Par_Gen><Select_Product_Code>") + c.code +
+                          "</Select_Product_Code><BACnet_DEV_IDE>" + (c.ip ? "5" : "4194304") +
+                          "</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>" + (c.ip ? "4194304" : "6") +
+                          "</BACnet_Ser_DEV_IDE></Par_Gen>";
+        write("ParGen.xml", xml);
+        settings::ParGen s = settings::parseParGen(xml, 9);
+        EXPECT_FALSE(settings::validateParGen(s)) << "the fields of the named variant are checked";
+        image::ParameterRecord r;
+        image::fillRecord(r, s, 9);
+        EXPECT_EQ(r.get32(c.ip ? 308 : 300), c.ip ? 5u : 6u);
+        EXPECT_EQ(r.get32(c.ip ? 300 : 308), 0u) << "the other variant's instance stays out of the image";
+        EXPECT_EQ(edeContent(dir, 9, kNow).objects[0].DevObjInstance, c.ip ? "5" : "6");
+    }
+    // An instance the check refuses is not guessed into the file either.
+    write("ParGen.xml", "<Par_Gen><Select_Product_Code>ZR48C09-IP-B2</Select_Product_Code>"
+                        "<BACnet_DEV_IDE>+5</BACnet_DEV_IDE></Par_Gen>");
+    EdeOutcome out = exportEde(dir, 9, dir / "refused.csv", kNow);
+    ASSERT_TRUE(out.error);
+    EXPECT_NE(out.error->literal.find("BACnet_DEV_IDE"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "refused.csv"));
 }
 
 TEST_F(Ede, HeaderOnlyWithoutObjectsAndWrittenAtomically) {

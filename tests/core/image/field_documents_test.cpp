@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A server-family and a client-family product type: their files hold the HTTP/REST settings.
+constexpr int kServer = 103;
+constexpr int kClient = 203;
+
 fs::path fixture(const std::string &folder, const std::string &name) {
     return fs::path(VELMORAN_FIXTURES) / folder / name;
 }
@@ -38,20 +42,21 @@ TEST(FieldDocuments, ServerDocumentsAgainstGoldenFiles) {
                                     {"HTTP_REST_Protocol", "HTTPS"},
                                     {"HTTP_REST_Use_Custom_Cert", "1"},
                                     {"HTTP_REST_TLS_Certificate", "web.pem"},
-                                    {"HTTP_REST_TLS_Key", "web.key"}});
+                                    {"HTTP_REST_TLS_Key", "web.key"}},
+                                   kServer);
     EXPECT_EQ(documentText(httpServerJson(parGen, endpoints)), golden("httpServerConverter.json"));
     EXPECT_EQ(documentText(webServerJson(parGen, p.dir / "Certificates")), golden("webserver.json"));
 
     // "HTTP + HTTPS" lets plain HTTP in; without user protection there is no basic_auth.
-    auto open =
-        test::parGenFile({{"HTTP_REST_Protocol", "HTTP + HTTPS"}, {"HTTP_REST_TLS_Certificate", "web.pem"}});
+    auto open = test::parGenFile(
+        {{"HTTP_REST_Protocol", "HTTP + HTTPS"}, {"HTTP_REST_TLS_Certificate", "web.pem"}}, kServer);
     EXPECT_EQ(documentText(httpServerJson(open, http::serverGrid())),
               "{\"https_only\":false,\"rules\":[]}\r\n");
 
     // Without the element (or the file) the settings editor shows HTTPS; the device gets the same.
     const std::string httpsOnly = "{\"https_only\":true,\"rules\":[]}\r\n";
-    EXPECT_EQ(documentText(httpServerJson(test::parGenFile({}), http::serverGrid())), httpsOnly);
-    EXPECT_EQ(documentText(httpServerJson(settings::ParGenTexts{}, http::serverGrid())), httpsOnly);
+    EXPECT_EQ(documentText(httpServerJson(test::parGenFile({}, kServer), http::serverGrid())), httpsOnly);
+    EXPECT_EQ(documentText(httpServerJson(settings::ParGen(kServer), http::serverGrid())), httpsOnly);
     EXPECT_EQ(
         documentText(webServerJson(open, p.dir / "Certificates")),
         "{\"certificate\":\"\",\"key\":\"\",\"port\":443,\"insecure_port\":80,\"bind_local\":false}\r\n");
@@ -60,8 +65,8 @@ TEST(FieldDocuments, ServerDocumentsAgainstGoldenFiles) {
 TEST(FieldDocuments, ClientDocumentsAgainstGoldenFiles) {
     test::Project p("field_clients");
     p.write("Certificates/ca.pem", "CA\r\nLINE\r\n");
-    auto parGen =
-        test::parGenFile({{"HTTP_REST_Client_En_Diagnostic", "1"}, {"HTTP_REST_Client_Diagnostic", "12"}});
+    auto parGen = test::parGenFile(
+        {{"HTTP_REST_Client_En_Diagnostic", "1"}, {"HTTP_REST_Client_Diagnostic", "12"}}, kClient);
     http::HttpRestClient http;
     http.Load_HTTP_REST_Client_Configuration(fixture("http", "client_golden.xml"));
     EXPECT_EQ(documentText(httpClientJson(parGen, http, p.dir / "Certificates")),
@@ -74,7 +79,7 @@ TEST(FieldDocuments, ClientDocumentsAgainstGoldenFiles) {
 }
 
 TEST(FieldDocuments, OnlyRulesTheEditorChecksAreSent) {
-    auto noDiagnostic = test::parGenFile({{"HTTP_REST_Client_Diagnostic", "12"}});
+    auto noDiagnostic = test::parGenFile({{"HTTP_REST_Client_Diagnostic", "12"}}, kClient);
     http::HttpRestClient http;
     http::TClient c;
     c.FEnable = true;

@@ -403,7 +403,7 @@ TEST(FieldCompile, MBusNodeCountTakesTwoBytesAndLeavesTheRestOfTheRecord) {
 
     // The record as the settings alone fill it, with only the count added.
     ParameterRecord expected;
-    fillRecord(expected, settings::parseParGenTexts(parGen), 400);
+    fillRecord(expected, settings::parseParGen(parGen, 400), 400);
     ASSERT_EQ(expected.bytes()[1774], 1u) << "the meter setting beside the count";
     expected.put16(1772, 258);
     expected.storeChecksum();

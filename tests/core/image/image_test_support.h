@@ -2,9 +2,13 @@
 // A scratch project folder and in-memory ParGen.xml texts for the image tests.
 
 #include "core/common/files.hpp"
-#include "core/settings/pargen_texts.hpp"
+#include "core/settings/pargen.hpp"
+
+#include <pugixml.hpp>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,12 +17,15 @@ namespace velmoran::test {
 
 using Texts = std::map<std::string, std::string, std::less<>>;
 
-/// ParGen.xml as if read from a file holding exactly these elements.
-inline settings::ParGenTexts parGenFile(Texts t) {
-    settings::ParGenTexts p;
-    p.exists = true;
-    p.texts = std::move(t);
-    return p;
+/// The settings of a product type as read from a ParGen.xml holding exactly these elements.
+inline settings::ParGen parGenFile(const Texts &t, int productType = 23) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Par_Gen");
+    for (const auto &[name, value] : t)
+        root.append_child(name.c_str()).text().set(value.c_str());
+    std::ostringstream out;
+    doc.save(out);
+    return settings::parseParGen(out.str(), productType);
 }
 
 /// A project folder with bin and Certificates, removed afterwards.

@@ -119,15 +119,17 @@ TEST(MqttDocuments, BrokerDocument) {
     p.write("MQTTBroker.xml", kBroker);
     p.write("MQTT_Bridges.xml", kBridges);
     files::writeFileAtomic(p.dir / "Certificates" / "ca.pem", "A\nB\n");
-    settings::ParGenTexts pg;
-    pg.exists = true;
-    pg.texts = {{"MQTT_Broker_Port", "1884"}, {"MQTT_Broker_Associated_Interface", "ETH1"}};
+    // The editor's entries all give a null bind_interface.
+    settings::ParGen pg = settings::parseParGen("<Par_Gen><MQTT_Broker_Port>1884</MQTT_Broker_Port>"
+                                                "<MQTT_Broker_Associated_Interface>Ethernet 1"
+                                                "</MQTT_Broker_Associated_Interface></Par_Gen>",
+                                                23);
     auto doc =
         brokerJson(readBrokerSettings(pg, 23, p.dir / "Certificates"), readBroker(p.dir / "MQTTBroker.xml"),
                    readBridges(p.dir / "MQTT_Bridges.xml", p.dir / "Certificates"));
     EXPECT_EQ(
         doc.dump(),
-        R"({"listeners":[{"port":1884,"bind_interface":"eth1","cert_file":"","key_file":"","client_ca_file":"",)"
+        R"({"listeners":[{"port":1884,"bind_interface":null,"cert_file":"","key_file":"","client_ca_file":"",)"
         R"("anonymous_user_acl":{"topic_list":[{"permission":"read","topic":"public\/#"}]},)"
         R"("user_list":[{"username":"ann","password":"p\"w","acl":{"topic_list":)"
         R"([{"permission":"readwrite","topic":"plant\/+"}]}}]}],"persistent_client_expiration_hours":10000,)"
@@ -140,9 +142,15 @@ TEST(MqttDocuments, BrokerDocument) {
         R"("direction":"out","qos":"0","local_prefix":"c\/","remote_prefix":"d\/"}]}]})");
 
     // The editor's "All" and "Ethernet 0" give null; type 300 reads the second broker's elements.
-    pg.texts = {{"MQTT_Broker_Associated_Interface", "Ethernet 0"}, {"MQTT_Broker2_Port", "2883"}};
+    pg = settings::parseParGen(
+        "<Par_Gen><MQTT_Broker_Associated_Interface>Ethernet 0</MQTT_Broker_Associated_Interface></Par_Gen>",
+        23);
     EXPECT_TRUE(readBrokerSettings(pg, 23, p.dir).BindInterface.empty());
-    EXPECT_EQ(readBrokerSettings(pg, 300, p.dir).Port, "2883");
+    settings::ParGen unit =
+        settings::parseParGen("<Par_Gen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name>"
+                              "<MQTT_Broker2_Port>2883</MQTT_Broker2_Port></Par_Gen>",
+                              300);
+    EXPECT_EQ(readBrokerSettings(unit, 300, p.dir).Port, "2883");
 }
 
 TEST(MqttDocuments, ClientDocument) {

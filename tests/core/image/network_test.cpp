@@ -20,13 +20,12 @@ std::string vpn(Texts t) {
 } // namespace
 
 TEST(Network, NoFileDefaults) {
-    TNetwork n = readNetwork(settings::ParGenTexts{});
+    TNetwork n = readNetwork(settings::ParGen(23));
     EXPECT_EQ(n.Interface_Conf, 1);
     EXPECT_EQ(n.Eth0.IP, "192.168.2.206");
     EXPECT_EQ(n.Eth1.IP, "192.168.2.207");
-    EXPECT_EQ(n.Eth0.GAT, "192.168.2.1");
     EXPECT_FALSE(n.Eth0.EnGAT);
-    EXPECT_EQ(n.Eth0.HostName, "");
+    EXPECT_EQ(n.Eth0.GAT, "") << "a gateway not in use is not sent";
     EXPECT_EQ(
         networkJson(n).dump(),
         R"({"interface_combination":{"interfaces":{"eth0-eth1":{"dhcp":false,"gateway_metric":5,"hostname":"",)"

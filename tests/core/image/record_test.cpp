@@ -10,7 +10,7 @@ using test::Texts;
 
 namespace {
 
-ParameterRecord filled(const settings::ParGenTexts &p, int type) {
+ParameterRecord filled(const settings::ParGen &p, int type) {
     ParameterRecord r;
     fillRecord(r, p, type);
     r.storeChecksum();
@@ -55,58 +55,60 @@ TEST(Record, InitialValuesAndChecksum) {
     EXPECT_EQ(bytesAt(ex, 2044, 4), (std::vector<int>{0x00, 0x01, 0x00, 0x00}));
 
     // No ParGen.xml: the initial record, no version text.
-    ParameterRecord none = filled(settings::ParGenTexts{}, 23);
+    ParameterRecord none = filled(settings::ParGen(23), 23);
     ParameterRecord init;
     init.storeChecksum();
     EXPECT_EQ(none.bytes(), init.bytes());
 }
 
 TEST(Record, Type23FullSettings) {
-    auto p = test::parGenFile({{"Select_Product_Code", "ZR48C23-G43"},
-                               {"PROFINET_IP1", "10"},
-                               {"PROFINET_IP2", "1"},
-                               {"PROFINET_IP3", "2"},
-                               {"PROFINET_IP4", "3"},
-                               {"PROFINET_SM1", "255"},
-                               {"PROFINET_SM2", "255"},
-                               {"PROFINET_SM3", "0"},
-                               {"PROFINET_SM4", "0"},
-                               {"PROFINET_GAT1", "10"},
-                               {"PROFINET_GAT2", "1"},
-                               {"PROFINET_GAT3", "2"},
-                               {"PROFINET_GAT4", "254"},
-                               {"PROFINET_EN_GAT", "1"},
-                               {"PROFINET_NB_IN", "100"},
-                               {"PROFINET_NB_OUT", "200"},
-                               {"PROFINET_NAME_STA", "station-a"},
-                               {"Eth_Conn_DHCP_Cable", "1"},
-                               {"Eth_Conn_DHCP_WiFi", "1"},
-                               {"Eth_Conn_Device_Name", std::string(40, 'h')},
-                               {"Eth_Conn_Enable_DNS", "1"},
-                               {"Eth_Conn_Primary_DNS1", "1"},
-                               {"Eth_Conn_Primary_DNS2", "1"},
-                               {"Eth_Conn_Primary_DNS3", "1"},
-                               {"Eth_Conn_Primary_DNS4", "1"}});
-    ParameterRecord r = filled(p, 23);
+    Texts t{{"Select_Product_Code", "ZR48C23-G43-B2"},
+            {"PROFINET_IP1", "10"},
+            {"PROFINET_IP2", "1"},
+            {"PROFINET_IP3", "2"},
+            {"PROFINET_IP4", "3"},
+            {"PROFINET_SM1", "255"},
+            {"PROFINET_SM2", "255"},
+            {"PROFINET_SM3", "0"},
+            {"PROFINET_SM4", "0"},
+            {"PROFINET_GAT1", "10"},
+            {"PROFINET_GAT2", "1"},
+            {"PROFINET_GAT3", "2"},
+            {"PROFINET_GAT4", "254"},
+            {"PROFINET_EN_GAT", "1"},
+            {"PROFINET_NB_IN", "100"},
+            {"PROFINET_NB_OUT", "200"},
+            {"PROFINET_NAME_STA", "station-a"},
+            {"Eth_Conn_DHCP_Cable", "1"},
+            {"Eth_Conn_DHCP_WiFi", "1"},
+            {"Eth_Conn_Device_Name", std::string(40, 'h')},
+            {"Eth_Conn_Enable_DNS", "1"},
+            {"Eth_Conn_Primary_DNS1", "1"},
+            {"Eth_Conn_Primary_DNS2", "1"},
+            {"Eth_Conn_Primary_DNS3", "1"},
+            {"Eth_Conn_Primary_DNS4", "1"}};
+    ParameterRecord r = filled(test::parGenFile(t), 23);
     EXPECT_EQ(bytesAt(r, 40, 12), (std::vector<int>{10, 1, 2, 3, 255, 255, 0, 0, 10, 1, 2, 254}));
     EXPECT_EQ(r.get32(116), 100u);
     EXPECT_EQ(r.get32(120), 200u);
     EXPECT_EQ(textAt(r, 1012, 32), std::string("station-a") + std::string(23, '\0'));
-    EXPECT_EQ(get16(r, 1256), 3);
+    // The editor shows the Wi-Fi DHCP box cleared, whatever the file says; so the device gets it.
+    EXPECT_EQ(get16(r, 1256), 1);
     EXPECT_EQ(textAt(r, 1300, 32), std::string(31, 'h') + '\0');
-    EXPECT_EQ(bytesAt(r, 1340, 4), (std::vector<int>{8, 8, 4, 4})); // missing octets take their defaults
+    // Missing octets: what the editor shows for them.
+    EXPECT_EQ(bytesAt(r, 1340, 4), (std::vector<int>{8, 8, 8, 8}));
     EXPECT_EQ(bytesAt(r, 1420, 4), (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(textAt(r, 1644, 8), std::string("1.000") + std::string(3, '\0'));
     EXPECT_EQ(r.get32(2044), r.computeChecksum());
 
-    // Gateway switched off, DNS off, missing and broken numbers.
-    p.texts["PROFINET_EN_GAT"] = "0";
-    p.texts["Eth_Conn_Enable_DNS"] = "0";
-    p.texts["PROFINET_NB_IN"] = "abc";
-    p.texts.erase("PROFINET_NB_OUT");
+    // Gateway switched off, DNS off, a missing number.
+    t["PROFINET_EN_GAT"] = "0";
+    t["Eth_Conn_Enable_DNS"] = "0";
+    t.erase("PROFINET_NB_IN");
+    t.erase("PROFINET_NB_OUT");
     // A name of station longer than its field keeps its first 31 characters and a closing zero.
-    p.texts["PROFINET_NAME_STA"] = std::string(30, 'a') + "bcdefghij";
-    r = filled(p, 23);
+    t["PROFINET_NAME_STA"] = std::string(30, 'a') + "bcdefghij";
+    r = filled(test::parGenFile(t), 23);
     EXPECT_EQ(textAt(r, 1012, 32), std::string(30, 'a') + "b" + '\0');
     EXPECT_EQ(r.bytes()[1044], 0) << "nothing beyond the field";
     EXPECT_EQ(bytesAt(r, 48, 4), (std::vector<int>{255, 255, 255, 255}));
@@ -145,7 +147,6 @@ TEST(Record, OtherProductTypes) {
           {36, 4, 100},
           {196, 4, 0x80000},
           {1256, 2, 0}}},
-        {"Modbus master, baud index outside the list", 4, {{"ModbusM_BAUDRATE", "9"}}, {{400, 4, 9600}}},
         {"Modbus master, missing baud", 4, {}, {{400, 4, 115200}, {97, 1, 0}}},
         {"Modbus slave, missing id", 5, {}, {{24, 4, 10}}},
         {"Modbus TCP master, missing times", 6, {}, {{32, 4, 1000}, {36, 4, 100}}},
@@ -166,11 +167,11 @@ TEST(Record, OtherProductTypes) {
          {{54, 2, 1502}, {56, 2, 1502}, {97, 1, 0x40}, {40, 4, 0x0500A8C0}}},
         {"BACnet IP",
          9,
-         {{"Select_Product_Code", "ZR48C09-IP-G43"}, {"BACnet_PORT", "47809"}, {"BACnet_DEV_IDE", "77"}},
+         {{"Select_Product_Code", "ZR48C09-IP-G43-B2"}, {"BACnet_PORT", "47809"}, {"BACnet_DEV_IDE", "77"}},
          {{58, 2, 47809}, {308, 4, 77}, {248, 4, 0x80000}, {412, 4, 0}, {300, 4, 0}}},
         {"BACnet MS/TP with parity 1",
          9,
-         {{"Select_Product_Code", "ZR48C09"},
+         {{"Select_Product_Code", "ZR48C09-MSTP-B2"},
           {"BACnet_Ser_Baudrate", "1"},
           {"BACnet_Ser_Parity", "1"},
           {"BACnet_Ser_ID", "5"},
@@ -213,7 +214,7 @@ TEST(Record, OtherProductTypes) {
          {{97, 1, 0x40}}},
     };
     for (const auto &c : cases) {
-        ParameterRecord r = filled(test::parGenFile(c.texts), c.type);
+        ParameterRecord r = filled(test::parGenFile(c.texts, c.type), c.type);
         for (const auto &f : c.fields) {
             uint32_t got = f.width == 1   ? r.bytes()[f.offset]
                            : f.width == 2 ? get16(r, f.offset)

@@ -250,45 +250,73 @@ struct ReadCase {
     const char *what;
     const char *element;
     const char *stored;
-    const char *expectedText;
+    const char *expectedText; ///< what the editor shows and the next save writes
+    bool readable;
     int expectedIndex; ///< choices only; -2 = not a choice
 };
 
+// One reading for every consumer: a text is read by its element's kind, or
+// kept as written (unreadable) for the check to refuse; never a default.
 TEST(ParGenFile, ReadingRules) {
     const ReadCase cases[] = {
-        {"flag 1", "Ethernet_Interfaces_Eth0_En_DHCP", "1", "1", -2},
-        {"flag true", "Ethernet_Interfaces_Eth0_En_DHCP", "true", "0", -2},
-        {"flag 01", "Ethernet_Interfaces_Eth0_En_DHCP", "01", "0", -2},
-        {"flag TRUE", "VPN_Enable", "TRUE", "0", -2},
-        {"baud rate outside the list", "ModbusM_BAUDRATE", "9", "-1", -1},
-        {"baud rate not a number", "ModbusM_BAUDRATE", "x", "7", 7},
-        {"baud rate empty", "ModbusM_BAUDRATE", "", "7", 7},
-        {"baud rate in the list", "ModbusM_BAUDRATE", "03", "3", 3},
-        {"negative index", "ModbusM_PARITY", "-1", "-1", -1},
-        {"unknown interface text", "Ethernet_Interfaces_Configuration", "Dual",
-         "Separate Ethernet Interfaces", 0},
+        {"flag 1", "Ethernet_Interfaces_Eth0_En_DHCP", "1", "1", true, -2},
+        {"flag true", "Ethernet_Interfaces_Eth0_En_DHCP", "true", "0", true, -2},
+        {"flag 01", "Ethernet_Interfaces_Eth0_En_DHCP", "01", "0", true, -2},
+        {"flag TRUE", "VPN_Enable", "TRUE", "0", true, -2},
+        {"baud rate outside the list", "ModbusM_BAUDRATE", "9", "9", false, -1},
+        {"baud rate not a number", "ModbusM_BAUDRATE", "x", "x", false, -1},
+        {"baud rate empty", "ModbusM_BAUDRATE", "", "", false, -1},
+        {"baud rate with a sign", "ModbusM_BAUDRATE", "+3", "+3", false, -1},
+        {"baud rate with a leading zero", "ModbusM_BAUDRATE", "03", "3", true, 3},
+        {"baud rate with blanks", "ModbusM_BAUDRATE", " 3 ", "3", true, 3},
+        {"negative index", "ModbusM_PARITY", "-1", "-1", false, -1},
+        {"unknown interface text", "Ethernet_Interfaces_Configuration", "Dual", "Dual", false, -1},
         {"known interface text", "Ethernet_Interfaces_Configuration", "Single Ethernet Interface",
-         "Single Ethernet Interface", 1},
-        {"unknown product code", "Select_Product_Code", "ZR48C04-B2", "ZR48C23-B2", 0},
-        {"octet as typed", "PROFINET_IP1", " 12", " 12", -2},
+         "Single Ethernet Interface", true, 1},
+        {"interface text in other letter case", "Ethernet_Interfaces_Configuration",
+         " single ETHERNET interface", "Single Ethernet Interface", true, 1},
+        {"product code of another type", "Select_Product_Code", "ZR48C04-B2", "ZR48C04-B2", false, -1},
+        {"product code in small letters", "Select_Product_Code", "zr48c23-g43-b2", "ZR48C23-G43-B2", true, 1},
+        {"protocol in small letters", "HTTP_REST_Protocol", "https", "HTTPS", true, 0},
+        {"protocol capitalised", "HTTP_REST_Protocol", "Https", "HTTPS", true, 0},
+        {"protocol with a trailing blank", "HTTP_REST_Protocol", "HTTPS ", "HTTPS", true, 0},
+        {"octet", "PROFINET_IP1", "12", "12", true, -2},
+        {"octet zero", "PROFINET_IP1", "0", "0", true, -2},
+        {"octet with a blank", "PROFINET_IP1", " 12", " 12", false, -2},
+        {"octet with a leading zero", "PROFINET_IP1", "010", "010", false, -2},
+        {"octet with a sign", "PROFINET_IP1", "+0", "+0", false, -2},
+        {"octet past a byte", "PROFINET_IP1", "256", "256", false, -2},
+        {"number", "PROFINET_NB_IN", "12", "12", true, -2},
+        {"number with blanks and a leading zero", "PROFINET_NB_IN", " 012 ", "12", true, -2},
+        {"number with a plus", "PROFINET_NB_IN", "+5", "+5", false, -2},
+        {"number with decimals", "PROFINET_NB_IN", "5.0", "5.0", false, -2},
+        {"number in hex", "PROFINET_NB_IN", "0x10", "0x10", false, -2},
+        {"number past 64 bits", "PROFINET_NB_IN", "99999999999999999999", "99999999999999999999", false, -2},
+        {"number of blanks", "PROFINET_NB_IN", "  ", "  ", false, -2},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.what);
-        int type = std::string_view(c.element).rfind("ModbusM_", 0) == 0 ? 4 : 23;
+        std::string_view element = c.element;
+        int type = element.starts_with("ModbusM_") ? 4 : element.starts_with("HTTP_REST_") ? 103 : 23;
         std::string text =
             "<Par_Gen><" + std::string(c.element) + ">" + c.stored + "</" + c.element + "></Par_Gen>";
         ParGen s = parseParGen(text, type);
         EXPECT_EQ(s.text(c.element), c.expectedText);
+        EXPECT_EQ(s.readable(c.element), c.readable);
         if (c.expectedIndex != -2) {
             EXPECT_EQ(s.choiceIndex(c.element), c.expectedIndex);
         }
-        // What the next save writes.
+        if (!c.readable) {
+            EXPECT_EQ(s.number(c.element), -1) << "outside every range";
+        }
+        // What the next save writes: an unreadable text unchanged.
         auto doc = xml::loadString(formatParGen(s), "ParGen.xml");
         EXPECT_EQ(xml::childText(xml::root(doc), c.element), c.expectedText);
+        EXPECT_EQ(parseParGen(formatParGen(s), type), s) << "a save reads back as it was";
     }
     EXPECT_EQ(parseParGen("<Par_Gen><ModbusM_BAUDRATE>x</ModbusM_BAUDRATE></Par_Gen>", 4)
                   .choiceText("ModbusM_BAUDRATE"),
-              "115200");
+              "");
 }
 
 TEST(ParGenFile, MissingElementAndMissingFileDefaultsDiffer) {
@@ -346,7 +374,7 @@ TEST(ParGenFile, MissingNumbersTakeTheirDefaults) {
         {23, "PROFINET_NB_IN", "1438"},
         {23, "PROFINET_NB_OUT", "1438"},
         {23, "PROFINET_DIAGNOSTIC_ADDRESS", "0"},
-        {201, "HTTP_REST_Client_Diagnostic", ""},
+        {201, "HTTP_REST_Client_Diagnostic", "0"}, // a number, so that new settings pass the check
         {4, "ModbusM_TIMEOUT", "1000"},
         {4, "ModbusM_CYCLIC", "100"},
         {5, "MODBUS_SLAVE_IDDEVICE", "10"},

@@ -15,7 +15,6 @@ TEST(ParGenTexts, StoredTextsAsWrittenAndTheEditorReadsThemTheSameWay) {
     EXPECT_EQ(t.text("PROFINET_NB_IN"), " 12 ") << "the first of a repeated element, untrimmed";
     EXPECT_EQ(t.text("Ethernet_Interfaces_Configuration"), "separate ethernet interfaces");
     EXPECT_FALSE(t.get("PROFINET_NB_OUT"));
-    EXPECT_EQ(t.number("PROFINET_NB_OUT", 1438), 1438);
 
     ParGen editor = parseParGen(xml, 23);
     EXPECT_TRUE(editor.stored("PROFINET_NB_IN"));
@@ -35,7 +34,7 @@ namespace {
 // A misspelt element name in a reader is caught here, not turned into a default.
 TEST(ParGenTexts, UnknownElementNameIsAProgrammingError) {
     ParGenTexts t = parseParGenTexts("<Par_Gen><PROFINET_NB_IN>5</PROFINET_NB_IN></Par_Gen>");
-    EXPECT_EQ(t.number("PROFINET_NB_IN", 0), 5);
+    EXPECT_EQ(t.text("PROFINET_NB_IN"), "5");
     EXPECT_THROW(t.get("PROFINET_NB_INN"), std::logic_error);
     EXPECT_THROW(t.text("Profinet_NB_IN"), std::logic_error);
     EXPECT_FALSE(readParGenTextsLenient("/no/such/folder/ParGen.xml").exists);

@@ -128,7 +128,11 @@ std::vector<Case> cases() {
          {{"HTTP_REST_Client_En_Diagnostic", "1"}, {"HTTP_REST_Client_Diagnostic", "1439"}},
          873,
          {"1438"}},
-        {"client diagnostic empty", 200, {{"HTTP_REST_Client_En_Diagnostic", "1"}}, 873, {"1438"}},
+        {"client diagnostic empty",
+         200,
+         {{"HTTP_REST_Client_En_Diagnostic", "1"}, {"HTTP_REST_Client_Diagnostic", ""}},
+         873,
+         {"1438"}},
         {"client diagnostic off", 200, {{"HTTP_REST_Client_Diagnostic", "1439"}}, 0},
         // 7. sandbox
         {"sandbox key blank", 300, {{"SandBox_Public_SSH_Key", " \r\n"}}, 903},
@@ -325,6 +329,7 @@ TEST(ValidateParGen, RenderedTextsReadAsTheEditorShowsThem) {
               "Error PROFINET!! Diagnosis Address must be between 0 and -1");
     ParGen client(200);
     client.setFlag("HTTP_REST_Client_En_Diagnostic", true);
+    client.set("HTTP_REST_Client_Diagnostic", "");
     EXPECT_EQ(render(validateParGen(client)),
               "Error HTTP/REST Client!! Diagnostic Position must be between 0 and 1438");
 }

@@ -48,17 +48,19 @@ TEST(Project, PreselectIgnoresCase) {
 TEST(Project, ProtocolAndProductCodeReaders) {
     TempDir d("velmoran_pg_");
     fs::path f = d.path / "ParGen.xml";
-    EXPECT_EQ(readProtocolName(f), "");
-    EXPECT_FALSE(readProductCode(f));
-    files::writeFileAtomic(f, "<Par_Gen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name>"
-                              "<Select_Product_Code>ZR48C23</Select_Product_Code></Par_Gen>");
-    EXPECT_EQ(readProtocolName(f), "MQTT Broker");
-    EXPECT_EQ(readProductCode(f).value_or(""), "ZR48C23");
+    EXPECT_EQ(readProtocolName(f, 300), "None") << "a new project";
+    EXPECT_FALSE(readProductCode(f, 300));
+    // Read as the settings editor reads them: the list entry, whatever the letter case.
+    files::writeFileAtomic(f, "<Par_Gen><Select_Protocol_Name>mqtt broker </Select_Protocol_Name>"
+                              "<Select_Product_Code>zr48h98-b2</Select_Product_Code></Par_Gen>");
+    EXPECT_EQ(readProtocolName(f, 300), "MQTT Broker");
+    EXPECT_EQ(readProductCode(f, 300).value_or(""), "ZR48H98-B2");
+    EXPECT_EQ(readProtocolName(f, 23), "") << "only the programmable unit has a protocol";
     files::writeFileAtomic(f, "<Par_Gen><Select_Protocol_Name>broken");
-    EXPECT_EQ(readProtocolName(f), "");
+    EXPECT_EQ(readProtocolName(f, 300), "None");
     // Every reader of the file takes only a Par_Gen root.
     files::writeFileAtomic(f, "<ParGen><Select_Protocol_Name>MQTT Broker</Select_Protocol_Name></ParGen>");
-    EXPECT_EQ(readProtocolName(f), "");
+    EXPECT_EQ(readProtocolName(f, 300), "None");
 }
 
 TEST(Settings, DefaultsRoundTripAndValueByValueReading) {

@@ -198,8 +198,10 @@ TEST(UpdateFiles, ProductCodeReadingRules) {
         bool vpn;
     } cases[] = {
         {4, "", 0, "-2", false},
-        {4, "<ModbusM_SERIAL>x</ModbusM_SERIAL>", 0, "-2", false},
+        // An unreadable serial line (the check refuses it) names no line rather than a guessed one.
+        {4, "<ModbusM_SERIAL>x</ModbusM_SERIAL>", 0, "", false},
         {4, "<ModbusM_SERIAL>7</ModbusM_SERIAL>", 0, "", false},
+        {4, "<ModbusM_SERIAL> 1 </ModbusM_SERIAL>", 0, "-5", false},
         {5, "<MODBUS_SLAVE_SERIAL>1</MODBUS_SLAVE_SERIAL>", 0, "-5", false},
         {23, "<Select_Product_Code>ZR48C23-G43-E-VPN-B2</Select_Product_Code>", 4, "", true},
         {23, "<Select_Product_Code>unknown-VPN</Select_Product_Code>", 0, "", true},
@@ -220,13 +222,18 @@ TEST(UpdateFiles, ProductCodeReadingRules) {
 TEST(UpdateFiles, BacnetVariantFromTheProductCode) {
     test::UpdateFolders f("bacnet");
     fs::path parGen = f.project / "ParGen.xml";
-    EXPECT_FALSE(GetBacknetType(parGen));
+    EXPECT_FALSE(GetBacknetType(parGen, 9));
     f.parGen("<Select_Product_Code>ZR48C09-IP-B2</Select_Product_Code>");
-    EXPECT_FALSE(GetBacknetType(parGen));
+    EXPECT_FALSE(GetBacknetType(parGen, 9));
     f.parGen("<Select_Product_Code>ZR48C09-MSTP-G43-B2</Select_Product_Code>");
-    EXPECT_TRUE(GetBacknetType(parGen));
+    EXPECT_TRUE(GetBacknetType(parGen, 9));
     f.parGen("");
-    EXPECT_FALSE(GetBacknetType(parGen)) << "element missing";
+    EXPECT_FALSE(GetBacknetType(parGen, 9)) << "element missing";
+    // The variant the settings editor shows, the check validates and the image holds, in any letter case.
+    f.parGen("<Select_Product_Code>zr48c09-ip-b2</Select_Product_Code>");
+    EXPECT_FALSE(GetBacknetType(parGen, 9));
+    f.parGen("<Select_Product_Code> Zr48C09-MsTp-B2</Select_Product_Code>");
+    EXPECT_TRUE(GetBacknetType(parGen, 9));
 }
 
 TEST(UpdateFiles, ProtectionCodesAreDistinctPerFirmware) {
