@@ -37,10 +37,11 @@ TableEditorDialog::TableEditorDialog(AppContext &ctx, const char *formName, shel
         std::any_of(project::exchangeTables().begin(), project::exchangeTables().end(),
                     [document](const project::ExchangeTable &t) { return t.document == document; });
     if (hasTables) {
-        auto *exportButton = new QPushButton(ctx.tr(3990), this);
-        exportButton->setObjectName("Btn_Export");
-        auto *importButton = new QPushButton(ctx.tr(3991), this);
-        importButton->setObjectName("Btn_Import");
+        // Not auto-default: Enter in a table must not open a file dialog.
+        QPushButton *exportButton = dialogButton(this, "Btn_Export", {});
+        exportButton->setText(ctx.tr(3990));
+        QPushButton *importButton = dialogButton(this, "Btn_Import", {});
+        importButton->setText(ctx.tr(3991));
         m_buttons->addExtra(exportButton);
         m_buttons->addExtra(importButton);
         connect(exportButton, &QPushButton::clicked, this, &TableEditorDialog::Btn_Export_Click);
@@ -153,8 +154,27 @@ void TableEditorDialog::watchRowGrid(EditorGrid *grid, std::function<void()> sav
     connect(grid, &EditorGrid::left, this, std::move(save));
 }
 
+bool TableEditorDialog::rowsKept() {
+    std::vector<const project::ExchangeTable *> tables = project::tablesOf(m_type.id);
+    std::vector<EditorGrid *> grids = exchangeGrids();
+    for (std::size_t i = 0; i < grids.size() && i < tables.size(); ++i) {
+        auto refused = project::rowsAfterGap(*tables[i], grids[i]->grid());
+        if (!refused)
+            continue;
+        m_ctx.prompts.error("Not saved: " + refused->text("row"));
+        showPageOf(grids[i]);
+        grids[i]->selectCell(refused->line, tables[i]->layout.key);
+        grids[i]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 void TableEditorDialog::Btn_OK_Click() {
     commitTables();
+    // The file keeps a table's rows up to the first empty one: rows typed below it would vanish.
+    if (!rowsKept())
+        return;
     if (auto error = validate()) {
         m_ctx.show(*error);
         showFault(*error);

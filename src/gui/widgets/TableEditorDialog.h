@@ -121,6 +121,8 @@ protected:
 
 private:
     void wireExchange();
+    /// False (the user told, the focus on the row) when a table holds rows after an empty one.
+    bool rowsKept();
 
     bool m_rowsChanged = false;
     bool m_exchangeWired = false;
