@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,7 +51,30 @@ TableEditorDialog::TableEditorDialog(AppContext &ctx, const char *formName, shel
     }
 }
 
+void TableEditorDialog::fitToColumns() {
+    // Wide enough for every shown column of the widest table, as far as the
+    // screen allows. Only on the first showing: the form is reused, so a size
+    // the user gives it afterwards stays.
+    int need = 0;
+    for (EditorGrid *g : exchangeGrids()) {
+        int w = g->verticalHeader()->sizeHint().width() + 2 * g->frameWidth() +
+                g->verticalScrollBar()->sizeHint().width() + 48;
+        for (int c = 0; c < g->grid().columns(); ++c)
+            if (!g->isColumnHidden(c))
+                w += g->columnWidth(c);
+        need = std::max(need, w);
+    }
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+    const int frame = frameGeometry().width() - width();
+    resize(std::min(std::max(width(), need), screen.width() - frame),
+           std::min(height(), screen.height() - (frameGeometry().height() - height())));
+}
+
 void TableEditorDialog::showEvent(QShowEvent *e) {
+    if (!m_sized) {
+        m_sized = true;
+        fitToColumns();
+    }
     QDialog::showEvent(e);
     if (!FormShow())
         QTimer::singleShot(0, this, &QDialog::reject);
