@@ -3,12 +3,11 @@
 # listed and nothing written (exit 0: none, 1: some); spreadsheet damage
 # marked; standard input capped as files are.
 source "$(dirname "$0")/common.bash"
-fixtures="$(dirname "$0")/../fixtures"
 
-mkdir -p "$dir/P"
-cp "$fixtures/modbus/ModbusM_SetAccess.xml" "$dir/P/"
-cp "$dir/P/ModbusM_SetAccess.xml" "$dir/orig.xml"
-unchanged() { cmp -s "$dir/orig.xml" "$dir/P/ModbusM_SetAccess.xml"; }
+# A Modbus project whose file must stay byte for byte as it is.
+install -D -m 644 "$(dirname "$0")/../fixtures/modbus/ModbusM_SetAccess.xml" "$dir/P/ModbusM_SetAccess.xml"
+sum="$(sha256sum < "$dir/P/ModbusM_SetAccess.xml")"
+unchanged() { [ "$(sha256sum < "$dir/P/ModbusM_SetAccess.xml")" = "$sum" ]; }
 table() { "$cli" "$@" --product-type 1; }
 
 table table "$dir/P" modbus-read --export "$dir/read.csv"
