@@ -128,7 +128,7 @@ private slots:
         TFSetAccess d(*p.ctx);
         d.show();
         EditorGrid *read = d.ACG_Read();
-        int mnemonic = read->grid().columns() - 1;
+        int mnemonic = modbus::readColumns(modbus::Master::Serial).mnemonic;
         read->grid().setCell(2, mnemonic, "kept");
         read->grid().setCell(3, mnemonic, "also kept");
         auto paste = [&](const QString &text, int row) {

@@ -1,7 +1,6 @@
 #include "gui/http/OwnerRulesDialog.h"
 
 #include "core/common/text.hpp"
-
 #include "core/mqtt/template_keywords.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/mqtt/TFTopicTemplate.h"

@@ -1,8 +1,7 @@
 #include "gui/profinet/TFProfinetFileName.h"
 
-#include "core/common/text.hpp"
-
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 #include "core/project/actions.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/widgets/OkCancelRow.h"
