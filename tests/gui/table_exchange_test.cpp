@@ -61,8 +61,11 @@ private slots:
         grid::Grid before = read->grid();
         paste("7\tHolding Register\t0\t5\r\n8\tRead Everything\t10\t16\r\n9\tInput Register\t20\t1\r\n", 1,
               rc.slaveId);
-        QCOMPARE(p.prompts.lastText(), std::string("Not pasted: row 2, column \"Type\": \"Read Everything\" "
-                                                   "is not one of the column's choices"));
+        QVERIFY2(
+            p.prompts.lastText().rfind("Not pasted: row 2, column \"Type\": \"Read Everything\" is not one "
+                                       "of the column's choices (",
+                                       0) == 0,
+            p.prompts.lastText().c_str());
         for (int r = 1; r <= 5; ++r)
             QCOMPARE(read->grid().rowData(r), before.rowData(r));
 
@@ -144,8 +147,12 @@ private slots:
         // Copied from the grid and pasted back: the same text.
         read->selectCell(1, mnemonic);
         QTest::keyClick(read, Qt::Key_C, Qt::ControlModifier);
-        paste(QGuiApplication::clipboard()->text(), 2);
-        QCOMPARE(read->grid().cell(2, mnemonic), std::string("\"$VALUE$\""));
+        const QString copied = QGuiApplication::clipboard()->text();
+        paste("x", 1);
+        QCOMPARE(read->grid().cell(1, mnemonic), std::string("x"));
+        paste(copied, 1);
+        QCOMPARE(read->grid().cell(1, mnemonic), std::string("\"$VALUE$\""));
+        QCOMPARE(read->grid().cell(2, mnemonic), std::string("kept"));
         QCOMPARE(read->grid().cell(3, mnemonic), std::string("also kept"));
         QVERIFY2(p.prompts.records.empty(), p.prompts.lastText().c_str());
     }
