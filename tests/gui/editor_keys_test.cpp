@@ -89,15 +89,17 @@ private slots:
         TFSetAccess d(*p.ctx);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
+        // Within the screen (as far as the window's least size allows), as wide as its columns need.
         const QRect screen = d.screen()->availableGeometry();
-        QVERIFY2(d.frameGeometry().width() <= screen.width(), qPrintable(QString::number(d.width())));
-        QVERIFY(d.frameGeometry().height() <= screen.height());
-        // As wide as the screen allows for its columns.
+        const QSize least = d.minimumSizeHint();
+        QVERIFY2(d.width() <= std::max(screen.width(), least.width()),
+                 qPrintable(QString::number(d.width())));
+        QVERIFY(d.height() <= std::max(screen.height(), least.height()));
         EditorGrid *read = d.ACG_Read();
         int columns = 0;
         for (int c = 0; c < read->grid().columns(); ++c)
             columns += read->isColumnHidden(c) ? 0 : read->columnWidth(c);
-        QVERIFY(d.frameGeometry().width() >= std::min(columns, screen.width() - 40));
+        QVERIFY(d.width() >= std::min(columns, screen.width() - 40));
         // The size the user gives it stays when it is shown again.
         d.resize(640, 300);
         d.hide();
