@@ -101,11 +101,12 @@ private slots:
             columns += read->isColumnHidden(c) ? 0 : read->columnWidth(c);
         QVERIFY(d.width() >= std::min(columns, screen.width() - 40));
         // The size the user gives it stays when it is shown again.
-        d.resize(640, 300);
+        const QSize kept = least + QSize(37, 23);
+        d.resize(kept);
         d.hide();
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QCOMPARE(d.size(), QSize(640, 300));
+        QCOMPARE(d.size(), kept);
     }
 
     void theGsdmlFileNameShowsTheUnderscoreItJoinsWith() {
