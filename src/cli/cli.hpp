@@ -35,6 +35,8 @@ struct Context {
 int usage(const std::string &message);
 /// Data error: message on stdout (or a JSON object with "error"), exit code 1.
 int dataError(const Context &ctx, const std::string &message);
+/// Standard input to its end; throws files::FileError past the size a file may have (64 MiB).
+std::string readStandardInput();
 /// Prints a JSON document followed by a newline.
 void printJson(const json::Value &v);
 

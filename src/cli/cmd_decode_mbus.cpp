@@ -21,7 +21,7 @@ using namespace velmoran::mbus;
 // FILE, "-" or nothing (standard input).
 std::string readInput(const Context &ctx) {
     if (ctx.args.empty() || ctx.args[0] == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return readStandardInput();
     return files::readFile(files::u8path(ctx.args[0]));
 }
 

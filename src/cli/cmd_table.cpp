@@ -1,13 +1,11 @@
-// velmoran-cli table PROJECT [NAME --export FILE | --import FILE]: the
-// project's tables to and from CSV, as the table editors' Export and Import.
+// velmoran-cli table PROJECT [NAME --export FILE | --import FILE [--dry-run]]:
+// the project's tables to and from CSV, as the table editors' Export and Import.
 
 #include "cli/cli.hpp"
 #include "core/common/files.hpp"
 #include "core/project/lock.hpp"
 #include "core/project/tables.hpp"
 #include "core/shell/project.hpp"
-
-#include <iterator>
 
 namespace velmoran::cli {
 
@@ -63,8 +61,53 @@ int listTables(const Context &ctx, const fs::path &project, const shell::Languag
 
 std::string readInput(const std::string &name) {
     if (name == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return readStandardInput();
     return files::readFile(files::u8path(name));
+}
+
+void printRefusal(const Context &ctx, const exchange::Refusal &refused) {
+    if (ctx.json)
+        printJson(json::Value(json::Value::Object{
+            {"ok", false}, {"line", refused.line}, {"column", refused.column}, {"error", refused.message}}));
+    else
+        std::cout << "Not imported: " << refused.text() << "\n";
+}
+
+// What the import would change, and nothing written: exit 0 when nothing would change, 1 when something
+// would.
+int dryRunImport(const Context &ctx, const project::ExchangeTable &table, const project::DocumentType &type,
+                 const fs::path &file, const std::string &csv, const project::TextOf &textOf,
+                 std::optional<char> separator) {
+    project::Loaded loaded = project::loadOrDefaults(type, file, ctx.productType);
+    project::ImportPreview preview =
+        project::previewImport(table, *loaded.model, ctx.productType, csv, textOf, separator);
+    if (preview.refusal) {
+        printRefusal(ctx, *preview.refusal);
+        return kDataError;
+    }
+    if (ctx.json) {
+        json::Value list = json::Value::array();
+        static const char *const kinds[] = {"cell", "added", "removed", "emptied"};
+        for (const exchange::Change &c : preview.changes)
+            list.push(json::Value(json::Value::Object{{"change", std::string(kinds[int(c.what)])},
+                                                      {"row", c.row},
+                                                      {"column", c.column},
+                                                      {"before", c.before},
+                                                      {"after", c.after},
+                                                      {"check", c.suspect},
+                                                      {"text", c.text()}}));
+        printJson(json::Value(
+            json::Value::Object{{"ok", true}, {"table", std::string(table.name)}, {"changes", list}}));
+    } else if (preview.changes.empty()) {
+        std::cout << "Nothing would change in " << table.name << " (" << files::toUtf8(file.filename())
+                  << ")\n";
+    } else {
+        std::cout << "Importing would change " << table.name << " (" << files::toUtf8(file.filename())
+                  << "):\n";
+        for (const exchange::Change &c : preview.changes)
+            std::cout << "  " << c.text() << "\n";
+    }
+    return preview.changes.empty() ? kOk : kDataError;
 }
 
 } // namespace
@@ -100,6 +143,9 @@ int cmdTable(Context &ctx) {
                      "\" lists them)");
     if (bool(exportTo) == bool(importFrom))
         return usage("give either --export FILE or --import FILE");
+    bool dryRun = ctx.option("dry-run").has_value();
+    if (dryRun && !importFrom)
+        return usage("--dry-run goes with --import");
     const project::DocumentType &type = *project::documentType(table->document);
     fs::path file = shell::ProjectFiles::of(project, table->document);
 
@@ -121,6 +167,8 @@ int cmdTable(Context &ctx) {
     }
 
     std::string csv = readInput(*importFrom);
+    if (dryRun)
+        return dryRunImport(ctx, *table, type, file, csv, textOf, separator);
     // Held from loading to saving: an import running beside this one waits, then
     // adds its table to what this one wrote.
     project::ProjectLock lock(project);
@@ -130,13 +178,7 @@ int cmdTable(Context &ctx) {
     if (loaded.damaged)
         guard.markDamaged(file); // as the editor's "start from the defaults": kept aside on saving
     if (auto refused = project::importTable(*table, *loaded.model, ctx.productType, csv, textOf, separator)) {
-        if (ctx.json)
-            printJson(json::Value(json::Value::Object{{"ok", false},
-                                                      {"line", refused->line},
-                                                      {"column", refused->column},
-                                                      {"error", refused->message}}));
-        else
-            std::cout << "Not imported: " << refused->text() << "\n";
+        printRefusal(ctx, *refused);
         return kDataError;
     }
     project::save(*loaded.model, file, guard);

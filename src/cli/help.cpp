@@ -239,7 +239,7 @@ const std::vector<Command> &commandHelp() {
          {{1, "the image has problems, or (with --against) the images differ"},
           {2, "no such folder, or the product type has no device image"}}},
         {"table",
-         "PROJECT [NAME --export FILE|- | --import FILE|-] [--separator X]",
+         "PROJECT [NAME --export FILE|- | --import FILE|- [--dry-run]] [--separator X]",
          "a project table to and from CSV for spreadsheets",
          "Without NAME, lists the tables of the model's projects: name, file, rows used and column "
          "captions. With --export, writes table NAME as CSV: UTF-8 with a byte-order mark, a header of the "
@@ -251,14 +251,17 @@ const std::vector<Command> &commandHelp() {
          "the project file is saved as the editor saves it.",
          {{"--export", "FILE", "write the table as CSV (- for standard output)"},
           {"--import", "FILE", "replace the table's rows with those of a CSV file (- for standard input)"},
+          {"--dry-run", "",
+           "with --import: list the cells and rows the import would change (cells that look changed by a "
+           "spreadsheet are marked) and write nothing; exit 1 when something would change"},
           {"--separator", "X",
            "\",\", \";\" or \"tab\" (export default \",\"; import: found from the header)"}},
          {{"table PROJECTS/Plant1", "the tables of project Plant1"},
           {"table PROJECTS/Plant1 modbus-read --export points.csv --separator \";\"",
            "the Modbus read table"},
           {"table PROJECTS/Plant1 modbus-read --import points.csv", "the edited table back"}},
-         {{1, "the import was refused (line, column and reason are printed) or a file cannot be read or "
-              "written"},
+         {{1, "the import was refused (line, column and reason are printed), a file cannot be read or "
+              "written, or with --dry-run something would change"},
           {2, "no such project or table, or neither or both of --export and --import"}}},
         {"profinet-device",
          "FILE --dap ID",

@@ -36,6 +36,19 @@ int dataError(const Context &ctx, const std::string &message) {
     return kDataError;
 }
 
+std::string readStandardInput() {
+    // A stream has no size to check first: it is read in pieces and refused once it grows past the cap.
+    std::string data;
+    char buf[65536];
+    while (std::cin.read(buf, sizeof buf) || std::cin.gcount() > 0) {
+        if (data.size() + std::size_t(std::cin.gcount()) > files::kMaxReadSize)
+            throw files::FileError("standard input",
+                                   "it is larger than " + std::to_string(files::kMaxReadSize >> 20) + " MiB");
+        data.append(buf, std::size_t(std::cin.gcount()));
+    }
+    return data;
+}
+
 void printJson(const json::Value &v) {
     std::cout << v.dump() << "\n";
 }
@@ -75,7 +88,7 @@ bool takesValue(const std::string &name) {
 
 // Options without a value; --name=value gives one where it is optional (--reset=BYTE).
 bool isFlag(const std::string &name) {
-    static const char *names[] = {"--snd-nke", "--remote", "--append", "--reset"};
+    static const char *names[] = {"--snd-nke", "--remote", "--append", "--reset", "--dry-run"};
     for (const char *n : names)
         if (name == n)
             return true;

@@ -203,6 +203,11 @@ private slots:
             p.prompts.lastText(),
             std::string(
                 "Error in Clietn Row 2 and in Rule Row 1! Time must between 1 and 10000000 milliseconds"));
+        // The cell at fault gets the focus: client 2's rule 1, its Time.
+        QCOMPARE(w.clients->currentDataRow(), 2);
+        QCOMPARE(w.rules->currentDataRow(), 1);
+        QCOMPARE(w.rules->currentDataColumn(), int(kRuleTime));
+        QVERIFY(w.rules->hasFocus());
 
         // Insert Row on row 1 of client 2 moves the rule, its parameters with it.
         w.clients->selectCell(2, kCliEnable);

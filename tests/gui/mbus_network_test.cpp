@@ -348,8 +348,9 @@ private slots:
         files::writeFileAtomic(files::u8path(csv), "Primary ID Node,Description\n9,Gas\n1,Water\n");
         w.d.selectItem(-1);
         p.prompts.paths = {csv};
+        p.prompts.answers = {Prompts::Answer::Yes}; // the list of changes
         w.click(w.d.findChild<QPushButton *>("Btn_Import"));
-        QCOMPARE(p.prompts.lastText(), std::string("Import table from CSV"));
+        QCOMPARE(p.prompts.lastText().rfind("The import changes", 0), 0u);
         QCOMPARE(w.treeTexts(),
                  (QStringList{"M-Bus Network", "  ID 9 - Gas", "  ID 1 - Water", "    VAR - "}));
         QVERIFY(w.d.changed());

@@ -193,13 +193,28 @@ private slots:
         QCOMPARE(w.pub->grid().cell(1, kPubIPAddress), std::string("127.0.0.2"));
         QCOMPARE(w.pub->grid().cell(1, kPubN), std::string("1"));
 
-        // Rows after the blank row 3 are dropped by OK.
+        // Rows after the blank row 3 would be lost: OK refuses them and shows the row.
+        w.click("Btn_OK");
+        QVERIFY(w.d.isVisible());
+        QCOMPARE(p.prompts.lastText(),
+                 std::string("Not saved: row 4: rows after the first empty one are not kept; "
+                             "fill the table from row 3"));
+        QCOMPARE(w.pub->currentDataRow(), 4);
+        p.prompts.answers = {Prompts::Answer::Yes};
+        w.click("Btn_Delete_Row");
+        // The subscribe page's inserted blank row 1 is next.
+        w.click("Btn_OK");
+        QCOMPARE(w.pages->currentIndex(), 1);
+        QCOMPARE(w.sub->currentDataRow(), 2);
+        p.prompts.answers = {Prompts::Answer::Yes};
+        w.sub->selectCell(1, kSubTopic);
+        w.click("Btn_Delete_Row");
         w.click("Btn_OK");
         QCOMPARE(w.d.result(), int(QDialog::Accepted));
         TopicTables back = readBack(p);
         QCOMPARE(back.ACG_Pub.cell(2, kPubTopic), std::string("plant/state"));
         QCOMPARE(back.ACG_Pub.cell(3, kPubTopic), std::string());
-        QCOMPARE(back.ACG_Sub.cell(1, kSubTopic), std::string());
+        QCOMPARE(back.ACG_Sub.cell(1, kSubPort), std::string("5020"));
     }
 
     void templateCellsOpenTheTemplateDialog() {

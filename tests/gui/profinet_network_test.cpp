@@ -238,8 +238,9 @@ private slots:
                                    "io-b,10.1.2.4," +
                                    kPlacement + ",DAP 2\n");
         f.app.prompts.paths = {csv};
+        f.app.prompts.answers = {Prompts::Answer::Yes}; // the list of changes
         QTest::mouseClick(f.editor->findChild<QPushButton *>("Btn_Import"), Qt::LeftButton);
-        QCOMPARE(f.app.prompts.lastText(), std::string("Import table from CSV"));
+        QCOMPARE(f.app.prompts.lastText().rfind("The import changes 2 cells or rows", 0), 0u);
         QCOMPARE(f.editor->network().devices.size(), std::size_t(2));
         QCOMPARE(f.editor->deviceList()->rowCount(), 2);
         QCOMPARE(f.editor->findChild<QLineEdit *>("E_IPAddress")->text(), QString("10.1.2.3"));

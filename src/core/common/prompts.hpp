@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmoran {
 
@@ -19,6 +20,17 @@ public:
     virtual void message(Icon icon, const std::string &text) = 0;
     /// Yes/No question; true on Yes.
     virtual bool confirm(const std::string &text, Icon icon = Icon::Question) = 0;
+    /// Yes/No question whose default answer (Enter) is No: for a step that loses work.
+    virtual bool confirmDefaultNo(const std::string &text, Icon icon = Icon::Question) {
+        return confirm(text, icon);
+    }
+    /// Yes/No question over a list the user should read first (an import's changes); true on Yes.
+    virtual bool confirmList(const std::string &text, const std::vector<std::string> &items) {
+        std::string all = text;
+        for (const std::string &item : items)
+            all += "\n" + item;
+        return confirm(all);
+    }
     /// Yes/No/Cancel question.
     virtual Answer askYesNoCancel(const std::string &text, Icon icon = Icon::Question) = 0;
     /// File to open; nullopt when cancelled. filter uses "Name (*.ext)" entries separated by ";;".

@@ -96,7 +96,67 @@ private:
     std::unordered_set<std::string> m_items;
 };
 
+/// Why text is refused in column: a check box names its two choices, a short list its items.
+std::string notOfKind(const grid::Column &column, const std::string &text) {
+    std::string out = "\"" + text + "\" is not ";
+    if (column.kind == grid::Kind::CheckBox)
+        return out + "Y or N";
+    out += "one of the column's choices";
+    if (column.kind != grid::Kind::List || column.items.empty() || column.items.size() > 6)
+        return out;
+    out += " (";
+    for (std::size_t i = 0; i < column.items.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == column.items.size() ? " or " : ", ") + column.items[i];
+    return out + ")";
+}
+
+/// Decimal number with an optional sign, point and exponent, as spreadsheets read one.
+bool isNumber(std::string_view s) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        std::size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t n = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        n += digits();
+    }
+    if (n == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
 } // namespace
+
+bool formulaLike(std::string_view cell) {
+    if (cell.empty())
+        return false;
+    if (cell[0] == '\'')
+        return formulaLike(cell.substr(1));
+    return std::string_view("=+-@").find(cell[0]) != std::string_view::npos && !isNumber(cell);
+}
+
+std::string guardFormula(std::string_view cell) {
+    return formulaLike(cell) ? "'" + std::string(cell) : std::string(cell);
+}
+
+std::string unguardFormula(std::string_view cell) {
+    if (cell.starts_with('\'') && formulaLike(cell.substr(1)))
+        cell.remove_prefix(1);
+    return std::string(cell);
+}
 
 std::string Refusal::text(std::string_view lineWord) const {
     std::string out;
@@ -226,9 +286,10 @@ std::string write(const grid::Grid &g, const Layout &layout, const std::vector<s
         }
         out += "\r\n";
     };
-    line([&](std::size_t i) -> const std::string & { return captions[i]; });
+    line([&](std::size_t i) { return captions[i]; });
+    // Spreadsheets would run a cell such as "=HYPERLINK(...)" that a project file holds.
     for (int row = 1, rows = storedRows(g, layout); row <= rows; ++row)
-        line([&](std::size_t i) -> const std::string & { return g.cell(row, layout.columns[i].column); });
+        line([&](std::size_t i) { return guardFormula(g.cell(row, layout.columns[i].column)); });
     return out;
 }
 
@@ -253,6 +314,26 @@ std::optional<std::string> cellOfKind(const grid::Column &column, const std::str
     }
 }
 
+namespace {
+
+/// The refusal of a header cell naming no column: a cell holding the captions
+/// of several columns means the file uses another separator than the one read.
+Refusal unknownColumn(const std::string &header, const Layout &layout,
+                      const std::vector<std::string> &captions, const std::vector<std::string> &english) {
+    std::string name = text::trim(header);
+    for (char other : kSeparators) {
+        std::vector<std::string> parts = text::split(name, other);
+        if (parts.size() < 2 || columnNamed(parts[0], layout, captions, english) < 0)
+            continue;
+        std::string shown = name.size() > 40 ? name.substr(0, 40) + "\xE2\x80\xA6" : name;
+        std::string sep = other == '\t' ? std::string("tab") : std::string(1, other);
+        return refuse(1, {}, "\"" + shown + "\" is one column: the file seems separated by \"" + sep + "\"");
+    }
+    return refuse(1, name, "this table has no such column");
+}
+
+} // namespace
+
 ReadResult read(std::string_view text, const Layout &layout, const std::vector<std::string> &captions,
                 const std::vector<std::string> &englishCaptions, grid::Grid &into,
                 std::optional<char> separator) {
@@ -261,7 +342,13 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
     if (result.refusal)
         return result;
     if (records.empty()) {
-        result.refusal = refuse(0, {}, "the file has no header line");
+        result.refusal = refuse(1, {}, "the file has no header line");
+        return result;
+    }
+    // A blank first line (or one of separators or NUL bytes) would import an empty table.
+    if (blankRecord(records.front())) {
+        result.refusal =
+            refuse(1, {}, "the header line names no column; the first line must hold the column captions");
         return result;
     }
     // Header cell i fills layout column map[i].
@@ -274,7 +361,7 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
         }
         int c = columnNamed(h, layout, captions, englishCaptions);
         if (c < 0) {
-            result.refusal = refuse(1, text::trim(h), "this table has no such column");
+            result.refusal = unknownColumn(h, layout, captions, englishCaptions);
             return result;
         }
         if (std::find(map.begin(), map.end(), c) != map.end()) {
@@ -316,10 +403,11 @@ ReadResult read(std::string_view text, const Layout &layout, const std::vector<s
                 continue;
             }
             const Column &col = layout.columns[std::size_t(map[i])];
-            std::optional<std::string> cell = (*kinds[i])(r.cells[i]);
+            std::string text = unguardFormula(r.cells[i]);
+            std::optional<std::string> cell = (*kinds[i])(text);
             if (!cell) {
-                result.refusal = refuse(r.line, captions[std::size_t(map[i])],
-                                        "\"" + r.cells[i] + "\" is not one of the column's choices");
+                result.refusal =
+                    refuse(r.line, captions[std::size_t(map[i])], notOfKind(into.column(col.column), text));
                 return result;
             }
             into.setCell(row, col.column, std::move(*cell));
@@ -351,26 +439,77 @@ std::string writeBlock(const std::vector<std::vector<std::string>> &cells) {
     return out;
 }
 
-std::vector<std::vector<std::string>> readBlock(std::string_view text) {
-    std::optional<Refusal> refusal;
-    std::vector<Record> records = parse(text, '\t', refusal);
-    std::vector<std::vector<std::string>> out;
-    // A block that does not parse as CSV is taken cell by cell as it stands.
-    if (refusal) {
-        records.clear();
-        std::string_view rest = withoutMark(text);
-        while (!rest.empty()) {
-            std::size_t end = rest.find('\n');
-            std::string_view l = rest.substr(0, end);
-            if (l.ends_with('\r'))
-                l.remove_suffix(1);
-            records.push_back(Record{0, text::split(l, '\t')});
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+namespace {
+
+/// The cell quoted at text[i] (a quote) the way spreadsheets quote one, and
+/// where it ends; nullopt when the quotes are part of the cell's own text.
+std::optional<std::pair<std::string, std::size_t>> spreadsheetQuoted(std::string_view text, std::size_t i) {
+    std::string cell;
+    for (std::size_t j = i + 1; j < text.size(); ++j) {
+        if (text[j] != '"') {
+            cell += text[j];
+            continue;
         }
+        if (j + 1 < text.size() && text[j + 1] == '"') {
+            cell += '"';
+            ++j;
+            continue;
+        }
+        bool ends = j + 1 == text.size() || text[j + 1] == '\t' || text[j + 1] == '\r' || text[j + 1] == '\n';
+        // Spreadsheets quote only a cell that needs it; "$VALUE$" is a cell of its own.
+        if (!ends || cell.find_first_of("\t\"\r\n") == std::string::npos)
+            return std::nullopt;
+        return std::pair{std::move(cell), j + 1};
     }
-    for (Record &r : records)
-        out.push_back(std::move(r.cells));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> readBlock(std::string_view text) {
+    text = withoutMark(text);
+    std::vector<std::vector<std::string>> out;
+    std::vector<std::string> row;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::string cell;
+        auto quoted = text[i] == '"' ? spreadsheetQuoted(text, i) : std::nullopt;
+        if (quoted) {
+            cell = std::move(quoted->first);
+            i = quoted->second;
+        }
+        while (i < text.size() && text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+            cell += text[i++];
+        row.push_back(std::move(cell));
+        if (i < text.size() && text[i] == '\t') {
+            ++i;
+            if (i == text.size())
+                row.emplace_back();
+            else
+                continue;
+        }
+        if (i < text.size() && text[i] == '\r')
+            ++i;
+        if (i < text.size() && text[i] == '\n')
+            ++i;
+        out.push_back(std::move(row));
+        row.clear();
+    }
+    // "new1\n\n": the last line end is the empty line's own, not a row to paste.
+    if (out.size() > 1 && out.back().size() == 1 && out.back().front().empty())
+        out.pop_back();
     return out;
+}
+
+void trimBlock(std::vector<std::vector<std::string>> &block, int rows, int columns) {
+    for (auto &row : block)
+        while (int(row.size()) > std::max(columns, 1) && row.back().empty())
+            row.pop_back();
+    auto empty = [](const std::vector<std::string> &row) {
+        return std::all_of(row.begin(), row.end(), [](const std::string &c) { return c.empty(); });
+    };
+    while (int(block.size()) > std::max(rows, 1) && empty(block.back()))
+        block.pop_back();
 }
 
 namespace {
@@ -397,8 +536,8 @@ std::vector<std::vector<std::string>> copyBlock(const grid::Grid &g, grid::CellP
     return out;
 }
 
-PasteResult pasteBlock(grid::Grid &g, grid::CellPos from,
-                       const std::vector<std::vector<std::string>> &block) {
+PasteResult pasteBlock(grid::Grid &g, grid::CellPos from, const std::vector<std::vector<std::string>> &block,
+                       const RowLocks &rowLocks) {
     PasteResult result;
     std::vector<int> columns = shownColumns(g, from.column);
     grid::Grid after = g;
@@ -415,19 +554,21 @@ PasteResult pasteBlock(grid::Grid &g, grid::CellPos from,
         for (std::size_t j = 0; j < block[i].size(); ++j) {
             int c = columns[j];
             const grid::Column &column = g.column(c);
-            if (!g.editable(row, c)) {
-                if (g.cell(row, c) == block[i][j])
+            // The block's cells to the left are in: a TLS "Y" there unlocks the certificate cells.
+            if (!after.editable(row, c)) {
+                if (after.cell(row, c) == block[i][j])
                     continue; // the same text: nothing to change
                 result.refusal = refuse(row, column.header, "the cell cannot be edited");
                 return result;
             }
             std::optional<std::string> cell = cellOfKind(column, block[i][j]);
             if (!cell) {
-                result.refusal =
-                    refuse(row, column.header, "\"" + block[i][j] + "\" is not one of the column's choices");
+                result.refusal = refuse(row, column.header, notOfKind(column, block[i][j]));
                 return result;
             }
             after.setCell(row, c, std::move(*cell));
+            if (rowLocks)
+                rowLocks(after, row);
             result.firstColumn = result.firstColumn ? std::min(result.firstColumn, c) : c;
             result.lastColumn = std::max(result.lastColumn, c);
         }
@@ -435,6 +576,97 @@ PasteResult pasteBlock(grid::Grid &g, grid::CellPos from,
     }
     g.assignCells(after);
     return result;
+}
+
+namespace {
+
+std::string quoted(const std::string &s) {
+    return "\"" + s + "\"";
+}
+
+bool scientific(std::string_view s) {
+    std::size_t e = s.find_first_of("eE");
+    return e != std::string_view::npos && e > 0 && isNumber(s) && s.find_first_of("0123456789") < e;
+}
+
+} // namespace
+
+std::string spreadsheetSuspect(const grid::Column &column, const std::string &before,
+                               const std::string &after) {
+    if (column.kind != grid::Kind::Text && column.kind != grid::Kind::EditableList)
+        return {};
+    std::string t = text::trim(after);
+    static const std::array<std::string_view, 7> errors = {"#NAME?", "#VALUE!", "#REF!", "#DIV/0!",
+                                                           "#N/A",   "#NUM!",   "#NULL!"};
+    if (std::find(errors.begin(), errors.end(), t) != errors.end())
+        return "a spreadsheet's error value";
+    if (scientific(t))
+        return "a number in scientific notation, as spreadsheets show long numbers";
+    std::size_t zeros = before.find_first_not_of('0');
+    if (zeros > 0 && zeros != std::string::npos && before.substr(zeros) == after)
+        return "its leading zeros are gone, as spreadsheets drop them";
+    return {};
+}
+
+std::string Change::text() const {
+    std::string out;
+    switch (what) {
+    case What::Cell:
+        out = "row " + std::to_string(row) + ", column " + quoted(column) + ": " + quoted(before) + " -> " +
+              quoted(after);
+        break;
+    case What::Added:
+        out = "row " + std::to_string(row) + " added: " + after;
+        break;
+    case What::Removed:
+        out = "row " + std::to_string(row) + " removed: " + before;
+        break;
+    case What::Emptied:
+        out = "the file holds no rows: the table's " + before + " are removed";
+        break;
+    }
+    return suspect.empty() ? out : out + "  [check: " + suspect + "]";
+}
+
+std::vector<Change> changes(const grid::Grid &before, const grid::Grid &after, const Layout &layout,
+                            const std::vector<std::string> &captions) {
+    std::vector<Change> out;
+    int had = storedRows(before, layout), has = storedRows(after, layout);
+    if (has == 0 && had > 0)
+        out.push_back(Change{
+            Change::What::Emptied, 0, {}, std::to_string(had) + (had == 1 ? " row" : " rows"), {}, {}});
+    // A whole row as "Caption "text", ..." of its non-empty cells.
+    auto rowText = [&](const grid::Grid &g, int row) {
+        std::string t;
+        for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+            const std::string &cell = g.cell(row, layout.columns[i].column);
+            if (!cell.empty())
+                t += (t.empty() ? "" : ", ") + captions[i] + " " + quoted(cell);
+        }
+        return t;
+    };
+    for (int row = 1; row <= std::max(had, has); ++row) {
+        if (row > had) {
+            Change c{Change::What::Added, row, {}, {}, rowText(after, row), {}};
+            for (const Column &col : layout.columns)
+                if (c.suspect.empty())
+                    c.suspect = spreadsheetSuspect(after.column(col.column), {}, after.cell(row, col.column));
+            out.push_back(std::move(c));
+            continue;
+        }
+        if (row > has) {
+            out.push_back(Change{Change::What::Removed, row, {}, rowText(before, row), {}, {}});
+            continue;
+        }
+        for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+            int c = layout.columns[i].column;
+            const std::string &was = before.cell(row, c), &is = after.cell(row, c);
+            if (was != is)
+                out.push_back(Change{Change::What::Cell, row, captions[i], was, is,
+                                     spreadsheetSuspect(after.column(c), was, is)});
+        }
+    }
+    return out;
 }
 
 } // namespace velmoran::exchange

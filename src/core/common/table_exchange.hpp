@@ -7,6 +7,7 @@
 
 #include "core/common/grid_binding.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,16 @@ char detectSeparator(std::string_view text);
 
 /// One field, quoted when it holds the separator, a quote or a line break.
 std::string quoteField(std::string_view cell, char separator);
+
+/// A cell a spreadsheet would run as a formula: it begins with '=', '+', '-'
+/// or '@' and is not a number ("-5" is none), or it is such a cell behind a
+/// guard of its own (so that guarding stays reversible).
+bool formulaLike(std::string_view cell);
+/// The cell as a file for spreadsheets holds it: a formula-like cell behind a
+/// leading "'", which spreadsheets show as text and do not run.
+std::string guardFormula(std::string_view cell);
+/// The inverse of guardFormula: exactly that guard removed, any other cell as it is.
+std::string unguardFormula(std::string_view cell);
 /// Splits CSV text (byte-order mark allowed) into records. Refuses an
 /// unterminated quote (naming the line it starts on) and text that is not UTF-8.
 std::vector<Record> parse(std::string_view text, char separator, std::optional<Refusal> &refusal);
@@ -102,8 +113,16 @@ std::optional<std::string> cellOfKind(const grid::Column &column, const std::str
 
 /// Tab-separated rows, one per line (CRLF), cells quoted as CSV where needed.
 std::string writeBlock(const std::vector<std::vector<std::string>> &cells);
-/// A tab-separated block back into rows of cells (a last empty line dropped).
+/// A tab-separated block back into rows of cells. The clipboard is not CSV: a
+/// cell is taken as it stands unless it is wholly quoted the way spreadsheets
+/// quote (it holds a tab, quote or line break, its quotes doubled), and then
+/// unquoted exactly. One empty line at the end, as spreadsheets and text
+/// editors add it, is dropped.
 std::vector<std::vector<std::string>> readBlock(std::string_view text);
+/// The block without the trailing rows and columns that are wholly empty and
+/// reach past rows x columns (the selection's size): an empty cell the user
+/// did not select is never written.
+void trimBlock(std::vector<std::vector<std::string>> &block, int rows, int columns);
 
 /// The cells of the rectangle from first to last (grid numbering), shown columns only.
 std::vector<std::vector<std::string>> copyBlock(const grid::Grid &g, grid::CellPos first, grid::CellPos last);
@@ -112,12 +131,45 @@ std::vector<std::vector<std::string>> copyBlock(const grid::Grid &g, grid::CellP
 /// the j-th shown column from from.column on. Refused with g unchanged (the
 /// refusal's line is the grid row, its column the header): a block reaching
 /// past the last row or shown column, a cell that cannot be edited, a text
-/// not of its column's kind. Returns the last row pasted into.
+/// not of its column's kind. Whether a cell can be edited is judged with the
+/// block's cells to its left applied (rowLocks, when given, sets a row's cell
+/// locks from its cells), so a block that turns a column on may fill it.
+/// Returns the last row pasted into.
 struct PasteResult {
     int lastRow = 0;
     int firstColumn = 0, lastColumn = 0; ///< the grid columns the block covers
     std::optional<Refusal> refusal;
 };
-PasteResult pasteBlock(grid::Grid &g, grid::CellPos from, const std::vector<std::vector<std::string>> &block);
+using RowLocks = std::function<void(grid::Grid &, int row)>;
+PasteResult pasteBlock(grid::Grid &g, grid::CellPos from, const std::vector<std::vector<std::string>> &block,
+                       const RowLocks &rowLocks = {});
+
+// What an import changes ------------------------------------------------------
+
+/// One difference between a table before and after an import, by the
+/// editor's row: a changed cell (column set), or a row added or removed.
+struct Change {
+    enum class What { Cell, Added, Removed, Emptied };
+    What what = What::Cell;
+    int row = 0;        ///< the editor's row (Emptied: 0)
+    std::string column; ///< caption of the changed cell
+    std::string before, after;
+    /// Why the new text looks like a spreadsheet changed it; empty when it does not.
+    std::string suspect;
+    /// "row 3, column "Slave ID": "1" -> "2"" and the like, as the list shows it.
+    std::string text() const;
+};
+
+/// Why a text cell's new text looks like a spreadsheet's work (scientific
+/// notation, an error value such as #NAME?, leading zeros dropped); empty when
+/// it does not. before: the cell's text before the import.
+std::string spreadsheetSuspect(const grid::Column &column, const std::string &before,
+                               const std::string &after);
+
+/// The stored rows of before and after (tables of the same layout) compared
+/// row by row: changed cells, added and removed rows; an after without rows
+/// emptying a table that had some is listed first as such.
+std::vector<Change> changes(const grid::Grid &before, const grid::Grid &after, const Layout &layout,
+                            const std::vector<std::string> &captions);
 
 } // namespace velmoran::exchange

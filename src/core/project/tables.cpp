@@ -237,8 +237,30 @@ int columnOfCaption(const ExchangeTable &table, const std::string &caption, cons
     return -1;
 }
 
-exchange::Refusal checkRefusal(const ExchangeTable &table, int line, const Message &m, const TextOf &textOf) {
-    return exchange::Refusal{line, columnNamedIn(m, table, textOf), m.render(textOf)};
+/// The check's refusal at line (of a CSV file, or the editor's row). The
+/// message loses its own "Error row n" (the line is the one number the user
+/// reads), shows a cell whose blanks alone may be the fault, and says when
+/// the fault lies in another table of the file (row 0).
+exchange::Refusal checkRefusal(const ExchangeTable &table, int line, Message m, const TextOf &textOf,
+                               const grid::Grid *g = nullptr, int row = 0) {
+    if (row < 1 && line < 1) {
+        exchange::Refusal r{0, {}, m.render(textOf)};
+        r.message =
+            "another table of " + std::string(fileNameOf(table.document)) + " is refused: " + r.message;
+        return r;
+    }
+    if (m.prefixIndex >= 0) { // "Error row " and its number
+        m.prefixIndex = -1;
+        m.prefix.clear();
+    }
+    exchange::Refusal r{line, columnNamedIn(m, table, textOf), m.render(textOf)};
+    if (g) {
+        int column = columnOfCaption(table, r.column, textOf);
+        const std::string &cell = g->cell(row, column);
+        if (column >= 0 && cell != text::trim(cell))
+            r.message += " (the cell holds \"" + cell + "\")";
+    }
+    return r;
 }
 
 } // namespace
@@ -333,7 +355,8 @@ std::optional<exchange::Refusal> importRecords(const ExchangeTable &table, Docum
         return probe->validate();
     });
     if (failed)
-        return checkRefusal(table, lineOf(read, failed->first), failed->second, textOf);
+        return checkRefusal(table, lineOf(read, failed->first), failed->second, textOf, &fresh,
+                            failed->first);
     storeEndingAt(read.rows);
     records.copy(*probe, model);
     return std::nullopt;
@@ -365,14 +388,59 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
     // blank, so a failure can be traced to the line that causes it.
     table.grid(*probe).assignCells(fresh);
     if (auto failed = firstFailingRow(table, *probe, read.rows))
-        return checkRefusal(table, lineOf(read, failed->first), failed->second, textOf);
+        return checkRefusal(table, lineOf(read, failed->first), failed->second, textOf, &fresh,
+                            failed->first);
     grid::Grid before = target;
     target.assignCells(fresh);
     if (CheckResult r = model.validate()) {
         target.assignCells(before);
-        return exchange::Refusal{0, {}, r->render(textOf)};
+        return checkRefusal(table, 0, *r, textOf);
     }
     return std::nullopt;
+}
+
+namespace {
+
+exchange::Refusal gapRefusal(int row, int stored) {
+    return exchange::Refusal{row,
+                             {},
+                             "rows after the first empty one are not kept; fill the table from row " +
+                                 std::to_string(stored + 1)};
+}
+
+} // namespace
+
+std::optional<exchange::Refusal> rowsAfterGap(const ExchangeTable &table, const grid::Grid &g) {
+    if (!table.grid)
+        return std::nullopt;
+    int stored = exchange::storedRows(g, table.layout);
+    for (int r = stored + 2; r <= g.rows(); ++r)
+        if (!text::trim(g.cell(r, table.layout.key)).empty())
+            return gapRefusal(r, stored);
+    return std::nullopt;
+}
+
+ImportPreview previewImport(const ExchangeTable &table, DocumentModel &model, int productType,
+                            std::string_view csv, const TextOf &textOf, std::optional<char> separator) {
+    ImportPreview preview;
+    grid::Grid before = tableRows(table, model);
+    // The import runs on the model and is undone: a record table keeps a copy of the whole document.
+    std::unique_ptr<DocumentModel> saved;
+    if (table.records) {
+        saved = documentType(table.document)->defaults(productType);
+        table.records->copy(model, *saved);
+    }
+    preview.refusal = importTable(table, model, productType, csv, textOf, separator);
+    if (preview.refusal)
+        return preview;
+    grid::Grid after = tableRows(table, model);
+    if (saved)
+        table.records->copy(*saved, model);
+    else
+        table.grid(model).assignCells(before);
+    preview.changes =
+        exchange::changes(before, after, table.layout, exchange::captionsOf(table.layout, textOf));
+    return preview;
 }
 
 std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const grid::Grid &g, int productType,
@@ -395,16 +463,13 @@ std::optional<exchange::Refusal> checkRows(const ExchangeTable &table, const gri
     for (int r = std::max(first, stored + 1); r <= g.rows(); ++r)
         if ((r <= last && r > stored + 1 && pastedText(r)) ||
             !text::trim(g.cell(r, table.layout.key)).empty())
-            return exchange::Refusal{r,
-                                     {},
-                                     "rows after the first empty one are not kept; fill the table from row " +
-                                         std::to_string(stored + 1)};
+            return gapRefusal(r, stored);
     auto probe = documentType(table.document)->defaults(productType);
     table.grid(*probe).assignCells(g);
     auto failed = firstFailingRow(table, *probe, stored);
     if (!failed || failed->first < first || failed->first > last)
         return std::nullopt;
-    exchange::Refusal refusal = checkRefusal(table, failed->first, failed->second, textOf);
+    exchange::Refusal refusal = checkRefusal(table, failed->first, failed->second, textOf, &g, failed->first);
     if (pastedColumns) {
         int column = columnOfCaption(table, refusal.column, textOf);
         if (column < pastedColumns->first || column > pastedColumns->second)

@@ -79,6 +79,21 @@ std::optional<exchange::Refusal> importTable(const ExchangeTable &table, Documen
                                              int productType, std::string_view csv, const TextOf &textOf,
                                              std::optional<char> separator = std::nullopt);
 
+/// What importing the CSV text would change in the table (model is left as
+/// it is): the changed cells, added and removed rows, or the import's refusal.
+struct ImportPreview {
+    std::optional<exchange::Refusal> refusal;
+    std::vector<exchange::Change> changes;
+};
+ImportPreview previewImport(const ExchangeTable &table, DocumentModel &model, int productType,
+                            std::string_view csv, const TextOf &textOf,
+                            std::optional<char> separator = std::nullopt);
+
+/// The first row of a table that keeps its rows up to the first empty key
+/// cell which holds something after that gap (it would be lost on saving),
+/// refused "with the row to fill from"; nullopt when there is none.
+std::optional<exchange::Refusal> rowsAfterGap(const ExchangeTable &table, const grid::Grid &g);
+
 /// The editor's check over g as the table's content, blamed on rows first..last
 /// only: the first failing row, when it lies there, with the check's message
 /// (the refusal's line is the row). With pastedColumns (grid columns, first

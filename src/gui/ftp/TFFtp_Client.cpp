@@ -74,4 +74,20 @@ void TFFtp_Client::eraseOwner(int owner) {
     list().erase(list().begin() + owner);
 }
 
+int TFFtp_Client::ruleFaultColumn(const Message &m) const {
+    switch (m.index) {
+    case 4173:
+        return ftp::kRuleFilename;
+    case 4174:
+        return ftp::kRuleTime;
+    case 4175:
+    case 4178:
+        return ftp::kRuleTemplateType;
+    case 4176:
+        return ftp::kRuleTemplate;
+    default:
+        return -1;
+    }
+}
+
 } // namespace velmoran::gui

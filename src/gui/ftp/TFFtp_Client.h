@@ -28,6 +28,7 @@ protected:
     void clearRuleClipboard() override { CopyRule.clear(); }
     bool runOwnerDialog(int owner) override;
     void eraseOwner(int owner) override;
+    int ruleFaultColumn(const Message &m) const override;
 
 private:
     std::vector<ftp::TServer> &list() { return model<ftp::FtpClient>().Servers_List; }

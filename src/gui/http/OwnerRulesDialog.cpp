@@ -1,5 +1,6 @@
 #include "gui/http/OwnerRulesDialog.h"
 
+#include "core/common/text.hpp"
 #include "core/mqtt/template_keywords.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/mqtt/TFTopicTemplate.h"
@@ -87,6 +88,37 @@ void OwnerRulesDialog::setPanelTexts(int ownersTitle, int rulesTitle, int add, i
         buttons[i]->setText(m_ctx.tr(add + i));
         buttons[i]->setToolTip(m_ctx.tr(add + 3 + i));
     }
+}
+
+void OwnerRulesDialog::showFault(const Message &refusal) {
+    // "Error in Client Row %d and in Rule Row %d! ..." carries both rows as its
+    // arguments; a lead such as "Client row 2, Rule row 3, Headers: " names them.
+    int owner = 0, rule = 0;
+    int column = ruleFaultColumn(refusal);
+    if (refusal.index >= 0 && refusal.args.size() >= 2 && column >= 0) {
+        owner = text::toIntDef(refusal.args[0], 0);
+        rule = text::toIntDef(refusal.args[1], 0);
+    } else {
+        std::vector<int> rows;
+        for (std::size_t at = refusal.prefix.find("row "); at != std::string::npos;
+             at = refusal.prefix.find("row ", at + 4))
+            rows.push_back(
+                text::toIntDef(refusal.prefix.substr(
+                                   at + 4, refusal.prefix.find_first_not_of("0123456789", at + 4) - at - 4),
+                               0));
+        owner = rows.size() > 0 ? rows[0] : 0;
+        rule = rows.size() > 1 ? rows[1] : 0;
+    }
+    if (owner < 1 || owner > ownerCount())
+        return;
+    // Selecting the owner brings its rules into the rules table.
+    ACG_Owners->selectCell(owner, 1);
+    if (rule < 1) {
+        ACG_Owners->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ACG_Rules->selectCell(rule, column >= 0 ? column : m_templateColumn >= 0 ? m_templateColumn : 1);
+    ACG_Rules->setFocus(Qt::OtherFocusReason);
 }
 
 int OwnerRulesDialog::selectedOwner() const {

@@ -56,6 +56,12 @@ protected:
     /// A double click on a rules cell other than the template's; true when taken.
     virtual bool ruleCellDoubleClicked(int, int) { return false; }
 
+    /// The rules column a refusal of the check names (its text index, or
+    /// what its "Rule row n, Headers" lead says); -1 when none.
+    virtual int ruleFaultColumn(const Message &) const { return -1; }
+    /// A refused OK: the owner's row, and the rule's cell when the message names one.
+    void showFault(const Message &refusal) override;
+
     /// The rules column whose double click opens the template dialog.
     void setTemplateColumn(int column) { m_templateColumn = column; }
     /// The row, title and buttons texts shared by both tables' panels.

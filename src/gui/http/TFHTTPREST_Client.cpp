@@ -97,4 +97,28 @@ void TFHTTPREST_Client::editHeaderParams(int row, bool headers) {
     }
 }
 
+int TFHTTPREST_Client::ruleFaultColumn(const Message &m) const {
+    switch (m.index) {
+    case 3168:
+    case 3175:
+        return http::kRuleReadWrite;
+    case 3169:
+    case 3176:
+        return http::kRuleMethod;
+    case 3171:
+        return http::kRuleTimeout;
+    case 3172:
+        return http::kRuleTime;
+    case 3173:
+        return http::kRuleTemplate;
+    default:
+        break;
+    }
+    if (m.prefix.find(", Headers") != std::string::npos)
+        return http::kRuleHeaders;
+    if (m.prefix.find(", Parameters") != std::string::npos)
+        return http::kRuleParameters;
+    return -1;
+}
+
 } // namespace velmoran::gui

@@ -35,6 +35,7 @@ protected:
     bool runOwnerDialog(int owner) override;
     void eraseOwner(int owner) override;
     bool ruleCellDoubleClicked(int row, int column) override;
+    int ruleFaultColumn(const Message &m) const override;
 
 private:
     std::vector<http::TClient> &list() { return model<http::HttpRestClient>().Clients_List; }

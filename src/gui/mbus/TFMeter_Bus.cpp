@@ -673,7 +673,7 @@ void TFMeter_Bus::Btn_OK_Click() {
 }
 
 void TFMeter_Bus::reject() {
-    if (m_changed && !m_ctx.prompts.confirm(m_ctx.text(3857)))
+    if (m_changed && !m_ctx.prompts.confirmDefaultNo(m_ctx.text(3857)))
         return;
     m_changed = false;
     QDialog::reject();

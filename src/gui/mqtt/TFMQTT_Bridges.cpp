@@ -32,6 +32,7 @@ TFMQTT_Bridges::TFMQTT_Bridges(AppContext &ctx, QWidget *parent)
 
     ACG_Bridges = new EditorGrid(ctx, bridgesGrid(), this);
     ACG_Bridges->setObjectName("ACG_Bridges");
+    ACG_Bridges->setRowLocks(mqtt::updateCertificateCells);
     ACG_BridgeTopics = new EditorGrid(ctx, bridgeTopicsGrid(), this);
     ACG_BridgeTopics->setObjectName("ACG_BridgeTopics");
     addSplitPanes(v, ACG_Bridges, nullptr, ACG_BridgeTopics, {90, 370});

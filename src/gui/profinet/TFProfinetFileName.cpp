@@ -1,6 +1,7 @@
 #include "gui/profinet/TFProfinetFileName.h"
 
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 #include "core/project/actions.hpp"
 #include "gui/app/AppContext.h"
 #include "gui/widgets/OkCancelRow.h"
@@ -82,6 +83,12 @@ TFProfinetFileName::TFProfinetFileName(AppContext &ctx, QWidget *parent, std::ch
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFProfinetFileName::Btn_OK_Click);
     connect(E_XML_User, &QLineEdit::returnPressed, this, &TFProfinetFileName::Btn_OK_Click);
+    // The name joins a user part with "_": the prefix shows it as it will be written.
+    connect(E_XML_User, &QLineEdit::textChanged, this, [this](const QString &t) {
+        const std::string user = t.toStdString();
+        const bool joined = !text::trim(user).empty() && !user.starts_with('_');
+        L_Prefix->setText(QString::fromStdString(m_prefix + (joined ? "_" : "")));
+    });
     ctx.registerLanguageWindow("TFProfinetFileName", this, [this] { Set_Lang(); });
     Set_Lang();
 }

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace velmoran::gui {
@@ -133,6 +134,10 @@ void TFVelmoranFirmWare::FormCreate() {
         b->setIconSize(QSize(24, 24));
         b->setFixedSize(36, 36);
         b->setFlat(true);
+        // A flat button draws no frame: the keyboard focus gets one of its own.
+        b->setStyleSheet("QPushButton { border: 2px solid transparent; border-radius: 4px; }"
+                         "QPushButton:hover { border-color: #9aa7b8; }"
+                         "QPushButton:focus { border-color: palette(highlight); }");
         m_title->rightArea()->addWidget(b);
         return b;
     };
@@ -374,6 +379,17 @@ void TFVelmoranFirmWare::applyLayout(const shell::StepLayout &layout) {
             w->show();
     }
     m_buttons[StepButton::ScanDecode]->setVisible(layout.scanDecodeShown);
+    // Tab follows the screen: the title's buttons, Scan & Decode, the steps row by row, the tools.
+    std::vector<QWidget *> chain = {Btn_Info, Btn_Opz, Btn_Close, m_buttons[StepButton::ScanDecode]};
+    for (const auto &stepRow : layout.rows)
+        for (StepButton b : stepRow)
+            if (std::find(chain.begin(), chain.end(), m_buttons[b]) == chain.end())
+                chain.push_back(m_buttons[b]);
+    if (layout.toolsRow &&
+        std::find(chain.begin(), chain.end(), m_buttons[StepButton::UserPassword]) == chain.end())
+        chain.push_back(m_buttons[StepButton::UserPassword]);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
     // Spare width goes to the right of the buttons, which stay beside their step labels.
     m_grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3);
     m_grid->setColumnStretch(3, 1);

@@ -129,13 +129,17 @@ TFBoot::TFBoot(AppContext &ctx, QWidget *parent)
     row->addStretch(1);
     Btn_Update = new QPushButton(this);
     Btn_Update->setObjectName("Btn_Update");
-    Btn_Update->setDefault(true);
     Btn_Cancel = new QPushButton(this);
     Btn_Cancel->setObjectName("Btn_Cancel");
     row->addWidget(Btn_Update);
     row->addWidget(Btn_Cancel);
     v->addLayout(row);
 
+    // Enter in the address boxes must not start an update: no button acts on Enter.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFBoot::reject);
     setFixedSize(480, 185);

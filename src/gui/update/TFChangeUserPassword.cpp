@@ -96,6 +96,11 @@ TFChangeUserPassword::TFChangeUserPassword(AppContext &ctx, QWidget *parent)
     v->addLayout(body);
     v->addStretch(1);
     addOkCancelRow(this, v, Btn_OK, Btn_Cancel);
+    // Enter in the address box must not change the device's login: no button acts on Enter.
+    for (QPushButton *b : {Btn_OK, Btn_Cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(Btn_OK, &QPushButton::clicked, this, &TFChangeUserPassword::Btn_OKClick);
 
     setFixedSize(497, 257);

@@ -424,10 +424,6 @@ bool EditorGrid::pasteCells() {
     int row = currentDataRow();
     if (block.empty() || row < 1)
         return false;
-    grid::Grid after = grid();
-    exchange::PasteResult pasted =
-        exchange::pasteBlock(after, {row, std::max(currentDataColumn(), 1)}, block);
-    std::string refused = pasted.refusal ? pasted.refusal->text("row") : std::string();
     // Whole rows go through the editor's row check; a block of some columns
     // leaves rows half filled, so only a fault in its own columns refuses it
     // (the rest is judged on OK, once the rows are complete).
@@ -436,6 +432,25 @@ bool EditorGrid::pasteCells() {
         shown += grid().column(c).hidden ? 0 : 1;
     bool wholeRows =
         std::all_of(block.begin(), block.end(), [&](const auto &r) { return int(r.size()) >= shown; });
+    // Empty cells of the block outside the selection (a copied line end) clear nothing.
+    int selectedRows = 1, selectedColumns = 1;
+    if (const QModelIndexList selected = selectionModel()->selectedIndexes(); !selected.isEmpty()) {
+        int top = INT_MAX, bottom = 0, left = INT_MAX, right = 0;
+        for (const QModelIndex &i : selected) {
+            top = std::min(top, i.row() + 1), bottom = std::max(bottom, i.row() + 1);
+            left = std::min(left, i.column()), right = std::max(right, i.column());
+        }
+        if (top == row && left == std::max(currentDataColumn(), 1)) {
+            selectedRows = bottom - top + 1;
+            for (int c = left; c <= right; ++c)
+                selectedColumns += c > left && !grid().column(c).hidden ? 1 : 0;
+        }
+    }
+    exchange::trimBlock(block, selectedRows, selectedColumns);
+    grid::Grid after = grid();
+    exchange::PasteResult pasted =
+        exchange::pasteBlock(after, {row, std::max(currentDataColumn(), 1)}, block, m_rowLocks);
+    std::string refused = pasted.refusal ? pasted.refusal->text("row") : std::string();
     if (refused.empty() && m_pasteCheck && pasted.lastRow >= row)
         refused = m_pasteCheck(after, row, pasted.lastRow,
                                wholeRows ? std::nullopt

@@ -7,6 +7,7 @@
 // table so record-list editors can read their rows back.
 
 #include "core/common/grid.hpp"
+#include "core/common/table_exchange.hpp"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -134,6 +135,9 @@ public:
     using PasteCheck = std::function<std::string(const grid::Grid &after, int first, int last,
                                                  std::optional<std::pair<int, int>> columns)>;
     void setPasteCheck(PasteCheck check) { m_pasteCheck = std::move(check); }
+    /// Sets a row's cell locks from its cells (a TLS box unlocking certificate
+    /// cells), so a pasted block may fill the cells its own cells unlock.
+    void setRowLocks(exchange::RowLocks locks) { m_rowLocks = std::move(locks); }
 
     /// Sizes a column to its widest text over all rows (header included).
     void autoSizeColumn(int column);
@@ -169,6 +173,7 @@ private:
     GridModel *m_model;
     std::function<bool(int, int)> m_cellDoubleClick;
     PasteCheck m_pasteCheck;
+    exchange::RowLocks m_rowLocks;
 };
 
 } // namespace velmoran::gui

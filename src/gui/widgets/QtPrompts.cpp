@@ -1,8 +1,14 @@
 #include "gui/widgets/QtPrompts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace velmoran::gui {
 
@@ -26,8 +32,10 @@ QMessageBox::Icon qtIcon(Prompts::Icon i) {
 }
 
 int run(QWidget *parent, const QString &caption, Prompts::Icon icon, const std::string &text,
-        QMessageBox::StandardButtons buttons) {
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault = QMessageBox::NoButton) {
     QMessageBox box(qtIcon(icon), caption, q(text), buttons, parent);
+    if (byDefault != QMessageBox::NoButton)
+        box.setDefaultButton(byDefault);
     return box.exec();
 }
 } // namespace
@@ -46,6 +54,37 @@ void QtPrompts::message(Icon icon, const std::string &text) {
 
 bool QtPrompts::confirm(const std::string &text, Icon icon) {
     return run(parent(), m_caption, icon, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtPrompts::confirmDefaultNo(const std::string &text, Icon icon) {
+    return run(parent(), m_caption, icon, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+bool QtPrompts::confirmList(const std::string &text, const std::vector<std::string> &items) {
+    // A list may run to thousands of lines: it scrolls in a box of its own, not in a message box.
+    QDialog d(parent());
+    d.setObjectName("ConfirmList");
+    d.setWindowTitle(m_caption);
+    auto *v = new QVBoxLayout(&d);
+    auto *label = new QLabel(q(text), &d);
+    label->setObjectName("L_Question");
+    label->setWordWrap(true);
+    v->addWidget(label);
+    auto *list = new QListWidget(&d);
+    list->setObjectName("LB_Items");
+    for (const std::string &item : items)
+        list->addItem(q(item));
+    list->setMinimumSize(560, 220);
+    v->addWidget(list, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &d);
+    // Enter does not apply what the user may not have read.
+    buttons->button(QDialogButtonBox::No)->setDefault(true);
+    v->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    d.resize(720, 420);
+    return d.exec() == QDialog::Accepted;
 }
 
 Prompts::Answer QtPrompts::askYesNoCancel(const std::string &text, Icon icon) {

@@ -18,6 +18,8 @@ public:
     void setCaption(const QString &caption) { m_caption = caption; }
     void message(Icon icon, const std::string &text) override;
     bool confirm(const std::string &text, Icon icon) override;
+    bool confirmDefaultNo(const std::string &text, Icon icon) override;
+    bool confirmList(const std::string &text, const std::vector<std::string> &items) override;
     Answer askYesNoCancel(const std::string &text, Icon icon) override;
     std::optional<std::string> openFile(const std::string &caption, const std::string &dir,
                                         const std::string &filter) override;

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,10 +39,11 @@ TableEditorDialog::TableEditorDialog(AppContext &ctx, const char *formName, shel
         std::any_of(project::exchangeTables().begin(), project::exchangeTables().end(),
                     [document](const project::ExchangeTable &t) { return t.document == document; });
     if (hasTables) {
-        auto *exportButton = new QPushButton(ctx.tr(3990), this);
-        exportButton->setObjectName("Btn_Export");
-        auto *importButton = new QPushButton(ctx.tr(3991), this);
-        importButton->setObjectName("Btn_Import");
+        // Not auto-default: Enter in a table must not open a file dialog.
+        QPushButton *exportButton = dialogButton(this, "Btn_Export", {});
+        exportButton->setText(ctx.tr(3990));
+        QPushButton *importButton = dialogButton(this, "Btn_Import", {});
+        importButton->setText(ctx.tr(3991));
         m_buttons->addExtra(exportButton);
         m_buttons->addExtra(importButton);
         connect(exportButton, &QPushButton::clicked, this, &TableEditorDialog::Btn_Export_Click);
@@ -48,7 +51,30 @@ TableEditorDialog::TableEditorDialog(AppContext &ctx, const char *formName, shel
     }
 }
 
+void TableEditorDialog::fitToColumns() {
+    // Wide enough for every shown column of the widest table, as far as the
+    // screen allows. Only on the first showing: the form is reused, so a size
+    // the user gives it afterwards stays.
+    int need = 0;
+    for (EditorGrid *g : exchangeGrids()) {
+        int w = g->verticalHeader()->sizeHint().width() + 2 * g->frameWidth() +
+                g->verticalScrollBar()->sizeHint().width() + 48;
+        for (int c = 0; c < g->grid().columns(); ++c)
+            if (!g->isColumnHidden(c))
+                w += g->columnWidth(c);
+        need = std::max(need, w);
+    }
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+    const int frame = frameGeometry().width() - width();
+    resize(std::min(std::max(width(), need), screen.width() - frame),
+           std::min(height(), screen.height() - (frameGeometry().height() - height())));
+}
+
 void TableEditorDialog::showEvent(QShowEvent *e) {
+    if (!m_sized) {
+        m_sized = true;
+        fitToColumns();
+    }
     QDialog::showEvent(e);
     if (!FormShow())
         QTimer::singleShot(0, this, &QDialog::reject);
@@ -154,8 +180,27 @@ void TableEditorDialog::watchRowGrid(EditorGrid *grid, std::function<void()> sav
     connect(grid, &EditorGrid::left, this, std::move(save));
 }
 
+bool TableEditorDialog::rowsKept() {
+    std::vector<const project::ExchangeTable *> tables = project::tablesOf(m_type.id);
+    std::vector<EditorGrid *> grids = exchangeGrids();
+    for (std::size_t i = 0; i < grids.size() && i < tables.size(); ++i) {
+        auto refused = project::rowsAfterGap(*tables[i], grids[i]->grid());
+        if (!refused)
+            continue;
+        m_ctx.prompts.error("Not saved: " + refused->text("row"));
+        showPageOf(grids[i]);
+        grids[i]->selectCell(refused->line, tables[i]->layout.key);
+        grids[i]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 void TableEditorDialog::Btn_OK_Click() {
     commitTables();
+    // The file keeps a table's rows up to the first empty one: rows typed below it would vanish.
+    if (!rowsKept())
+        return;
     if (auto error = validate()) {
         m_ctx.show(*error);
         showFault(*error);

@@ -121,9 +121,14 @@ protected:
 
 private:
     void wireExchange();
+    /// False (the user told, the focus on the row) when a table holds rows after an empty one.
+    bool rowsKept();
+    /// On the first showing: as wide as the tables' columns, within the screen.
+    void fitToColumns();
 
     bool m_rowsChanged = false;
     bool m_exchangeWired = false;
+    bool m_sized = false;
     QPointer<EditorGrid> m_lastGrid; ///< the exchange grid that had the focus last
 };
 

@@ -52,14 +52,39 @@ bool importTableFile(AppContext &ctx, const project::ExchangeTable &table, proje
     if (!file)
         return false;
     rememberFolder(*file);
-    std::optional<exchange::Refusal> refused;
+    auto textOf = [&ctx](int t) { return ctx.text(t); };
+    std::string csv;
+    project::ImportPreview preview;
     try {
-        refused = project::importTable(table, model, ctx.productType, files::readFile(files::u8path(*file)),
-                                       [&ctx](int t) { return ctx.text(t); });
+        csv = files::readFile(files::u8path(*file));
+        preview = project::previewImport(table, model, ctx.productType, csv, textOf);
     } catch (const files::FileError &e) {
-        refused = exchange::Refusal{0, {}, e.what()};
+        preview.refusal = exchange::Refusal{0, {}, e.what()};
     }
-    if (refused) {
+    if (preview.refusal) {
+        ctx.prompts.error("Not imported: " + preview.refusal->text());
+        return false;
+    }
+    if (preview.changes.empty()) {
+        ctx.prompts.info("The file changes nothing in the table.");
+        return false;
+    }
+    // Spreadsheets change cells on the way (leading zeros, long numbers, formulas): the user sees each change
+    // first.
+    std::vector<std::string> lines;
+    int suspects = 0;
+    for (const exchange::Change &c : preview.changes) {
+        lines.push_back(c.text());
+        suspects += c.suspect.empty() ? 0 : 1;
+    }
+    std::string question = "The import changes " + std::to_string(lines.size()) +
+                           (lines.size() == 1 ? " cell or row" : " cells or rows") + " of the table.";
+    if (suspects > 0)
+        question += " " + std::to_string(suspects) + (suspects == 1 ? " looks" : " look") +
+                    " changed by a spreadsheet (marked \"check\").";
+    if (!ctx.prompts.confirmList(question + " Apply the changes?", lines))
+        return false;
+    if (auto refused = project::importTable(table, model, ctx.productType, csv, textOf)) {
         ctx.prompts.error("Not imported: " + refused->text());
         return false;
     }

@@ -8,6 +8,7 @@
 #include "core/http/client.hpp"
 #include "core/mbus/network.hpp"
 #include "core/mqtt/bridges.hpp"
+#include "core/mqtt/bridges_tables.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/profinet/network.hpp"
 #include "core/project/record_rows.hpp"
@@ -226,7 +227,7 @@ TEST_F(ModbusRead, RefusedImportsNameLineAndColumnAndChangeNothing) {
         {"Slave ID,Colour\n1,red\n", 1, "Colour", "no such column"},
         {"Slave ID,Slave_ID\n1,1\n", 1, "Slave_ID", "twice"},
         {"Slave ID,,Type\n1,x,Holding Register\n", 2, "", "cell 2 has no column caption"},
-        {head + good + "1,Holding Register,0,1,1000,0,0,maybe\n", 3, "Swap", "\"maybe\" is not one of"},
+        {head + good + "1,Holding Register,0,1,1000,0,0,maybe\n", 3, "Swap", "\"maybe\" is not Y or N"},
         {head + good + "1,Read Everything,0,1,1000,0,0,N\n", 3, "Type", "not one of"},
         {head + good + "1,Holding Register,0,1,1000,0,1500,N\n", 3, "Position", "not one of"},
         {head + good + ",Holding Register,0,1,1000,0,2,N\n", 3, "Slave ID", "empty"},
@@ -349,6 +350,141 @@ TEST(Tables, AnImportTheWholeDocumentRefusesChangesNeitherTableNorFile) {
     ASSERT_FALSE(importTable(table, *model, 9, rowsOf(5), english));
     EXPECT_EQ(t.read.cell(5, bacnet::kMnemonic), "new 5");
     EXPECT_EQ(t.read.cell(6, bacnet::kDataType), "");
+
+TEST_F(ModbusRead, FormulaCellsAreGuardedForSpreadsheetsAndRoundTripByteForByte) {
+    // Mnemonic texts a spreadsheet would run, numbers it would not, and texts that already look guarded.
+    const std::vector<std::pair<std::string, std::string>> cells = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+A1", "'+A1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"-cmd", "'-cmd"},
+        {"-", "'-"},
+        {"-5", "-5"},
+        {"+1.5e3", "+1.5e3"},
+        {"'=x", "''=x"},
+        {"'plain", "'plain"},
+        {"a=b", "a=b"},
+    };
+    for (int r = 1; r <= int(cells.size()); ++r)
+        setRow(r, std::to_string(r), cells[std::size_t(r - 1)].first);
+    grid::Grid expected = g;
+    std::string csv = exportTable(table, *model, english);
+    for (const auto &[cell, written] : cells)
+        EXPECT_NE(csv.find("," + written + "\r\n"), std::string::npos) << written << "\n" << csv;
+    g.clear();
+    ASSERT_FALSE(import(csv));
+    for (int r = 1; r <= int(cells.size()); ++r)
+        EXPECT_EQ(g.rowData(r), expected.rowData(r)) << "row " << r;
+    EXPECT_EQ(exportTable(table, *model, english), csv);
+    // A spreadsheet saves the guarded cell without its guard: the text comes back the same.
+    EXPECT_EQ(exchange::unguardFormula("=x"), "=x");
+    EXPECT_EQ(exchange::unguardFormula("'=x"), "=x");
+    EXPECT_EQ(exchange::unguardFormula("'-5"), "'-5");
+}
+
+TEST_F(ModbusRead, AHeaderLineNamingNoColumnIsRefusedOnLineOne) {
+    setRow(1, "1", "kept");
+    grid::Grid before = g;
+    for (std::string csv :
+         {std::string(",,,\n1,Holding Register,0,1\n"), std::string("\n1,Holding Register\n"),
+          std::string("\0\0\0\n1,2\n", 7), std::string(";;\r\n"), std::string()}) {
+        auto refused = import(csv);
+        ASSERT_TRUE(refused) << csv;
+        EXPECT_EQ(refused->line, 1);
+        EXPECT_EQ(g.rowData(1), before.rowData(1));
+    }
+}
+
+TEST_F(ModbusRead, MessagesNameTheChoicesTheBlankTheSeparatorAndTheOtherTable) {
+    struct Case {
+        std::string csv, text;
+    } cases[] = {
+        {"Slave ID,Swap\n1,maybe\n", "line 2, column \"Swap\": \"maybe\" is not Y or N"},
+        {"Enable,Slave ID,Type\nY,1,Holding Register\n", ""},
+        {"Slave ID;Type;Address;NPoint;Poll Time;Max Error;Position\n", ""},
+        {"Slave ID,Type,Address,NPoint,Poll Time,Max Error,Position\n5 ,Holding Register,0,1,1000,0,0\n",
+         "(the cell holds \"5 \")"},
+    };
+    for (const Case &c : cases) {
+        if (c.text.empty())
+            continue;
+        auto refused = import(c.csv);
+        ASSERT_TRUE(refused) << c.csv;
+        EXPECT_NE(refused->text().find(c.text), std::string::npos) << refused->text();
+        EXPECT_EQ(refused->text().find("Error row"), std::string::npos)
+            << "one row number: " << refused->text();
+    }
+    // A file saved with ',' read as ';'.
+    auto refused =
+        importTable(table, *model, 1, "Enable,Slave ID,Type\nY,1,Holding Register\n", english, ';');
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text(),
+              "line 1: \"Enable,Slave ID,Type\" is one column: the file seems separated by \",\"");
+
+    // The read table is fine; the write table of the same file is not.
+    grid::Grid &write = exchangeTable("modbus-write")->grid(*model);
+    write.setCell(1, 2, "900");
+    refused = import(
+        "Slave ID,Type,Address,NPoint,Poll Time,Max Error,Position\n1,Holding Register,0,1,1000,0,0\n");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->line, 0);
+    EXPECT_EQ(refused->message.rfind("another table of ModbusM_SetAccess.xml is refused: ", 0), 0u)
+        << refused->message;
+}
+
+TEST_F(ModbusRead, APreviewListsChangedAddedAndRemovedRowsAndFlagsSpreadsheetWork) {
+    setRow(1, "1", "0001");
+    setRow(2, "2", "Pump");
+    setRow(3, "3", "Valve");
+    grid::Grid before = g;
+    const std::string head = "Slave ID,Type,Address,NPoint,Poll Time,Max Error,Position,Mnemonic\n";
+    auto preview = previewImport(table, *model, 1,
+                                 head + "1,Holding Register,0,1,1000,0,2,1\n"
+                                        "2,Holding Register,0,1,1000,0,4,#NAME?\n",
+                                 english);
+    ASSERT_FALSE(preview.refusal);
+    std::vector<std::string> texts;
+    for (const auto &c : preview.changes)
+        texts.push_back(c.text());
+    ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0],
+              "row 1, column \"Mnemonic\": \"0001\" -> \"1\"  [check: its leading zeros are gone, as "
+              "spreadsheets drop them]");
+    EXPECT_EQ(
+        texts[1].rfind("row 2, column \"Mnemonic\": \"Pump\" -> \"#NAME?\"  [check: a spreadsheet's", 0), 0u)
+        << texts[1];
+    EXPECT_EQ(texts[2].rfind("row 3 removed: Enable \"Y\", Slave ID \"3\"", 0), 0u) << texts[2];
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(g.rowData(r), before.rowData(r)) << "the preview changes nothing";
+
+    preview = previewImport(
+        table, *model, 1,
+        head + "1,Holding Register,0,1,1000,0,2,0001\n2,Holding Register,0,1,1000,0,4,Pump\n3,Holding "
+               "Register,0,1,1000,0,6,Valve\n4,Holding Register,0,1,1000,0,8,1.23E+17\n",
+        english);
+    ASSERT_EQ(preview.changes.size(), 1u);
+    EXPECT_EQ(preview.changes[0].what, exchange::Change::What::Added);
+    EXPECT_NE(preview.changes[0].suspect.find("scientific notation"), std::string::npos);
+
+    preview = previewImport(table, *model, 1, head, english);
+    ASSERT_EQ(preview.changes.size(), 4u);
+    EXPECT_EQ(preview.changes[0].text(), "the file holds no rows: the table's 3 rows are removed");
+
+    preview = previewImport(table, *model, 1, exportTable(table, *model, english), english);
+    EXPECT_TRUE(preview.changes.empty());
+    EXPECT_FALSE(previewImport(table, *model, 1, "Colour\nred\n", english).changes.size());
+}
+
+TEST_F(ModbusRead, RowsAfterAnEmptyRowAreFoundWithTheRowToFillFrom) {
+    EXPECT_FALSE(rowsAfterGap(table, g));
+    setRow(3, "3", "lonely");
+    auto refused = rowsAfterGap(table, g);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text("row"),
+              "row 3: rows after the first empty one are not kept; fill the table from row 1");
+    setRow(1, "1", "a");
+    setRow(2, "2", "b");
+    EXPECT_FALSE(rowsAfterGap(table, g));
 }
 
 class BrokerTables : public ::testing::Test {
@@ -660,6 +796,56 @@ TEST(TableBlocks, TabSeparatedBlocksRoundTripAndPlainSpreadsheetTextReads) {
     // A lone quote inside a cell, as spreadsheets copy it unquoted.
     EXPECT_EQ(exchange::readBlock("5\"\t6\r\n\"7\t8\n"),
               (std::vector<std::vector<std::string>>{{"5\"", "6"}, {"\"7", "8"}}));
+}
+
+TEST(TableBlocks, ClipboardCellsKeepTheirQuotesUnlessQuotedAsSpreadsheetsQuote) {
+    using Block = std::vector<std::vector<std::string>>;
+    struct Case {
+        std::string text;
+        Block cells;
+    } cases[] = {
+        {"\"$VALUE$\"\t\"a\"\r\n", {{"\"$VALUE$\"", "\"a\""}}},
+        {"\"say \"\"hi\"\"\"\tx\r\n", {{"say \"hi\"", "x"}}},
+        {"\"two\nlines\"\t\"a\tb\"\n", {{"two\nlines", "a\tb"}}},
+        {"\"half\" quoted\t1\n", {{"\"half\" quoted", "1"}}},
+        {"\"\"\t\"unclosed\n", {{"\"\"", "\"unclosed"}}},
+        // A line end after the block's last line, and one empty line after it, paste nothing.
+        {"new1\n", {{"new1"}}},
+        {"new1\n\n", {{"new1"}}},
+        {"new1\r\n\r\n\r\n", {{"new1"}, {""}}},
+        {"a\t\n", {{"a", ""}}},
+        {"\n", {{""}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(exchange::readBlock(c.text), c.cells) << c.text;
+
+    Block b = {{"a", "", ""}, {"", ""}, {""}};
+    exchange::trimBlock(b, 1, 1);
+    EXPECT_EQ(b, (Block{{"a"}}));
+    b = {{"a", ""}, {"", ""}};
+    exchange::trimBlock(b, 2, 2);
+    EXPECT_EQ(b, (Block{{"a", ""}, {"", ""}})) << "empty cells the user selected are written";
+}
+
+TEST(TableBlocks, ABlockFillsTheCellsItsOwnCellsUnlock) {
+    grid::Grid g = mqtt::bridgesGrid();
+    g.setRows(2);
+    for (int r = 1; r <= 2; ++r)
+        mqtt::updateCertificateCells(g, r);
+    std::vector<std::vector<std::string>> block = {{"Y", "N", "ca.pem", "client.pem", "client.key"}};
+    grid::Grid without = g;
+    auto locked = exchange::pasteBlock(without, {1, mqtt::kBridgeTLS}, block);
+    ASSERT_TRUE(locked.refusal) << "without the row's rule the certificate cells stay locked";
+    auto pasted = exchange::pasteBlock(g, {1, mqtt::kBridgeTLS}, block, mqtt::updateCertificateCells);
+    ASSERT_FALSE(pasted.refusal) << pasted.refusal->text("row");
+    EXPECT_EQ(g.cell(1, mqtt::kBridgeCACert), "ca.pem");
+    EXPECT_EQ(g.cell(1, mqtt::kBridgePrivateKey), "client.key");
+    EXPECT_TRUE(g.editable(1, mqtt::kBridgeCACert));
+    // TLS off in the block: its certificate cells are refused again.
+    block[0][0] = "N";
+    auto refused = exchange::pasteBlock(g, {2, mqtt::kBridgeTLS}, block, mqtt::updateCertificateCells);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_NE(refused.refusal->message.find("cannot be edited"), std::string::npos);
 }
 
 } // namespace
