@@ -181,21 +181,20 @@ TMQTT_Bridges readBridges(const fs::path &file, const fs::path &certificates) {
 }
 
 std::string dataTypeCode(std::string_view name) {
-    static const std::pair<const char *, const char *> codes[] = {
-        {"SINT", "1"}, {"FLOAT", "2"}, {"STRING", "3"}, {"BINARY", "4"}, {"HEX", "5"}, {"BASE64", "6"}};
-    std::string up = text::upper(name);
-    for (auto [n, code] : codes)
-        if (up == n)
-            return code;
-    return "0";
+    // Matched as the topics' check matches it; the check refuses any other text.
+    const mqtt::TopicDataType *type = mqtt::topicDataTypeOf(name);
+    return std::to_string(type ? type->code : 0);
 }
 
 TMQTT_Client readClient(const fs::path &file, int productType) {
     using namespace mqtt;
     TopicTables t(productType);
-    RowsRead rows = editorRead(file, [&] {
+    editorRead(file, [&] {
         return Load_Configuration(file, t.ACG_Pub, t.ACG_Sub, t.allowCrLf, MissingAttributes::DeviceImage);
     });
+    // The rows the check checks and the editor keeps; rows past them are refused by the check.
+    RowsRead rows{topicRows(t.ACG_Pub, kPubTopic),
+                  topicsHaveSubscribe(productType) ? topicRows(t.ACG_Sub, kSubTopic) : 0};
     auto isY = [](const std::string &cell) { return text::upper(cell) == "Y"; };
     TMQTT_Client c;
     const grid::Grid &pub = t.ACG_Pub;

@@ -21,6 +21,17 @@
 
 namespace velmoran::mbus {
 
+/// A number attribute of M_Bus.xml that is not a whole number (the one number
+/// rule of core/common/field.hpp): the field holds `value` in its place, the
+/// text is kept so that checkNetwork refuses it naming the attribute and a
+/// save writes it back unchanged while the field still holds `value`.
+struct Unreadable {
+    std::string attribute;
+    std::string text;
+    int64_t value = 0;
+    bool operator==(const Unreadable &) const = default;
+};
+
 /// One variable of a node: which record it takes and how it is delivered.
 /// Numbers are kept wide so that a value typed or read out of range reaches
 /// the checks instead of being cut to the field's width.
@@ -44,6 +55,7 @@ struct TVariabile {
     bool ForceInteger32 = false;
     int64_t Post_Operation = 0; ///< index of postOperationNames()
     bool Conv_Float = false;
+    std::vector<Unreadable> unreadable; ///< as the file held them
     bool operator==(const TVariabile &) const = default;
 };
 
@@ -76,6 +88,7 @@ struct TNodo {
     std::array<int64_t, 16> wMBus_Key{}; ///< AES key bytes, 0-255 each
     bool RSSI = false;                   ///< received signal strength (2 bytes) in the output
     bool Enable_AN = false;              ///< access number in the output
+    std::vector<Unreadable> unreadable;  ///< as the file held them
 
     bool wired() const { return MBus_Type != 0; }
     bool operator==(const TNodo &) const = default;
@@ -108,6 +121,13 @@ const std::vector<std::string> &varListTypeNames();
 std::optional<int64_t> panelNumberOf(std::string_view text);
 /// panelNumberOf, -1 when the text is no number.
 int64_t panelNumber(std::string_view text);
+
+/// The wireless identification number: at most eight hexadecimal digits,
+/// "0x" allowed in front, blanks around it dropped; nullopt for other text.
+std::optional<uint32_t> wirelessAddress(std::string_view text);
+/// The byte of an application reset (Reset_App_Code): a whole number 0..255;
+/// nullopt when empty or any other text.
+std::optional<int> resetAppCode(std::string_view text);
 
 /// Bytes one variable takes in the output buffer (its scale byte not included).
 int variableSize(const TNodo &node, const TVariabile &v);

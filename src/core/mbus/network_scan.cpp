@@ -80,6 +80,17 @@ int funField(uint16_t f) {
     return f == 1 ? 2 : f == 2 ? 1 : f;
 }
 
+/// Whether the device can take the record as a variable: it has a type code,
+/// a size and a function the network editor offers. A manufacturer-specific
+/// record (or one without data) has none of these: it is saved unticked, so the
+/// file keeps it and the network's check accepts the file; ticking it in the
+/// editor asks for a type first.
+bool storable(const TVariable_MBus &v, int dim) {
+    return v.type_data < typeOfDataNames().size() && dim >= 0 && std::size_t(dim) < dimensionNames().size() &&
+           std::size_t(funField(v.function_fild)) < functionFieldNames().size() &&
+           v.Type_Data_Vife < vifeNames().size();
+}
+
 /// The "SW_VERSION = ..." comment of a network file's text, or this version's.
 std::string versionComment(std::string_view text) {
     constexpr std::string_view open = "<!--SW_VERSION", close = "-->";
@@ -157,8 +168,9 @@ public:
     void variable(pugi::xml_node node, int position, const TVariable_MBus &v) {
         int code = m_conf.XML_Code_Dev;
         DimRegs d = dimOf(v);
+        const bool enabled = v.Enable && storable(v, d.dim);
         pugi::xml_node x = node.append_child("Variabile");
-        put(x, "Enable", v.Enable);
+        put(x, "Enable", enabled);
         put(x, "Position", int64_t(position));
         put(x, "Desc", v.Desc_Type_Data + " " + ust(v));
         put(x, "Type", int64_t(v.type_data));
@@ -182,7 +194,7 @@ public:
         put(x, "BCDtoINT", v.Is_BCD && m_conf.Check_BCD);
         put(x, "SWAP", std::string("0"));
         // With per-node start addresses an unticked record takes no registers.
-        if (!(perNode() && !v.Enable))
+        if (!(perNode() && !enabled))
             m_reg += d.regs;
     }
 
