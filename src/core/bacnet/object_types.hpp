@@ -17,8 +17,8 @@ struct LengthRule {
 };
 
 struct ObjectType {
-    std::string_view name; ///< as the drop-down shows it; cells match it trimmed, letter case ignored
-    int edeType;           ///< BACnet object type number
+    std::string_view name;     ///< as the drop-down shows it; cells match it trimmed, letter case ignored
+    int edeType;               ///< BACnet object type number
     std::size_t counterOffset; ///< its object counter in the parameter record
     int imagePass;             ///< the image stores the types' objects in this order
     bool inRead, inWrite;      ///< the tables that offer it

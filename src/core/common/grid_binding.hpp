@@ -148,14 +148,16 @@ inline int firstRowAfterGap(const Grid &g, int keyColumn) {
 
 /// The refusal of such a row (see firstRowAfterGap), led by prefixText and
 /// the row number; key is the key column's caption, table the table's name.
-inline Message rowAfterGapMessage(int prefixText, const Grid &g, int row, int keyColumn, const std::string &table,
-                                  const std::string &key) {
+inline Message rowAfterGapMessage(int prefixText, const Grid &g, int row, int keyColumn,
+                                  const std::string &table, const std::string &key) {
     const int gap = rowsBeforeBlank(g, keyColumn) + 1;
     std::string why = row == gap ? "This row has no " + key
                                  : "This row comes after the empty " + key + " of row " + std::to_string(gap);
     return rowMessage(prefixText, row,
-                      Message::lit("!! [" + table + "] " + why + ": the table keeps its rows only up to the first "
-                                   "empty " + key + ". Fill that row or delete it."));
+                      Message::lit("!! [" + table + "] " + why +
+                                   ": the table keeps its rows only up to the first "
+                                   "empty " +
+                                   key + ". Fill that row or delete it."));
 }
 
 /// checkRows' refusal of the first row the table would not keep; nullopt when there is none.

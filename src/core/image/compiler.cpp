@@ -132,7 +132,8 @@ SectionResult checkedTable(const fs::path &file, CheckResult refused, Build buil
     };
     if (refused) {
         Message m = std::move(*refused);
-        m.suffix += "\nThe device image was not compiled: the table's check refuses " + files::toUtf8(file) + ".";
+        m.suffix +=
+            "\nThe device image was not compiled: the table's check refuses " + files::toUtf8(file) + ".";
         return m;
     }
     try {
@@ -152,9 +153,9 @@ SectionResult modbusTableSection(CompileContext &ctx, modbus::Master master) {
         }))
         return failed;
     Bank2Table table;
-    if (auto failed = checkedTable(master == modbus::Master::Tcp ? ctx.files.modbusTcpMasterAccess
-                                                                 : ctx.files.modbusMasterAccess,
-                                   modbus::Controllo_dati(tables), [&] { return modbusAccessTable(tables); }, table))
+    if (auto failed = checkedTable(
+            master == modbus::Master::Tcp ? ctx.files.modbusTcpMasterAccess : ctx.files.modbusMasterAccess,
+            modbus::Controllo_dati(tables), [&] { return modbusAccessTable(tables); }, table))
         return failed;
     takeTable(ctx, std::move(table));
     return std::nullopt;
@@ -165,8 +166,9 @@ SectionResult bacnetTableSection(CompileContext &ctx) {
     if (auto failed = readEditorFile([&] { bacnet::loadSlaveTables(ctx.files.bacnetSlave, tables); }))
         return failed;
     Bank2Table table;
-    if (auto failed = checkedTable(ctx.files.bacnetSlave, bacnet::Controllo_dati(tables),
-                                   [&] { return bacnetObjectTable(tables); }, table))
+    if (auto failed = checkedTable(
+            ctx.files.bacnetSlave, bacnet::Controllo_dati(tables), [&] { return bacnetObjectTable(tables); },
+            table))
         return failed;
     takeTable(ctx, std::move(table));
     return std::nullopt;
@@ -178,8 +180,8 @@ SectionResult mbusTableSection(CompileContext &ctx) {
         return failed;
     const bool wireless = shell::capabilitiesOf(ctx.productType).wirelessMBus;
     Bank2Table table;
-    if (auto failed = checkedTable(ctx.files.mBus, mbus::checkNetwork(nodes, wireless),
-                                   [&] { return mbusNodeTable(nodes); }, table))
+    if (auto failed = checkedTable(
+            ctx.files.mBus, mbus::checkNetwork(nodes, wireless), [&] { return mbusNodeTable(nodes); }, table))
         return failed;
     // Bank 2 bounds the table (and so keeps the node count within its 16 bits).
     if (table.bytes.size() > ParameterRecord::kBank2Capacity)

@@ -524,7 +524,6 @@ CheckResult nodeFits(const TNodo &n) {
     return outOfRange({{"Swap_IN", n.Swap_Ident, 0, lastOf(swapIdentNames())}});
 }
 
-
 CheckResult nodeFileValues(const TNodo &n) {
     return outOfRange({{"ID_Primary", n.Node_ID_Primary, 0, kMax32},
                        {"ID_Secondary", n.Node_ID_Secondary, 0, kMax32},

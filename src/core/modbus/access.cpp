@@ -86,11 +86,8 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
     Limits lim = limitsOf(c);
     std::vector<RowRule> rules;
     if (c.ip >= 0) {
-        rules.push_back(messageIf(
-            [c](const grid::Grid &g, int row) {
-                return !ipAddressOf(g.cell(row, c.ip));
-            },
-            t.ip));
+        rules.push_back(
+            messageIf([c](const grid::Grid &g, int row) { return !ipAddressOf(g.cell(row, c.ip)); }, t.ip));
         rules.push_back(rangeRule(c.port, 0, 65535, t.port));
     }
     rules.push_back(rangeRule(c.slaveId, 1, 247, t.slaveId));
@@ -130,7 +127,8 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
     std::string table = isWriteTable(c) ? "!! [Modbus Write] " : "!! [Modbus Read] ";
     if (!(kTopicColumnShown && c.topic >= 0))
         rules.push_back([c, table](const grid::Grid &g, int row) -> CheckResult {
-            if (text::trim(g.cell(row, c.indexTopic)).empty() || grid::integerCell(g, row, c.indexTopic, 0, 65535))
+            if (text::trim(g.cell(row, c.indexTopic)).empty() ||
+                grid::integerCell(g, row, c.indexTopic, 0, 65535))
                 return std::nullopt;
             return Message::lit(table + "Index_Topic must be between 0 and 65535");
         });
@@ -161,10 +159,12 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
 }
 
 CheckResult checkTable(const grid::Grid &g, const AccessColumns &c, const TableTexts &t, int errorRow) {
-    if (auto e = grid::checkRows(g, grid::rowsBeforeBlank(g, c.slaveId), errorRow, tableRules(c, t),
-                                 [c](const grid::Grid &grid, int row) { return grid.cell(row, c.enable) != "Y"; }))
+    if (auto e =
+            grid::checkRows(g, grid::rowsBeforeBlank(g, c.slaveId), errorRow, tableRules(c, t),
+                            [c](const grid::Grid &grid, int row) { return grid.cell(row, c.enable) != "Y"; }))
         return e;
-    return grid::rowAfterGap(errorRow, g, c.slaveId, isWriteTable(c) ? "Modbus Write" : "Modbus Read", "Slave ID");
+    return grid::rowAfterGap(errorRow, g, c.slaveId, isWriteTable(c) ? "Modbus Write" : "Modbus Read",
+                             "Slave ID");
 }
 
 /// The stored attributes of a table, in the file's order.

@@ -75,7 +75,7 @@ struct TopicDataType {
     bool offered;
 };
 inline constexpr TopicDataType kTopicDataTypes[] = {
-    {"Int", 0, true},     {"SInt", 1, true}, {"Float", 2, true}, {"String", 3, true},
+    {"Int", 0, true},     {"SInt", 1, true}, {"Float", 2, true},  {"String", 3, true},
     {"Binary", 4, false}, {"Hex", 5, false}, {"Base64", 6, true},
 };
 /// The entry a Data Type cell names (trimmed, letter case ignored); nullptr for other text.

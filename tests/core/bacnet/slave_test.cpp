@@ -142,10 +142,10 @@ TEST(BacnetChecks, LengthIsReadOnceAsTheImageKeepsIt) {
         bool refused;
     };
     const Case cases[] = {
-        {false, "Integer Value", "260", true}, {false, "Integer Value", "-5", true},
-        {false, "Binary Input", "260", true},  {true, "Binary Out", "-5", true},
-        {false, "Integer Value", "5.0", true}, {false, "Integer Value", "0x04", true},
-        {false, "Integer Value", "4", false},  {false, "Binary Input", "", false},
+        {false, "Integer Value", "260", true},   {false, "Integer Value", "-5", true},
+        {false, "Binary Input", "260", true},    {true, "Binary Out", "-5", true},
+        {false, "Integer Value", "5.0", true},   {false, "Integer Value", "0x04", true},
+        {false, "Integer Value", "4", false},    {false, "Binary Input", "", false},
         {false, " integer value ", "04", false}, {true, "Integer Value", "260", true},
     };
     for (const Case &c : cases) {

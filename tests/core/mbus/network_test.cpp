@@ -651,7 +651,8 @@ TEST(MbusNetworkFile, TextsThatAreNoNumberAreRefusedAndKept) {
     const Case cases[] = {
         {R"(ID_Primary="5.0")", "", R"(Node 1 (ID 1 - M): ID_Primary "5.0" is not a whole number)"},
         {R"(ID_Primary="0x05")", "", R"(Node 1 (ID 1 - M): ID_Primary "0x05" is not a whole number)"},
-        {R"(ID_Primary="5" Cut_After="+3")", "", R"(Node 1 (ID 5 - M): Cut_After "+3" is not a whole number)"},
+        {R"(ID_Primary="5" Cut_After="+3")", "",
+         R"(Node 1 (ID 5 - M): Cut_After "+3" is not a whole number)"},
         {R"(ID_Primary="5")", R"(Fun_Field="7")",
          "Node 1 (ID 5 - M), variable 1 (VAR - V): Fun_Field 7 is not between 0 and 3"},
         {R"(ID_Primary="5")", R"(VIFE="200")",
@@ -675,7 +676,8 @@ TEST(MbusNetworkFile, TextsThatAreNoNumberAreRefusedAndKept) {
         EXPECT_EQ(r->prefix + r->literal, c.expected);
     }
     // Saved again, the text is as the file held it, so the check still refuses it.
-    NodeList nodes = readNetworkXml(R"(<M-Bus_Network><Nodo ID_Primary="5.0"/></M-Bus_Network>)", "M_Bus.xml");
+    NodeList nodes =
+        readNetworkXml(R"(<M-Bus_Network><Nodo ID_Primary="5.0"/></M-Bus_Network>)", "M_Bus.xml");
     EXPECT_NE(networkXml(nodes).find(R"(ID_Primary="5.0")"), std::string::npos);
     EXPECT_TRUE(checkNetwork(readNetworkXml(networkXml(nodes), "M_Bus.xml")));
     // Once the editor gives the field a value, that value is written.
@@ -691,8 +693,9 @@ TEST(MbusScanFiles, WhatTheProductWritesPassesTheCheck) {
     writeNetwork(editorNetwork(), t.dir / "editor.xml");
     EXPECT_EQ(checkNetwork(readNetwork(t.dir / "editor.xml")), std::nullopt);
 
-    auto meter = decodeWiredFrame(mbus_test::longFrame("04 13 10270000 04 7F 01020304 02 FF 01 0500 0D FD 0B 02 4142"),
-                                  mbus_test::options());
+    auto meter =
+        decodeWiredFrame(mbus_test::longFrame("04 13 10270000 04 7F 01020304 02 FF 01 0500 0D FD 0B 02 4142"),
+                         mbus_test::options());
     ASSERT_TRUE(meter.check.ok) << meter.check.reason;
     std::vector<TSlave_MBus> slaves = wiredSlaves();
     slaves.push_back(meter.slave);
