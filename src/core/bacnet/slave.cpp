@@ -61,11 +61,12 @@ std::vector<grid::RowRule> tableRules(bool write) {
                                     "\" must be empty or a whole number between 0 and " +
                                     std::to_string(kMaxLength));
             long long bytes = 1;
-            if (type.binary) {
-                // A binary object takes one bit of the byte at Position.
-                if (!grid::integerCell(g, row, kStartBit, 0, 7))
-                    return Message::text(t.bit);
-            } else {
+            // The image keeps Start Bit for every object; a binary one takes that bit of the byte at
+            // Position.
+            const bool noBit = text::trim(g.cell(row, kStartBit)).empty();
+            if ((type.binary || !noBit) && !grid::integerCell(g, row, kStartBit, 0, 7))
+                return Message::text(t.bit);
+            if (!type.binary) {
                 const LengthRule &rule = write ? type.writeLength : type.readLength;
                 if (rule.message >= 0 && (*length < rule.min || *length > rule.max))
                     return Message::text(rule.message);

@@ -178,10 +178,11 @@ SectionResult mbusTableSection(CompileContext &ctx) {
     mbus::NodeList nodes;
     if (auto failed = readEditorFile([&] { nodes = mbus::readNetwork(ctx.files.mBus); }))
         return failed;
-    const bool wireless = shell::capabilitiesOf(ctx.productType).wirelessMBus;
+    // The project's check (run before the compile) passes the network as a
+    // whole; here at least no number the file did not hold reaches the image.
     Bank2Table table;
     if (auto failed = checkedTable(
-            ctx.files.mBus, mbus::checkNetwork(nodes, wireless), [&] { return mbusNodeTable(nodes); }, table))
+            ctx.files.mBus, mbus::checkNumbersRead(nodes), [&] { return mbusNodeTable(nodes); }, table))
         return failed;
     // Bank 2 bounds the table (and so keeps the node count within its 16 bits).
     if (table.bytes.size() > ParameterRecord::kBank2Capacity)

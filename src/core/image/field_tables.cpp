@@ -86,7 +86,7 @@ void modbusEntry(std::uint8_t *e, const grid::Grid &g, int row, const modbus::Ac
         put16(e + 14, checked(g, row, c.port, kMax16, 502));
         if (auto ip = modbus::ipAddressOf(g.cell(row, c.ip)))
             std::copy(ip->begin(), ip->end(), e + 16);
-        else
+        else if (!text::trim(g.cell(row, c.ip)).empty()) // empty: 0.0.0.0, as any empty number cell
             throw UncheckedValue("row " + std::to_string(row) + " holds the IP address \"" +
                                  g.cell(row, c.ip) + "\", which the table's check refuses");
     }

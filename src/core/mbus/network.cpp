@@ -498,17 +498,23 @@ int64_t lastOf(const std::vector<std::string> &list) {
     return int64_t(list.size()) - 1;
 }
 
-/// What the variable table stores of an enabled variable: codes of the
-/// panels' lists (the device has no meaning for others), the rest in a byte.
+} // namespace
+
 CheckResult variableFits(const TVariabile &v) {
-    if (CheckResult e = outOfRange({{"Type", v.Type_Of_Data, 0, lastOf(typeOfDataNames())},
-                                    {"Fun_Field", v.Function_Field, 0, lastOf(functionFieldNames())},
-                                    {"Dim", v.Dimension, 0, lastOf(dimensionNames())},
-                                    {"VIFE", v.VIFE, 0, lastOf(vifeNames())},
-                                    {"Post_Operation", v.Post_Operation, 0, lastOf(postOperationNames())}}))
+    // The function field is two bits of the record and a VIFE code names an
+    // entry of the list; other numbers would reach the device as codes it does
+    // not have. Codes beyond the other lists are kept (the tables write them as "#n").
+    if (CheckResult e = outOfRange({{"Fun_Field", v.Function_Field, 0, lastOf(functionFieldNames())},
+                                    {"VIFE", v.VIFE, 0, lastOf(vifeNames())}}))
         return e;
-    return bytesFit({{"Unita", v.Unita}, {"Length", v.Length}});
+    return bytesFit({{"Type_Of_Data", v.Type_Of_Data},
+                     {"Dimension", v.Dimension},
+                     {"Unita", v.Unita},
+                     {"Length", v.Length},
+                     {"Post_Operation", v.Post_Operation}});
 }
+
+namespace {
 
 /// The first number attribute the file held as something else than a whole number.
 CheckResult unreadableValue(const std::vector<Unreadable> &bad) {
@@ -603,6 +609,22 @@ CheckResult checkNetwork(const NodeList &nodes, bool wireless) {
         }
     }
     return checkBudget(nodes);
+}
+
+CheckResult checkNumbersRead(const NodeList &nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        CheckResult e = unreadableValue(nodes[i].unreadable);
+        std::string where = nodeName(nodes, i);
+        for (std::size_t k = 0; !e && k < nodes[i].Var_List.size(); ++k)
+            if ((e = unreadableValue(nodes[i].Var_List[k].unreadable)))
+                where += ", variable " + std::to_string(k + 1) + " (" +
+                         variableTreeText(nodes[i].Var_List[k]) + ")";
+        if (e) {
+            e->prefix = where + ": " + e->prefix;
+            return e;
+        }
+    }
+    return std::nullopt;
 }
 
 NewIdKind newIdKindOf(const TNodo &node) {

@@ -144,6 +144,11 @@ std::string variableTreeText(const TVariabile &v);
 CheckResult Controllo_Dati_New_Nodo(const TNodo &node, const NodeList &nodes, int self, bool msdShown = true);
 /// Controllo_Dati_New_Var: the checks of a variable; the first failure.
 CheckResult Controllo_Dati_New_Var(const TVariabile &v);
+/// What the device image takes of an enabled variable: Fun_Field and VIFE as
+/// codes of their lists, the other codes and Length within a byte; the first
+/// failure, naming the attribute. checkNetwork runs it; the scan window's
+/// writer ticks only records that pass it.
+CheckResult variableFits(const TVariabile &v);
 /// OK's budget check: 3860 with " (1438)" when the bytes used exceed the budget.
 CheckResult checkBudget(const NodeList &nodes);
 /// A whole network as the command line checks it: every node and variable as
@@ -152,6 +157,11 @@ CheckResult checkBudget(const NodeList &nodes);
 /// device image keeps in one byte, each message led by the node and variable as
 /// the tree shows them ("Node 2 (ID 5 - Pump), variable 1 (VAR - Energy): "); then the budget.
 CheckResult checkNetwork(const NodeList &nodes, bool wireless = true);
+
+/// The first number attribute, in node order, that the file held as no whole
+/// number (checkNetwork's first refusal for such a file), with the node and
+/// variable as checkNetwork names them; nullopt when every number was read.
+CheckResult checkNumbersRead(const NodeList &nodes);
 
 /// What the new-node-ID dialog (TFNewIDNode) asks for.
 enum class NewIdKind { Primary, Secondary, Wireless };

@@ -80,15 +80,18 @@ int funField(uint16_t f) {
     return f == 1 ? 2 : f == 2 ? 1 : f;
 }
 
-/// Whether the device can take the record as a variable: it has a type code,
-/// a size and a function the network editor offers. A manufacturer-specific
-/// record (or one without data) has none of these: it is saved unticked, so the
-/// file keeps it and the network's check accepts the file; ticking it in the
-/// editor asks for a type first.
+/// Whether the device can take the record as a variable, as the network's
+/// check judges it. A manufacturer-specific record has no type code: it is
+/// saved unticked, so the file keeps it and the check accepts the file.
 bool storable(const TVariable_MBus &v, int dim) {
-    return v.type_data < typeOfDataNames().size() && dim >= 0 && std::size_t(dim) < dimensionNames().size() &&
-           std::size_t(funField(v.function_fild)) < functionFieldNames().size() &&
-           v.Type_Data_Vife < vifeNames().size();
+    TVariabile as;
+    as.Type_Of_Data = v.type_data;
+    as.Function_Field = funField(v.function_fild);
+    as.Dimension = dim;
+    as.Unita = v.device;
+    as.VIFE = v.Type_Data_Vife;
+    as.Length = v.dimension == 13 ? v.nbyte : 0;
+    return !variableFits(as);
 }
 
 /// The "SW_VERSION = ..." comment of a network file's text, or this version's.
