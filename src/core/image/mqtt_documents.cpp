@@ -31,17 +31,18 @@ std::vector<TMQTT_Broker_Topic> enabledRights(const std::vector<mqtt::TTopic> &t
     std::vector<TMQTT_Broker_Topic> rights;
     for (const mqtt::TTopic &t : topics)
         if (t.fEnable)
-            rights.push_back({text::lower(t.fAccessType), t.fTopic});
+            rights.push_back({mqtt::accessTypeText(t.fAccessType), t.fTopic});
     return rights;
 }
 
+/// A bridge choice as the bridges' check matched it ("in", "1", "mqttv311"); the check refuses other texts.
+std::string bridgeEntry(std::span<const std::string_view> list, std::string_view cell) {
+    std::optional<std::size_t> i = mqtt::bridgeChoice(list, cell);
+    return i ? text::lower(list[*i]) : std::string();
+}
+
 std::string bridgeQos(std::string_view qos) {
-    std::string q = text::upper(qos);
-    if (q == "QOS1")
-        return "1";
-    if (q == "QOS2")
-        return "2";
-    return "0";
+    return std::to_string(mqtt::bridgeChoice(mqtt::kBridgeQoS, qos).value_or(0));
 }
 
 Value topicList(const std::vector<TMQTT_Broker_Topic> &rights) {
@@ -155,10 +156,12 @@ TMQTT_Bridges readBridges(const fs::path &file, const fs::path &certificates) {
     editorRead(file, [&] { list.Load_Configuration(file); });
     TMQTT_Bridges b;
     for (const mqtt::TBridge &n : list.Bridge_List()) {
+        if (n.fAddress.empty())
+            continue; // an unused row, as the bridges' check reads it
         TMQTT_Bridges_Bridge br;
         br.Address = n.fAddress;
         br.Port = n.fPort;
-        br.Version = text::lower(n.fVersion);
+        br.Version = bridgeEntry(mqtt::kBridgeVersions, n.fVersion);
         br.CleanSession = n.fCleanSession;
         br.Retain = n.fRetain;
         br.Unsecure = n.fUnsecure;
@@ -172,7 +175,8 @@ TMQTT_Bridges readBridges(const fs::path &file, const fs::path &certificates) {
         br.KeyFile = certificateText(certificates, n.fPrivateKey);
         for (const mqtt::TBridgeTopic &t : n.Topics_List)
             if (t.fEnable)
-                br.Topic_List.push_back({t.fLocalTopic, t.fRemoteTopic, text::lower(t.fDirection),
+                br.Topic_List.push_back({t.fLocalTopic, t.fRemoteTopic,
+                                         bridgeEntry(mqtt::kBridgeDirections, t.fDirection),
                                          bridgeQos(t.fQoS), t.fMnemonic});
         if (!br.Topic_List.empty())
             b.Bridge_List.push_back(std::move(br));

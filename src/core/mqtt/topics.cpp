@@ -406,10 +406,11 @@ BrokerTopicLists readBrokerTopicLists(const fs::path &brokerFile) {
         for (const TTopic &t : u.TopicList) {
             if (!t.fEnable)
                 continue;
-            std::string access = text::upper(t.fAccessType);
-            if (access == "READ" || access == "READWRITE")
+            const std::string access =
+                accessTypeText(t.fAccessType); // as the broker's check and image read it
+            if (access == "read" || access == "readwrite")
                 lists.TopicsListPub.push_back(t.fTopic);
-            if (access == "WRITE" || access == "READWRITE")
+            if (access == "write" || access == "readwrite")
                 lists.TopicsListSub.push_back(t.fTopic);
         }
     }
