@@ -193,7 +193,15 @@ private slots:
         QCOMPARE(w.pub->grid().cell(1, kPubIPAddress), std::string("127.0.0.2"));
         QCOMPARE(w.pub->grid().cell(1, kPubN), std::string("1"));
 
-        // Rows after the blank row 3 are dropped by OK.
+        // Rows after the blank row 3 would be lost: OK names the first of them and stays open.
+        w.click("Btn_OK");
+        QVERIFY(w.d.isVisible());
+        QVERIFY(p.prompts.lastText().find("the table keeps its rows only up to the first empty Topic") !=
+                std::string::npos);
+        for (int r = 3; r <= w.pub->grid().rows(); ++r)
+            w.pub->grid().blankRow(r);
+        for (int r = topicRows(w.sub->grid(), kSubTopic) + 1; r <= w.sub->grid().rows(); ++r)
+            w.sub->grid().blankRow(r);
         w.click("Btn_OK");
         QCOMPARE(w.d.result(), int(QDialog::Accepted));
         TopicTables back = readBack(p);
@@ -299,6 +307,13 @@ private slots:
         QCOMPARE(w.pub->currentIndex(), w.pub->model()->index(1, kPubDimension)); // the cell at fault
         w.pub->grid().setCell(2, kPubDimension, "4");
         w.d.findChild<QCheckBox *>("CB_Allow_CR_LF")->setChecked(true);
+        w.click("Btn_OK");
+        // Row 3 still holds cells past the empty Topic: named, not dropped.
+        QVERIFY(p.prompts.lastText().starts_with("Error row 3"));
+        for (int r = 3; r <= w.pub->grid().rows(); ++r)
+            w.pub->grid().blankRow(r);
+        for (int r = topicRows(w.sub->grid(), kSubTopic) + 1; r <= w.sub->grid().rows(); ++r)
+            w.sub->grid().blankRow(r);
         w.click("Btn_OK");
         QCOMPARE(w.d.result(), int(QDialog::Accepted));
         TopicTables back = readBack(p);

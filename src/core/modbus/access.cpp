@@ -330,16 +330,8 @@ int scalingCode(const std::string &cell) {
 }
 
 const FunctionType *functionTypeOf(std::string_view cell, bool write) {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> n;
-        for (const FunctionType &t : kFunctionTypes)
-            n.push_back(t.name);
-        return n;
-    }();
-    std::optional<std::size_t> i = field::matchChoice(names, cell, field::Match::IgnoreCase);
-    if (!i || (write && kFunctionTypes[*i].writeOne == 0))
-        return nullptr;
-    return &kFunctionTypes[*i];
+    const FunctionType *t = field::matchEntry<FunctionType>(kFunctionTypes, cell, field::Match::IgnoreCase);
+    return t && (!write || t->writeOne != 0) ? t : nullptr;
 }
 
 namespace {

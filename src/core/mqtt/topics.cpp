@@ -376,14 +376,7 @@ int topicRows(const grid::Grid &g, int topicColumn) {
 }
 
 const TopicDataType *topicDataTypeOf(std::string_view cell) {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> n;
-        for (const TopicDataType &t : kTopicDataTypes)
-            n.push_back(t.name);
-        return n;
-    }();
-    std::optional<std::size_t> i = field::matchChoice(names, cell, field::Match::IgnoreCase);
-    return i ? &kTopicDataTypes[*i] : nullptr;
+    return field::matchEntry<TopicDataType>(kTopicDataTypes, cell, field::Match::IgnoreCase);
 }
 
 CheckResult Controllo_dati(const TopicTables &t, int productType) {
