@@ -315,6 +315,13 @@ private slots:
         w.pub->grid().setCell(2, kPubDimension, "4");
         w.d.findChild<QCheckBox *>("CB_Allow_CR_LF")->setChecked(true);
         w.click("Btn_OK");
+        // Row 3 still holds cells past the empty Topic: named, not dropped.
+        QVERIFY(p.prompts.lastText().starts_with("Error row 3"));
+        for (int r = 3; r <= w.pub->grid().rows(); ++r)
+            w.pub->grid().blankRow(r);
+        for (int r = topicRows(w.sub->grid(), kSubTopic) + 1; r <= w.sub->grid().rows(); ++r)
+            w.sub->grid().blankRow(r);
+        w.click("Btn_OK");
         QCOMPARE(w.d.result(), int(QDialog::Accepted));
         TopicTables back = readBack(p);
         QVERIFY(back.allowCrLf);

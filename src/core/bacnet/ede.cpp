@@ -1,5 +1,6 @@
 #include "core/bacnet/ede.hpp"
 
+#include "core/bacnet/object_types.hpp"
 #include "core/bacnet/slave.hpp"
 #include "core/common/files.hpp"
 #include "core/common/grid_binding.hpp"
@@ -18,27 +19,6 @@ namespace velmoran::bacnet {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::pair<std::string_view, int> kObjectTypes[] = {
-    {"ANALOG INPUT", 0},        {"ANALOG OUT", 1},
-    {"ANALOG VALUE", 2},        {"BINARY INPUT", 3},
-    {"BINARY OUT", 4},          {"BINARY VALUE", 5},
-    {"MULTI STATE INPUT", 13},  {"MULTI STATE OUTPUT", 14},
-    {"MULTI STATE VALUE", 19},  {"LIFE SAFETY POINT", 21},
-    {"LIFE SAFETY ZONE", 22},   {"ACCUMULATOR", 23},
-    {"ACCESS DOOR", 30},        {"CHARACTERSTRING VALUE", 40},
-    {"DATETIME VALUE", 44},     {"INTEGER VALUE", 45},
-    {"LARGE ANALOG VALUE", 46}, {"POSITIVE INTEGER VALUE", 48},
-};
-
-/// The object type of a known name; nullopt for others (they get type 0).
-std::optional<int> knownType(std::string_view dataType) {
-    std::string name = text::upper(text::trim(dataType));
-    for (const auto &[n, type] : kObjectTypes)
-        if (n == name)
-            return type;
-    return std::nullopt;
-}
 
 /// A field text that cannot shift the file's columns: ";" and line breaks become blanks.
 std::string field(std::string_view s) {
@@ -89,7 +69,8 @@ std::string timestamp(const LocalTime &t) {
 } // namespace
 
 int objectTypeOf(std::string_view dataType) {
-    return knownType(dataType).value_or(0);
+    const ObjectType *type = objectTypeNamed(dataType);
+    return type ? type->edeType : 0;
 }
 
 LocalTime localNow() {

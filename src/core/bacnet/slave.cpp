@@ -1,5 +1,7 @@
 #include "core/bacnet/slave.hpp"
 
+#include "core/bacnet/object_types.hpp"
+
 #include "core/common/grid_binding.hpp"
 #include "core/common/xml.hpp"
 #include "core/settings/pargen.hpp"
@@ -19,58 +21,22 @@ namespace {
 /// Message indexes of one table's checks.
 struct TableTexts {
     int engUnit, position, bit, bytes;
-    const char *name; ///< as the warning names the table
-    /// Length rule of each data type that has one: {min, max, message}.
-    std::map<std::string, std::array<int, 3>, std::less<>> lengths;
-    std::vector<std::string> binaryTypes;
+    const char *name; ///< as the messages name the table
 };
 
 const TableTexts &textsOf(bool write) {
-    static const TableTexts kRead{2633,
-                                  2634,
-                                  2645,
-                                  2646,
-                                  "BACnet in Read",
-                                  {{"Analog Input", {1, 4, 2635}},
-                                   {"Positive Integer Value", {1, 4, 2636}},
-                                   {"Large Analog Value", {1, 8, 2637}},
-                                   {"Analog Value", {1, 4, 2638}},
-                                   {"Multi State Input", {1, 4, 2639}},
-                                   {"Multi State Value", {1, 4, 2640}},
-                                   {"Life Safety Point", {1, 2, 2641}},
-                                   {"Life Safety Zone", {1, 2, 2642}},
-                                   {"Access Door", {1, 1, 2643}},
-                                   {"Accumulator", {1, 4, 2644}}},
-                                  {"Binary Input", "Binary Value"}};
-    static const TableTexts kWrite{2647,
-                                   2648,
-                                   2657,
-                                   2658,
-                                   "BACnet in Write",
-                                   {{"Analog Out", {1, 4, 2649}},
-                                    {"Analog Value", {1, 4, 2650}},
-                                    {"Positive Integer Value", {1, 4, 2651}},
-                                    {"Large Analog Value", {1, 8, 2652}},
-                                    {"Integer Value", {1, 4, 2653}},
-                                    {"Multi State Output", {1, 4, 2654}},
-                                    {"Multi State Value", {1, 4, 2655}},
-                                    {"Access Door", {1, 1, 2656}}},
-                                   {"Binary Out", "Binary Value"}};
+    static const TableTexts kRead{2633, 2634, 2645, 2646, "BACnet in Read"};
+    static const TableTexts kWrite{2647, 2648, 2657, 2658, "BACnet in Write"};
     return write ? kWrite : kRead;
 }
 
-/// The data type as the table offers it, matched trimmed and ignoring case;
-/// the trimmed cell when it names none.
-std::string dataTypeOf(const grid::Grid &g, int row, bool write) {
-    std::string cell = text::trim(g.cell(row, kDataType));
-    for (const std::string &t : write ? writeDataTypes() : readDataTypes())
-        if (text::equalsIgnoreCase(cell, t))
-            return t;
-    return cell;
-}
+/// Length as the image stores it: one byte; an empty cell is 0.
+constexpr long long kMaxLength = 255;
 
-bool isBinary(const TableTexts &t, const std::string &type) {
-    return std::find(t.binaryTypes.begin(), t.binaryTypes.end(), type) != t.binaryTypes.end();
+std::optional<long long> lengthOf(const grid::Grid &g, int row) {
+    if (text::trim(g.cell(row, kLength)).empty())
+        return 0;
+    return grid::integerCell(g, row, kLength, 0, kMaxLength);
 }
 
 std::vector<grid::RowRule> tableRules(bool write) {
@@ -78,33 +44,35 @@ std::vector<grid::RowRule> tableRules(bool write) {
     return {
         // The device image stores only the types the table offers; another would be left out unseen.
         [&t, write](const grid::Grid &g, int row) -> CheckResult {
-            const auto &types = write ? writeDataTypes() : readDataTypes();
-            std::string type = dataTypeOf(g, row, write);
-            if (std::find(types.begin(), types.end(), type) != types.end())
+            if (offeredType(g.cell(row, kDataType), write))
                 return std::nullopt;
-            return Message::lit(std::string("!! [") + t.name + "] Data Type \"" + type +
-                                "\" is not one of the table's types");
+            return Message::lit(std::string("!! [") + t.name + "] Data Type \"" +
+                                text::trim(g.cell(row, kDataType)) + "\" is not one of the table's types");
         },
         grid::rangeRule(kEngUnit, 0, 65535, t.engUnit),
         grid::rangeRule(kPosition, 0, kBufferSize - 1, t.position, std::to_string(kBufferSize - 1)),
         [&t, write](const grid::Grid &g, int row) -> CheckResult {
-            std::string type = dataTypeOf(g, row, write);
-            long long position = json::wholeNumber(g.cell(row, kPosition));
-            long long length = 1;
-            if (isBinary(t, type)) {
-                // A binary object takes one bit of the byte at Position.
-                long long bit = json::wholeNumber(g.cell(row, kStartBit));
-                if (bit < 0 || bit > 7)
-                    return Message::text(t.bit);
-            } else {
-                length = std::max(json::wholeNumber(g.cell(row, kLength)), 0LL);
-                if (auto rule = t.lengths.find(type); rule != t.lengths.end()) {
-                    const auto &[lo, hi, message] = rule->second;
-                    if (length < lo || length > hi)
-                        return Message::text(message);
-                }
+            const ObjectType &type = *offeredType(g.cell(row, kDataType), write);
+            long long position = *grid::integerCell(g, row, kPosition, 0, kBufferSize - 1);
+            // The image keeps Length in one byte whatever the type: 260 would arrive as 4.
+            std::optional<long long> length = lengthOf(g, row);
+            if (!length)
+                return Message::lit(std::string("!! [") + t.name + "] Length \"" + g.cell(row, kLength) +
+                                    "\" must be empty or a whole number between 0 and " +
+                                    std::to_string(kMaxLength));
+            long long bytes = 1;
+            // The image keeps Start Bit for every object; a binary one takes that bit of the byte at
+            // Position.
+            const bool noBit = text::trim(g.cell(row, kStartBit)).empty();
+            if ((type.binary || !noBit) && !grid::integerCell(g, row, kStartBit, 0, 7))
+                return Message::text(t.bit);
+            if (!type.binary) {
+                const LengthRule &rule = write ? type.writeLength : type.readLength;
+                if (rule.message >= 0 && (*length < rule.min || *length > rule.max))
+                    return Message::text(rule.message);
+                bytes = std::max(*length, 1LL);
             }
-            if (position + std::max(length, 1LL) - 1 >= kBufferSize)
+            if (position + bytes - 1 >= kBufferSize)
                 return Message::text(t.bytes);
             return std::nullopt;
         },
@@ -143,33 +111,32 @@ std::optional<std::string> withoutOneByteForm(const std::string &name, std::size
 
 } // namespace
 
+namespace {
+
+std::vector<std::string> offeredTypes(bool write) {
+    std::vector<std::string> names;
+    for (const ObjectType &t : kObjectTypes)
+        if (write ? t.inWrite : t.inRead)
+            names.emplace_back(t.name);
+    return names;
+}
+
+} // namespace
+
 const std::vector<std::string> &readDataTypes() {
-    static const std::vector<std::string> t = {
-        "Analog Input",      "Analog Value",           "Binary Input",
-        "Binary Value",      "Positive Integer Value", "Large Analog Value",
-        "Integer Value",     "Multi State Input",      "Multi State Value",
-        "Life Safety Point", "Life Safety Zone",       "Access Door",
-        "Accumulator"};
+    static const std::vector<std::string> t = offeredTypes(false);
     return t;
 }
 
 const std::vector<std::string> &writeDataTypes() {
-    static const std::vector<std::string> t = {
-        "Analog Out",    "Analog Value",           "Binary Out",
-        "Binary Value",  "Positive Integer Value", "Large Analog Value",
-        "Integer Value", "Multi State Output",     "Multi State Value",
-        "Access Door"};
+    static const std::vector<std::string> t = offeredTypes(true);
     return t;
 }
 
 std::string lengthOfWriteType(const std::string &dataType) {
-    if (dataType == "Large Analog Value")
-        return "8";
-    if (dataType == "Binary Out" || dataType == "Binary Value" || dataType == "Access Door")
-        return "1";
-    for (const std::string &t : writeDataTypes())
-        if (t == dataType)
-            return "4";
+    for (const ObjectType &t : kObjectTypes)
+        if (t.inWrite && t.name == dataType)
+            return std::to_string(t.binary ? 1 : t.writeLength.max);
     return {};
 }
 
@@ -232,6 +199,10 @@ CheckResult Controllo_dati(const SlaveTables &t) {
         return e;
     if (auto e = grid::checkRows(t.write, writeRows, 2632, tableRules(true)))
         return e;
+    for (bool write : {false, true})
+        if (auto e = grid::rowAfterGap(2632, write ? t.write : t.read, kDataType, textsOf(write).name,
+                                       "Data Type"))
+            return e;
     if (readRows + writeRows > t.rows()) {
         Message m = Message::text(2659);
         m.suffix = std::to_string(t.rows());

@@ -66,6 +66,16 @@ std::optional<int> parseOctet(std::string_view text);
 std::optional<std::size_t> matchChoice(std::span<const std::string_view> entries, std::string_view text,
                                        Match match);
 
+/// The entry of a constant list of records, each with a std::string_view
+/// `name`, that the text names under the rule; nullptr for none.
+template <class Entry>
+const Entry *matchEntry(std::span<const Entry> entries, std::string_view text, Match match) {
+    for (const Entry &e : entries)
+        if (matchChoice(std::span<const std::string_view>(&e.name, 1), text, match))
+            return &e;
+    return nullptr;
+}
+
 /// Reads an integer field: missing (nullopt text) gives def, a text the rule
 /// or range refuses is Unreadable with its text kept.
 Value<long long> readInteger(std::optional<std::string_view> text, long long min, long long max,

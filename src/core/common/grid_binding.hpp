@@ -5,6 +5,7 @@
 // blank row. One binding per table replaces a pair of hand-written show and
 // save loops, so the two can never disagree about a column.
 
+#include "core/common/field.hpp"
 #include "core/common/files.hpp"
 #include "core/common/grid.hpp"
 #include "core/common/json.hpp"
@@ -134,11 +135,51 @@ inline Message rowMessage(int prefixText, int row, Message m) {
     return m;
 }
 
+/// The first row after the rows a table keeps (rowsBeforeBlank) that still
+/// holds something; 0 when there is none. The editor and the writer keep rows
+/// only up to the first empty key, so such a row would be lost on saving, or
+/// (read from a file) never checked: the checks refuse it.
+inline int firstRowAfterGap(const Grid &g, int keyColumn) {
+    for (int r = rowsBeforeBlank(g, keyColumn) + 1; r <= g.rows(); ++r)
+        if (g.rowInUse(r))
+            return r;
+    return 0;
+}
+
+/// The refusal of such a row (see firstRowAfterGap), led by prefixText and
+/// the row number; key is the key column's caption, table the table's name.
+inline Message rowAfterGapMessage(int prefixText, const Grid &g, int row, int keyColumn,
+                                  const std::string &table, const std::string &key) {
+    const int gap = rowsBeforeBlank(g, keyColumn) + 1;
+    std::string why = row == gap ? "This row has no " + key
+                                 : "This row comes after the empty " + key + " of row " + std::to_string(gap);
+    return rowMessage(prefixText, row,
+                      Message::lit("!! [" + table + "] " + why +
+                                   ": the table keeps its rows only up to the first "
+                                   "empty " +
+                                   key + ". Fill that row or delete it."));
+}
+
+/// checkRows' refusal of the first row the table would not keep; nullopt when there is none.
+inline CheckResult rowAfterGap(int prefixText, const Grid &g, int keyColumn, const std::string &table,
+                               const std::string &key) {
+    if (int row = firstRowAfterGap(g, keyColumn))
+        return rowAfterGapMessage(prefixText, g, row, keyColumn, table, key);
+    return std::nullopt;
+}
+
+/// A cell read by the one number rule (field.hpp) within [lo, hi]; nullopt
+/// when it is not such a number. The checks and the compile both read cells here.
+inline std::optional<long long> integerCell(const Grid &g, int row, int column, long long lo, long long hi) {
+    if (column < 0)
+        return std::nullopt;
+    return field::parseInteger(g.cell(row, column), lo, hi);
+}
+
 /// A whole number (as the device image takes it) between lo and hi, else text + suffix.
 inline RowRule rangeRule(int column, long long lo, long long hi, int textIndex, std::string suffix = {}) {
     return [=](const Grid &g, int row) -> CheckResult {
-        long long v = json::wholeNumber(g.cell(row, column));
-        if (v >= lo && v <= hi)
+        if (integerCell(g, row, column, lo, hi))
             return std::nullopt;
         Message m = Message::text(textIndex);
         m.suffix = suffix;

@@ -124,6 +124,27 @@ void takeTable(CompileContext &ctx, Bank2Table table) {
     ctx.recordCounts = std::move(table.counts);
 }
 
+/// A table goes into the image only as its check passes it: the same rows and
+/// the same reading of every cell. build runs only after the check.
+template <class Build>
+SectionResult checkedTable(const fs::path &file, CheckResult refused, Build build, Bank2Table &out) {
+    auto notCompiled = [&](const std::string &why) {
+        return Message::lit("The device image was not compiled: " + files::toUtf8(file) + " " + why + ".");
+    };
+    if (refused) {
+        Message m = std::move(*refused);
+        m.suffix +=
+            "\nThe device image was not compiled: the table's check refuses " + files::toUtf8(file) + ".";
+        return m;
+    }
+    try {
+        out = build();
+    } catch (const UncheckedValue &e) {
+        return notCompiled(e.what());
+    }
+    return std::nullopt;
+}
+
 SectionResult modbusTableSection(CompileContext &ctx, modbus::Master master) {
     modbus::AccessTables tables(master);
     if (auto failed = readEditorFile([&] {
@@ -132,7 +153,12 @@ SectionResult modbusTableSection(CompileContext &ctx, modbus::Master master) {
                                      tables);
         }))
         return failed;
-    takeTable(ctx, modbusAccessTable(tables));
+    Bank2Table table;
+    if (auto failed = checkedTable(
+            master == modbus::Master::Tcp ? ctx.files.modbusTcpMasterAccess : ctx.files.modbusMasterAccess,
+            modbus::Controllo_dati(tables), [&] { return modbusAccessTable(tables); }, table))
+        return failed;
+    takeTable(ctx, std::move(table));
     return std::nullopt;
 }
 
@@ -140,7 +166,12 @@ SectionResult bacnetTableSection(CompileContext &ctx) {
     bacnet::SlaveTables tables(ctx.parGen.flag("BACnet_Desc_Chars_Limit"));
     if (auto failed = readEditorFile([&] { bacnet::loadSlaveTables(ctx.files.bacnetSlave, tables); }))
         return failed;
-    takeTable(ctx, bacnetObjectTable(tables));
+    Bank2Table table;
+    if (auto failed = checkedTable(
+            ctx.files.bacnetSlave, bacnet::Controllo_dati(tables), [&] { return bacnetObjectTable(tables); },
+            table))
+        return failed;
+    takeTable(ctx, std::move(table));
     return std::nullopt;
 }
 
@@ -148,7 +179,12 @@ SectionResult mbusTableSection(CompileContext &ctx) {
     mbus::NodeList nodes;
     if (auto failed = readEditorFile([&] { nodes = mbus::readNetwork(ctx.files.mBus); }))
         return failed;
-    Bank2Table table = mbusNodeTable(nodes);
+    // The project's check (run before the compile) passes the network as a
+    // whole; here at least no number the file did not hold reaches the image.
+    Bank2Table table;
+    if (auto failed = checkedTable(
+            ctx.files.mBus, mbus::checkNumbersRead(nodes), [&] { return mbusNodeTable(nodes); }, table))
+        return failed;
     // Bank 2 bounds the table (and so keeps the node count within its 16 bits).
     if (table.bytes.size() > ParameterRecord::kBank2Capacity)
         return Message::lit("The device image was not compiled: the M-Bus network needs " +

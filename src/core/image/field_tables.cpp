@@ -1,11 +1,12 @@
 #include "core/image/field_tables.hpp"
 
+#include "core/bacnet/object_types.hpp"
+
 #include "core/common/grid_binding.hpp"
 #include "core/common/text.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -23,42 +24,32 @@ void put32(std::uint8_t *p, std::uint32_t v) {
     put16(p + 2, v >> 16);
 }
 
-/// A cell as a number; text that is not one gives 0 (the editor's check refuses it anyway).
-std::uint32_t numberOf(const grid::Grid &g, int row, int column) {
-    if (column < 0)
-        return 0;
-    return std::uint32_t(text::toIntDef(text::trim(g.cell(row, column)), 0));
+constexpr long long kMax16 = 0xFFFF;
+constexpr long long kMax32 = 0xFFFFFFFF;
+
+/// A number cell as the table's check read it (the one number rule), within
+/// what the image's field holds; an empty cell gives `empty`. Anything else
+/// means the table reached the compile without its check: the compile stops
+/// instead of storing another number.
+std::uint32_t checked(const grid::Grid &g, int row, int column, long long max, long long empty = 0) {
+    if (column < 0 || text::trim(g.cell(row, column)).empty())
+        return std::uint32_t(empty);
+    if (std::optional<long long> v = grid::integerCell(g, row, column, 0, max))
+        return std::uint32_t(*v);
+    throw UncheckedValue("row " + std::to_string(row) + " holds \"" + g.cell(row, column) +
+                         "\", which the table's check refuses");
 }
 
 bool flag(const grid::Grid &g, int row, int column) {
     return column >= 0 && g.cell(row, column) == "Y";
 }
 
-std::array<std::uint8_t, 4> ipOctets(const std::string &cell) {
-    std::array<std::uint8_t, 4> ip{};
-    auto parts = text::split(text::trim(cell), '.');
-    for (std::size_t i = 0; i < parts.size() && i < ip.size(); ++i)
-        ip[i] = std::uint8_t(text::toIntDef(text::trim(parts[i]), 0));
-    return ip;
-}
-
-std::uint8_t functionCode(const std::string &type, bool write, std::uint32_t points) {
-    if (write) {
-        if (type == "COIL STATUS")
-            return points == 1 ? 5 : 15;
-        if (type == "HOLDING REGISTER")
-            return points == 1 ? 6 : 16;
+std::uint8_t functionCode(const modbus::FunctionType *type, bool write, std::uint32_t points) {
+    if (!type)
         return 0;
-    }
-    if (type == "COIL STATUS")
-        return 1;
-    if (type == "INPUT STATUS")
-        return 2;
-    if (type == "HOLDING REGISTER")
-        return 3;
-    if (type == "INPUT REGISTER")
-        return 4;
-    return 0;
+    if (write)
+        return std::uint8_t(points == 1 ? type->writeOne : type->writeMany);
+    return std::uint8_t(type->readCode);
 }
 
 /// Conversion flags of a serial master's entry (byte 28).
@@ -81,29 +72,32 @@ std::uint8_t scalingCode(const grid::Grid &g, int row, const modbus::AccessColum
 
 void modbusEntry(std::uint8_t *e, const grid::Grid &g, int row, const modbus::AccessColumns &c, bool write,
                  modbus::Master master) {
-    std::uint32_t points = numberOf(g, row, c.nPoint);
-    std::uint8_t fc = functionCode(text::upper(text::trim(g.cell(row, c.type))), write, points);
-    put16(e + 0, numberOf(g, row, c.position));
-    put16(e + 2, numberOf(g, row, c.bit));
-    put32(e + 4, numberOf(g, row, c.pollTime));
-    e[8] = std::uint8_t(numberOf(g, row, c.slaveId));
+    std::uint32_t points = checked(g, row, c.nPoint, kMax16);
+    const modbus::FunctionType *type = modbus::functionTypeOf(g.cell(row, c.type), write);
+    std::uint8_t fc = functionCode(type, write, points);
+    put16(e + 0, checked(g, row, c.position, kMax16));
+    put16(e + 2, checked(g, row, c.bit, kMax16));
+    put32(e + 4, checked(g, row, c.pollTime, kMax32));
+    e[8] = std::uint8_t(checked(g, row, c.slaveId, 255));
     e[9] = fc;
-    put16(e + 10, numberOf(g, row, c.address));
+    put16(e + 10, checked(g, row, c.address, kMax16));
     put16(e + 12, points);
     if (c.port >= 0) {
-        std::string port = text::trim(g.cell(row, c.port));
-        put16(e + 14, port.empty() ? 502 : std::uint32_t(text::toIntDef(port, 502)));
-        auto ip = ipOctets(g.cell(row, c.ip));
-        std::copy(ip.begin(), ip.end(), e + 16);
+        put16(e + 14, checked(g, row, c.port, kMax16, 502));
+        if (auto ip = modbus::ipAddressOf(g.cell(row, c.ip)))
+            std::copy(ip->begin(), ip->end(), e + 16);
+        else if (!text::trim(g.cell(row, c.ip)).empty()) // empty: 0.0.0.0, as any empty number cell
+            throw UncheckedValue("row " + std::to_string(row) + " holds the IP address \"" +
+                                 g.cell(row, c.ip) + "\", which the table's check refuses");
     }
-    put16(e + 20, numberOf(g, row, c.indexTopic)); // empty: topic 0
-    put32(e + 24, numberOf(g, row, c.maxError));
+    put16(e + 20, checked(g, row, c.indexTopic, kMax16)); // empty: topic 0
+    put32(e + 24, checked(g, row, c.maxError, kMax32));
     if (master == modbus::Master::Serial) {
         e[28] = conversionFlags(g, row, c);
         e[29] = scalingCode(g, row, c);
     }
     if (!write)
-        e[30] = std::uint8_t(fc == 1 || fc == 2 ? (points + 7) / 8 : points * 2);
+        e[30] = std::uint8_t(type && type->bits ? (points + 7) / 8 : points * 2);
     std::uint8_t last = 0;
     if (flag(g, row, c.swap))
         last |= 4;
@@ -146,20 +140,24 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
     const int readRows = grid::rowsBeforeBlank(t.read, bacnet::kDataType);
     const int writeRows = grid::rowsBeforeBlank(t.write, bacnet::kDataType);
     Bank2Table out;
-    for (const BacnetType &type : kBacnetTypes) {
+    std::vector<const bacnet::ObjectType *> passes;
+    for (const bacnet::ObjectType &type : bacnet::kObjectTypes)
+        passes.push_back(&type);
+    std::sort(passes.begin(), passes.end(), [](auto *a, auto *b) { return a->imagePass < b->imagePass; });
+    for (const bacnet::ObjectType *type : passes) {
         std::uint32_t count = 0;
         auto walk = [&](const grid::Grid &g, int rows, bool write) {
             for (int r = 1; r <= rows; ++r) {
-                // Trimmed, as the editor's check and the EDE export read it.
-                if (text::upper(text::trim(g.cell(r, bacnet::kDataType))) != type.name)
+                // Matched as the editor's check and the EDE export match it.
+                if (bacnet::offeredType(g.cell(r, bacnet::kDataType), write) != type)
                     continue;
                 if (filled >= entries)
                     continue; // the editor's check keeps within the layout; never count what is not stored
                 ++count;
                 std::uint8_t *e = table.data() + kBacnetEntrySize * filled++;
-                put32(e + 0, numberOf(g, r, bacnet::kPosition));
-                put16(e + 4, numberOf(g, r, bacnet::kEngUnit));
-                e[6] = std::uint8_t(numberOf(g, r, bacnet::kLength));
+                put32(e + 0, checked(g, r, bacnet::kPosition, kMax32));
+                put16(e + 4, checked(g, r, bacnet::kEngUnit, kMax16));
+                e[6] = std::uint8_t(checked(g, r, bacnet::kLength, 255));
                 e[7] = std::uint8_t((write ? 1 : 0) | (g.cell(r, bacnet::kSwap) == "Y" ? 2 : 0) |
                                     (g.cell(r, bacnet::kSwapWord) == "Y" ? 4 : 0));
                 std::uint32_t nameOffset = 0;
@@ -171,12 +169,12 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
                 }
                 put32(e + 8, namesAt + nameOffset);
                 put16(e + 12, std::uint32_t(bacnet::objectInstance(write, r, readRows)));
-                e[14] = std::uint8_t(numberOf(g, r, bacnet::kStartBit));
+                e[14] = std::uint8_t(checked(g, r, bacnet::kStartBit, 255));
             }
         };
         walk(t.read, readRows, false);
         walk(t.write, writeRows, true);
-        out.counts.push_back({type.counterOffset, count});
+        out.counts.push_back({type->counterOffset, count});
     }
     out.bytes = std::move(table);
     out.bytes.insert(out.bytes.end(), names.begin(), names.end());
@@ -186,8 +184,12 @@ Bank2Table bacnetObjectTable(const bacnet::SlaveTables &t) {
 
 namespace {
 
+/// A number checkNetwork has kept within a byte; another means the network
+/// reached the compile without its check.
 std::uint8_t byteOf(std::int64_t v) {
-    return std::uint8_t(std::clamp<std::int64_t>(v, 0, 255));
+    if (v < 0 || v > 255)
+        throw UncheckedValue(std::to_string(v) + " does not fit its byte: the network's check refuses it");
+    return std::uint8_t(v);
 }
 
 std::uint8_t bits(std::initializer_list<bool> flags) {
@@ -214,13 +216,13 @@ Bank2Table mbusNodeTable(const mbus::NodeList &nodes) {
                 continue;
             std::uint8_t e[kMBusNodeEntrySize] = {};
             put32(e + 0, std::uint32_t(n.wired() ? n.Node_ID_Primary : 0));
-            put32(e + 4, std::uint32_t(n.wired() ? n.Node_ID_Secondary
-                                                 : std::strtoul(n.wMBus_Add.c_str(), nullptr, 16)));
+            put32(e + 4, n.wired() ? std::uint32_t(n.Node_ID_Secondary)
+                                   : mbus::wirelessAddress(n.wMBus_Add).value_or(0));
             e[8] = byteOf(n.Node_ID_Type);
             e[9] = bits({n.Send_SNK, n.Reset_App, n.Node_State, n.Ident_Num, n.BCDtoINT_IN, n.Enable_MS,
                          n.Enable_AN, !n.wired() && n.RSSI});
-            std::string code = text::trim(n.Reset_App_Code);
-            e[10] = code.empty() ? 255 : byteOf(text::toIntDef(code, 255));
+            // 255: no reset code (an empty cell, or a text the check lets pass while Reset_App is off).
+            e[10] = std::uint8_t(mbus::resetAppCode(n.Reset_App_Code).value_or(255));
             e[11] = byteOf(n.Swap_Ident);
             e[12] = byteOf(n.Var_List_Type);
             e[13] = byteOf(n.Cut_After + 1);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct RecordCount {
     std::size_t offset = 0;
     std::uint32_t value = 0;
     std::size_t width = 4;
+};
+
+/// A table reached the compile with a value its check refuses (the compile
+/// was run without the check): what() names the row and the text.
+struct UncheckedValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 /// Bank-2 bytes of a table and the record numbers that describe it.

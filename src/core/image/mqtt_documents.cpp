@@ -31,17 +31,18 @@ std::vector<TMQTT_Broker_Topic> enabledRights(const std::vector<mqtt::TTopic> &t
     std::vector<TMQTT_Broker_Topic> rights;
     for (const mqtt::TTopic &t : topics)
         if (t.fEnable)
-            rights.push_back({text::lower(t.fAccessType), t.fTopic});
+            rights.push_back({mqtt::accessTypeText(t.fAccessType), t.fTopic});
     return rights;
 }
 
+/// A bridge choice as the bridges' check matched it ("in", "1", "mqttv311"); the check refuses other texts.
+std::string bridgeEntry(std::span<const std::string_view> list, std::string_view cell) {
+    std::optional<std::size_t> i = mqtt::bridgeChoice(list, cell);
+    return i ? text::lower(list[*i]) : std::string();
+}
+
 std::string bridgeQos(std::string_view qos) {
-    std::string q = text::upper(qos);
-    if (q == "QOS1")
-        return "1";
-    if (q == "QOS2")
-        return "2";
-    return "0";
+    return std::to_string(mqtt::bridgeChoice(mqtt::kBridgeQoS, qos).value_or(0));
 }
 
 Value topicList(const std::vector<TMQTT_Broker_Topic> &rights) {
@@ -159,10 +160,12 @@ TMQTT_Bridges readBridges(const fs::path &file, const fs::path &certificates) {
     editorRead(file, [&] { list.Load_Configuration(file); });
     TMQTT_Bridges b;
     for (const mqtt::TBridge &n : list.Bridge_List()) {
+        if (n.fAddress.empty())
+            continue; // an unused row, as the bridges' check reads it
         TMQTT_Bridges_Bridge br;
         br.Address = n.fAddress;
         br.Port = n.fPort;
-        br.Version = text::lower(n.fVersion);
+        br.Version = bridgeEntry(mqtt::kBridgeVersions, n.fVersion);
         br.CleanSession = n.fCleanSession;
         br.Retain = n.fRetain;
         br.Unsecure = n.fUnsecure;
@@ -176,7 +179,8 @@ TMQTT_Bridges readBridges(const fs::path &file, const fs::path &certificates) {
         br.KeyFile = certificateText(certificates, n.fPrivateKey);
         for (const mqtt::TBridgeTopic &t : n.Topics_List)
             if (t.fEnable)
-                br.Topic_List.push_back({t.fLocalTopic, t.fRemoteTopic, text::lower(t.fDirection),
+                br.Topic_List.push_back({t.fLocalTopic, t.fRemoteTopic,
+                                         bridgeEntry(mqtt::kBridgeDirections, t.fDirection),
                                          bridgeQos(t.fQoS), t.fMnemonic});
         if (!br.Topic_List.empty())
             b.Bridge_List.push_back(std::move(br));
@@ -185,21 +189,20 @@ TMQTT_Bridges readBridges(const fs::path &file, const fs::path &certificates) {
 }
 
 std::string dataTypeCode(std::string_view name) {
-    static const std::pair<const char *, const char *> codes[] = {
-        {"SINT", "1"}, {"FLOAT", "2"}, {"STRING", "3"}, {"BINARY", "4"}, {"HEX", "5"}, {"BASE64", "6"}};
-    std::string up = text::upper(name);
-    for (auto [n, code] : codes)
-        if (up == n)
-            return code;
-    return "0";
+    // Matched as the topics' check matches it; the check refuses any other text.
+    const mqtt::TopicDataType *type = mqtt::topicDataTypeOf(name);
+    return std::to_string(type ? type->code : 0);
 }
 
 TMQTT_Client readClient(const fs::path &file, int productType) {
     using namespace mqtt;
     TopicTables t(productType);
-    RowsRead rows = editorRead(file, [&] {
+    editorRead(file, [&] {
         return Load_Configuration(file, t.ACG_Pub, t.ACG_Sub, t.allowCrLf, MissingAttributes::DeviceImage);
     });
+    // The rows the check checks and the editor keeps; rows past them are refused by the check.
+    RowsRead rows{topicRows(t.ACG_Pub, kPubTopic),
+                  topicsHaveSubscribe(productType) ? topicRows(t.ACG_Sub, kSubTopic) : 0};
     auto isY = [](const std::string &cell) { return text::upper(cell) == "Y"; };
     TMQTT_Client c;
     const grid::Grid &pub = t.ACG_Pub;

@@ -1,5 +1,6 @@
 #include "core/mbus/network.hpp"
 
+#include "core/common/field.hpp"
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/common/xml.hpp"
@@ -64,38 +65,23 @@ bool idInUse(int64_t id, int64_t kind, const NodeList &nodes, int self) {
     return false;
 }
 
-/// A hexadecimal number of at most eight digits, "0x" allowed in front.
-std::optional<uint32_t> hexAddress(std::string_view text) {
-    std::string t = text::trim(text);
-    std::string_view s = t;
-    if (s.starts_with("0x") || s.starts_with("0X"))
-        s.remove_prefix(2);
-    if (s.empty() || s.size() > 8)
-        return std::nullopt;
-    uint32_t v = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-    if (ec != std::errc() || ptr != s.data() + s.size())
-        return std::nullopt;
-    return v;
-}
-
 // ---- reading -------------------------------------------------------------
 
-/// A number attribute: def when missing or not a number. A number out of
-/// range is kept as written, so that the checks refuse it instead of the
-/// device receiving another value.
-int64_t num(pugi::xml_node n, const char *name, int64_t def) {
+/// A number attribute: def when missing; a text the one number rule refuses
+/// gives def too, and is kept in bad for the check and the next save.
+int64_t num(pugi::xml_node n, const char *name, int64_t def, std::vector<Unreadable> &bad) {
     pugi::xml_attribute a = n.attribute(name);
     if (!a)
         return def;
-    constexpr long long bad = std::numeric_limits<long long>::min();
-    long long v = text::toInt64Def(text::trim(a.value()), bad);
-    return v == bad ? def : v;
+    if (std::optional<long long> v = field::parseInteger(a.value()))
+        return *v;
+    bad.push_back({name, a.value(), def});
+    return def;
 }
 
 /// A 0/1 attribute of a node: any number other than 0 sets it.
-bool flag(pugi::xml_node n, const char *name) {
-    return num(n, name, 0) != 0;
+bool flag(pugi::xml_node n, const char *name, std::vector<Unreadable> &bad) {
+    return num(n, name, 0, bad) != 0;
 }
 
 /// The "1"-means-set attributes of a variable.
@@ -105,68 +91,70 @@ bool one(pugi::xml_node n, const char *name) {
 
 TVariabile readVariable(pugi::xml_node x) {
     TVariabile v;
+    std::vector<Unreadable> &bad = v.unreadable;
     v.Enable = one(x, "Enable");
     v.Description = xml::attr(x, "Desc");
-    v.Type_Of_Data = num(x, "Type", 0);
-    v.Function_Field = num(x, "Fun_Field", 0);
-    v.Dimension = num(x, "Dim", 0);
-    v.Unita = num(x, "Unit", 0);
+    v.Type_Of_Data = num(x, "Type", 0, bad);
+    v.Function_Field = num(x, "Fun_Field", 0, bad);
+    v.Dimension = num(x, "Dim", 0, bad);
+    v.Unita = num(x, "Unit", 0, bad);
     v.Scale = one(x, "Scale");
-    v.Storage_Number = num(x, "StoNumber", 0);
-    v.Tariff = num(x, "Tariff", 0);
-    v.VIFE = num(x, "VIFE", 0);
+    v.Storage_Number = num(x, "StoNumber", 0, bad);
+    v.Tariff = num(x, "Tariff", 0, bad);
+    v.VIFE = num(x, "VIFE", 0, bad);
     v.BCDtoINT = one(x, "BCDtoINT");
-    v.SWAP = num(x, "SWAP", 0) != 0;
+    v.SWAP = num(x, "SWAP", 0, bad) != 0;
     v.VIF_ASCII = xml::attr(x, "VIF_ASCII");
-    v.Length = num(x, "Length", 0);
+    v.Length = num(x, "Length", 0, bad);
     v.TP_Mod_Regs = one(x, "TP_Mod_Regs");
-    v.Position = num(x, "Position", 1);
+    v.Position = num(x, "Position", 1, bad);
     v.ForceInteger32 = one(x, "ForceInteger32");
-    v.Post_Operation = num(x, "Post_Operation", 0);
+    v.Post_Operation = num(x, "Post_Operation", 0, bad);
     v.Conv_Float = one(x, "Conv_Float");
     return v;
 }
 
 TNodo readNode(pugi::xml_node x, bool wireless) {
     TNodo n;
+    std::vector<Unreadable> &bad = n.unreadable;
     n.Enable = xml::attr(x, "Enable_Node") != "0";
     n.Description = xml::attr(x, "Descrizione");
-    n.Node_ID_Type = num(x, "Node_ID_Type", 0);
+    n.Node_ID_Type = num(x, "Node_ID_Type", 0, bad);
     if (x.attribute("ID")) {
         // Files of old versions hold one number; the other kind's number is 1.
-        int64_t id = num(x, "ID", 0);
+        int64_t id = num(x, "ID", 0, bad);
         n.Node_ID_Primary = n.Node_ID_Type == 1 ? 1 : id;
         n.Node_ID_Secondary = n.Node_ID_Type == 1 ? id : 1;
     } else {
-        n.Node_ID_Primary = num(x, "ID_Primary", 1);
-        n.Node_ID_Secondary = num(x, "ID_Secondary", 1);
+        n.Node_ID_Primary = num(x, "ID_Primary", 1, bad);
+        n.Node_ID_Secondary = num(x, "ID_Secondary", 1, bad);
     }
-    n.Send_SNK = flag(x, "Send_SND_NKE");
-    n.Reset_App = flag(x, "Reset_App");
-    n.Node_State = flag(x, "Node_State");
-    n.Ident_Num = flag(x, "Ident_Num");
-    n.BCDtoINT_IN = flag(x, "BCDtoINT_IN");
-    n.Swap_Ident = num(x, "Swap_IN", 0);
-    n.Var_List_Type = num(x, "Var_List_Type", 0);
+    n.Send_SNK = flag(x, "Send_SND_NKE", bad);
+    n.Reset_App = flag(x, "Reset_App", bad);
+    n.Node_State = flag(x, "Node_State", bad);
+    n.Ident_Num = flag(x, "Ident_Num", bad);
+    n.BCDtoINT_IN = flag(x, "BCDtoINT_IN", bad);
+    n.Swap_Ident = num(x, "Swap_IN", 0, bad);
+    n.Var_List_Type = num(x, "Var_List_Type", 0, bad);
     // Files from before the attribute existed read as many frames as the device allows.
-    n.Cut_After = num(x, "Cut_After", kMaxCutAfterFrames - 1);
-    n.Enable_MS = flag(x, "Enable_Manufacturer_Specific_Data");
-    n.MSD_Length = num(x, "MSD_Length", 0);
-    n.MSD_Offset = num(x, "MSD_Offset", 0);
-    n.Enable_AN = flag(x, "Enable_Access_Number");
+    n.Cut_After = num(x, "Cut_After", kMaxCutAfterFrames - 1, bad);
+    n.Enable_MS = flag(x, "Enable_Manufacturer_Specific_Data", bad);
+    n.MSD_Length = num(x, "MSD_Length", 0, bad);
+    n.MSD_Offset = num(x, "MSD_Offset", 0, bad);
+    n.Enable_AN = flag(x, "Enable_Access_Number", bad);
     n.Reset_App_Code = xml::attr(x, "Reset_App_Code");
     // Kept whatever the product, so that a radio meter in a wired-only
     // product is refused by the checks instead of read as a wired one.
-    n.MBus_Type = num(x, "MBus_Type", 1);
+    n.MBus_Type = num(x, "MBus_Type", 1, bad);
     if (wireless || !n.wired()) {
         n.wMBus_ManID = xml::attr(x, "wMBus_ManID");
         n.wMBus_Add = xml::attr(x, "wMBus_Add");
         n.wMBus_Ver = xml::attr(x, "wMBus_Ver");
         n.wMBus_DevType = xml::attr(x, "wMBus_DevType");
-        n.wMBus_En_Key = flag(x, "wMBus_En_Key");
+        n.wMBus_En_Key = flag(x, "wMBus_En_Key", bad);
         for (std::size_t k = 0; k < n.wMBus_Key.size(); ++k)
-            n.wMBus_Key[k] = num(x, ("wMBus_Key_" + std::to_string(k + 1)).c_str(), 0);
-        n.RSSI = flag(x, "RSSI");
+            n.wMBus_Key[k] = num(x, ("wMBus_Key_" + std::to_string(k + 1)).c_str(), 0, bad);
+        n.RSSI = flag(x, "RSSI", bad);
     }
     for (pugi::xml_node v : x.children())
         if (v.type() == pugi::node_element)
@@ -179,67 +167,92 @@ TNodo readNode(pugi::xml_node x, bool wireless) {
 void put(pugi::xml_node n, const char *name, std::string_view value) {
     n.append_attribute(name).set_value(std::string(value).c_str());
 }
-void put(pugi::xml_node n, const char *name, int64_t value) {
-    put(n, name, std::to_string(value));
-}
 void put(pugi::xml_node n, const char *name, bool value) {
     put(n, name, std::string_view(value ? "1" : "0"));
 }
 
+/// Writes a record's number attributes: a text the file held that was not a
+/// number goes back as it was while the field still holds what stood in for it.
+class NumberWriter {
+public:
+    NumberWriter(pugi::xml_node x, const std::vector<Unreadable> &kept)
+        : m_x(x)
+        , m_kept(kept) {}
+    void operator()(const char *name, int64_t value) const {
+        for (const Unreadable &u : m_kept)
+            if (u.attribute == name && u.value == value)
+                return put(m_x, name, std::string_view(u.text));
+        put(m_x, name, std::string_view(std::to_string(value)));
+    }
+    void operator()(const char *name, bool value) const {
+        for (const Unreadable &u : m_kept)
+            if (u.attribute == name && (u.value != 0) == value)
+                return put(m_x, name, std::string_view(u.text));
+        put(m_x, name, value);
+    }
+    void operator()(const char *name, const std::string &value) const { put(m_x, name, value); }
+
+private:
+    pugi::xml_node m_x;
+    const std::vector<Unreadable> &m_kept;
+};
+
 void writeVariable(pugi::xml_node parent, const TVariabile &v) {
     pugi::xml_node x = parent.append_child("Variabile");
-    put(x, "Enable", v.Enable);
-    put(x, "Desc", v.Description);
-    put(x, "Type", v.Type_Of_Data);
-    put(x, "Fun_Field", v.Function_Field);
-    put(x, "Dim", v.Dimension);
-    put(x, "Unit", v.Unita);
-    put(x, "Scale", v.Scale);
-    put(x, "StoNumber", v.Storage_Number);
-    put(x, "Tariff", v.Tariff);
-    put(x, "VIFE", v.VIFE);
-    put(x, "BCDtoINT", v.BCDtoINT);
-    put(x, "SWAP", v.SWAP);
-    put(x, "VIF_ASCII", v.VIF_ASCII);
-    put(x, "Length", v.Length);
-    put(x, "TP_Mod_Regs", v.TP_Mod_Regs);
-    put(x, "ForceInteger32", v.ForceInteger32);
-    put(x, "Post_Operation", v.Post_Operation);
-    put(x, "Conv_Float", v.Conv_Float);
-    put(x, "Position", v.Position);
+    NumberWriter put(x, v.unreadable);
+    put("Enable", v.Enable);
+    put("Desc", v.Description);
+    put("Type", v.Type_Of_Data);
+    put("Fun_Field", v.Function_Field);
+    put("Dim", v.Dimension);
+    put("Unit", v.Unita);
+    put("Scale", v.Scale);
+    put("StoNumber", v.Storage_Number);
+    put("Tariff", v.Tariff);
+    put("VIFE", v.VIFE);
+    put("BCDtoINT", v.BCDtoINT);
+    put("SWAP", v.SWAP);
+    put("VIF_ASCII", v.VIF_ASCII);
+    put("Length", v.Length);
+    put("TP_Mod_Regs", v.TP_Mod_Regs);
+    put("ForceInteger32", v.ForceInteger32);
+    put("Post_Operation", v.Post_Operation);
+    put("Conv_Float", v.Conv_Float);
+    put("Position", v.Position);
 }
 
 void writeNode(pugi::xml_node root, const TNodo &n, bool wireless) {
     pugi::xml_node x = root.append_child("Nodo");
-    put(x, "Enable_Node", n.Enable);
-    put(x, "ID_Primary", n.Node_ID_Primary);
-    put(x, "ID_Secondary", n.Node_ID_Secondary);
-    put(x, "Descrizione", n.Description);
-    put(x, "Send_SND_NKE", n.Send_SNK);
-    put(x, "Reset_App", n.Reset_App);
-    put(x, "Node_State", n.Node_State);
-    put(x, "Ident_Num", n.Ident_Num);
-    put(x, "BCDtoINT_IN", n.BCDtoINT_IN);
-    put(x, "Swap_IN", n.Swap_Ident);
-    put(x, "Node_ID_Type", n.Node_ID_Type);
-    put(x, "Var_List_Type", n.Var_List_Type);
-    put(x, "Cut_After", n.Cut_After);
-    put(x, "Enable_Manufacturer_Specific_Data", n.Enable_MS);
-    put(x, "MSD_Length", n.MSD_Length);
-    put(x, "MSD_Offset", n.MSD_Offset);
-    put(x, "Enable_Access_Number", n.Enable_AN);
-    put(x, "Reset_App_Code", n.Reset_App_Code);
+    NumberWriter put(x, n.unreadable);
+    put("Enable_Node", n.Enable);
+    put("ID_Primary", n.Node_ID_Primary);
+    put("ID_Secondary", n.Node_ID_Secondary);
+    put("Descrizione", n.Description);
+    put("Send_SND_NKE", n.Send_SNK);
+    put("Reset_App", n.Reset_App);
+    put("Node_State", n.Node_State);
+    put("Ident_Num", n.Ident_Num);
+    put("BCDtoINT_IN", n.BCDtoINT_IN);
+    put("Swap_IN", n.Swap_Ident);
+    put("Node_ID_Type", n.Node_ID_Type);
+    put("Var_List_Type", n.Var_List_Type);
+    put("Cut_After", n.Cut_After);
+    put("Enable_Manufacturer_Specific_Data", n.Enable_MS);
+    put("MSD_Length", n.MSD_Length);
+    put("MSD_Offset", n.MSD_Offset);
+    put("Enable_Access_Number", n.Enable_AN);
+    put("Reset_App_Code", n.Reset_App_Code);
     if (wireless || !n.wired()) {
-        put(x, "MBus_Type", n.MBus_Type);
+        put("MBus_Type", n.MBus_Type);
         if (!n.wired()) {
-            put(x, "wMBus_ManID", n.wMBus_ManID);
-            put(x, "wMBus_Add", n.wMBus_Add);
-            put(x, "wMBus_Ver", n.wMBus_Ver);
-            put(x, "wMBus_DevType", n.wMBus_DevType);
-            put(x, "wMBus_En_Key", n.wMBus_En_Key);
+            put("wMBus_ManID", n.wMBus_ManID);
+            put("wMBus_Add", n.wMBus_Add);
+            put("wMBus_Ver", n.wMBus_Ver);
+            put("wMBus_DevType", n.wMBus_DevType);
+            put("wMBus_En_Key", n.wMBus_En_Key);
             for (std::size_t k = 0; k < n.wMBus_Key.size(); ++k)
-                put(x, ("wMBus_Key_" + std::to_string(k + 1)).c_str(), n.wMBus_Key[k]);
-            put(x, "RSSI", n.RSSI);
+                put(("wMBus_Key_" + std::to_string(k + 1)).c_str(), n.wMBus_Key[k]);
+            put("RSSI", n.RSSI);
         }
     }
     for (const auto &v : n.Var_List)
@@ -344,6 +357,25 @@ int64_t panelNumber(std::string_view text) {
     return panelNumberOf(text).value_or(-1);
 }
 
+std::optional<uint32_t> wirelessAddress(std::string_view text) {
+    std::string t = text::trim(text);
+    std::string_view s = t;
+    if (s.starts_with("0x") || s.starts_with("0X"))
+        s.remove_prefix(2);
+    if (s.empty() || s.size() > 8)
+        return std::nullopt;
+    uint32_t v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (ec != std::errc() || ptr != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int> resetAppCode(std::string_view text) {
+    std::optional<long long> v = field::parseInteger(text, 0, 255);
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
+}
+
 // ---- budget ----------------------------------------------------------------
 
 int variableSize(const TNodo &node, const TVariabile &v) {
@@ -397,8 +429,7 @@ CheckResult Controllo_Dati_New_Nodo(const TNodo &n, const NodeList &nodes, int s
         if (idInUse(id, n.Node_ID_Type, nodes, self))
             return Message::text(3909);
     }
-    if (n.Reset_App && !text::trim(n.Reset_App_Code).empty() &&
-        !inRange(text::toIntDef(text::trim(n.Reset_App_Code), -1), 0, 255))
+    if (n.Reset_App && !text::trim(n.Reset_App_Code).empty() && !resetAppCode(n.Reset_App_Code))
         return Message::text(3918);
     if (msdShown && n.Enable_MS) {
         if (!inRange(n.MSD_Length, 1, 241))
@@ -447,23 +478,6 @@ CheckResult bytesFit(std::initializer_list<std::pair<const char *, int64_t>> fie
     return std::nullopt;
 }
 
-/// What the node table stores of an enabled node in one byte, beyond the editor's entry checks.
-CheckResult nodeFits(const TNodo &n) {
-    if (!n.wired() && !hexAddress(n.wMBus_Add))
-        return Message::text(3710); // the identification number is stored in four bytes
-    return bytesFit({{"Swap_Ident", n.Swap_Ident}});
-}
-
-CheckResult variableFits(const TVariabile &v) {
-    return bytesFit({{"Type_Of_Data", v.Type_Of_Data},
-                     {"Function_Field", v.Function_Field},
-                     {"Dimension", v.Dimension},
-                     {"Unita", v.Unita},
-                     {"VIFE", v.VIFE},
-                     {"Length", v.Length},
-                     {"Post_Operation", v.Post_Operation}});
-}
-
 struct Range {
     const char *name;
     int64_t value, lo, hi;
@@ -477,6 +491,43 @@ CheckResult outOfRange(std::initializer_list<Range> ranges) {
             return Message::lit(std::string(r.name) + " " + std::to_string(r.value) + " is not between " +
                                 std::to_string(r.lo) + " and " + std::to_string(r.hi));
     return std::nullopt;
+}
+
+/// The last entry of a choice list: the device takes only codes the editor's panels offer.
+int64_t lastOf(const std::vector<std::string> &list) {
+    return int64_t(list.size()) - 1;
+}
+
+} // namespace
+
+CheckResult variableFits(const TVariabile &v) {
+    // The function field is two bits of the record and a VIFE code names an
+    // entry of the list; other numbers would reach the device as codes it does
+    // not have. Codes beyond the other lists are kept (the tables write them as "#n").
+    if (CheckResult e = outOfRange({{"Fun_Field", v.Function_Field, 0, lastOf(functionFieldNames())},
+                                    {"VIFE", v.VIFE, 0, lastOf(vifeNames())}}))
+        return e;
+    return bytesFit({{"Type_Of_Data", v.Type_Of_Data},
+                     {"Dimension", v.Dimension},
+                     {"Unita", v.Unita},
+                     {"Length", v.Length},
+                     {"Post_Operation", v.Post_Operation}});
+}
+
+namespace {
+
+/// The first number attribute the file held as something else than a whole number.
+CheckResult unreadableValue(const std::vector<Unreadable> &bad) {
+    if (bad.empty())
+        return std::nullopt;
+    return Message::lit(bad.front().attribute + " \"" + bad.front().text + "\" is not a whole number");
+}
+
+/// What the node table stores of an enabled node in one byte, beyond the editor's entry checks.
+CheckResult nodeFits(const TNodo &n) {
+    if (!n.wired() && !wirelessAddress(n.wMBus_Add))
+        return Message::text(3710); // the identification number is stored in four bytes
+    return outOfRange({{"Swap_IN", n.Swap_Ident, 0, lastOf(swapIdentNames())}});
 }
 
 CheckResult nodeFileValues(const TNodo &n) {
@@ -524,7 +575,9 @@ CheckResult checkNetwork(const NodeList &nodes, bool wireless) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const TNodo &n = nodes[i];
         const std::string where = nodeName(nodes, i);
-        CheckResult e = nodeFileValues(n);
+        CheckResult e = unreadableValue(n.unreadable);
+        if (!e)
+            e = nodeFileValues(n);
         if (!e && !wireless && !n.wired())
             e = Message::lit("a wireless node, and this product has no wireless M-Bus");
         if (!e)
@@ -541,7 +594,9 @@ CheckResult checkNetwork(const NodeList &nodes, bool wireless) {
         }
         for (std::size_t k = 0; k < n.Var_List.size(); ++k) {
             const TVariabile &v = n.Var_List[k];
-            e = variableFileValues(v);
+            e = unreadableValue(v.unreadable);
+            if (!e)
+                e = variableFileValues(v);
             if (!e)
                 e = Controllo_Dati_New_Var(v);
             if (!e && n.Enable && v.Enable)
@@ -556,6 +611,22 @@ CheckResult checkNetwork(const NodeList &nodes, bool wireless) {
     return checkBudget(nodes);
 }
 
+CheckResult checkNumbersRead(const NodeList &nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        CheckResult e = unreadableValue(nodes[i].unreadable);
+        std::string where = nodeName(nodes, i);
+        for (std::size_t k = 0; !e && k < nodes[i].Var_List.size(); ++k)
+            if ((e = unreadableValue(nodes[i].Var_List[k].unreadable)))
+                where += ", variable " + std::to_string(k + 1) + " (" +
+                         variableTreeText(nodes[i].Var_List[k]) + ")";
+        if (e) {
+            e->prefix = where + ": " + e->prefix;
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
 NewIdKind newIdKindOf(const TNodo &node) {
     if (!node.wired())
         return NewIdKind::Wireless;
@@ -564,7 +635,7 @@ NewIdKind newIdKindOf(const TNodo &node) {
 
 CheckResult checkNewNodeId(NewIdKind kind, std::string_view text, const NodeList &nodes) {
     if (kind == NewIdKind::Wireless)
-        return hexAddress(text) ? CheckResult{} : Message::text(3710);
+        return wirelessAddress(text) ? CheckResult{} : Message::text(3710);
     bool secondary = kind == NewIdKind::Secondary;
     int64_t id = text::toInt64Def(text::trim(text), -1);
     if (!inRange(id, 0, secondary ? kMaxSecondaryId : kMaxPrimaryId))

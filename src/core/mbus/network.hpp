@@ -21,6 +21,17 @@
 
 namespace velmoran::mbus {
 
+/// A number attribute of M_Bus.xml that is not a whole number (the one number
+/// rule of core/common/field.hpp): the field holds `value` in its place, the
+/// text is kept so that checkNetwork refuses it naming the attribute and a
+/// save writes it back unchanged while the field still holds `value`.
+struct Unreadable {
+    std::string attribute;
+    std::string text;
+    int64_t value = 0;
+    bool operator==(const Unreadable &) const = default;
+};
+
 /// One variable of a node: which record it takes and how it is delivered.
 /// Numbers are kept wide so that a value typed or read out of range reaches
 /// the checks instead of being cut to the field's width.
@@ -44,6 +55,7 @@ struct TVariabile {
     bool ForceInteger32 = false;
     int64_t Post_Operation = 0; ///< index of postOperationNames()
     bool Conv_Float = false;
+    std::vector<Unreadable> unreadable; ///< as the file held them
     bool operator==(const TVariabile &) const = default;
 };
 
@@ -76,6 +88,7 @@ struct TNodo {
     std::array<int64_t, 16> wMBus_Key{}; ///< AES key bytes, 0-255 each
     bool RSSI = false;                   ///< received signal strength (2 bytes) in the output
     bool Enable_AN = false;              ///< access number in the output
+    std::vector<Unreadable> unreadable;  ///< as the file held them
 
     bool wired() const { return MBus_Type != 0; }
     bool operator==(const TNodo &) const = default;
@@ -109,6 +122,13 @@ std::optional<int64_t> panelNumberOf(std::string_view text);
 /// panelNumberOf, -1 when the text is no number.
 int64_t panelNumber(std::string_view text);
 
+/// The wireless identification number: at most eight hexadecimal digits,
+/// "0x" allowed in front, blanks around it dropped; nullopt for other text.
+std::optional<uint32_t> wirelessAddress(std::string_view text);
+/// The byte of an application reset (Reset_App_Code): a whole number 0..255;
+/// nullopt when empty or any other text.
+std::optional<int> resetAppCode(std::string_view text);
+
 /// Bytes one variable takes in the output buffer (its scale byte not included).
 int variableSize(const TNodo &node, const TVariabile &v);
 /// Calcola_Byte_Usati: bytes of the output buffer the enabled nodes use; at least 1.
@@ -124,6 +144,11 @@ std::string variableTreeText(const TVariabile &v);
 CheckResult Controllo_Dati_New_Nodo(const TNodo &node, const NodeList &nodes, int self, bool msdShown = true);
 /// Controllo_Dati_New_Var: the checks of a variable; the first failure.
 CheckResult Controllo_Dati_New_Var(const TVariabile &v);
+/// What the device image takes of an enabled variable: Fun_Field and VIFE as
+/// codes of their lists, the other codes and Length within a byte; the first
+/// failure, naming the attribute. checkNetwork runs it; the scan window's
+/// writer ticks only records that pass it.
+CheckResult variableFits(const TVariabile &v);
 /// OK's budget check: 3860 with " (1438)" when the bytes used exceed the budget.
 CheckResult checkBudget(const NodeList &nodes);
 /// A whole network as the command line checks it: every node and variable as
@@ -132,6 +157,11 @@ CheckResult checkBudget(const NodeList &nodes);
 /// device image keeps in one byte, each message led by the node and variable as
 /// the tree shows them ("Node 2 (ID 5 - Pump), variable 1 (VAR - Energy): "); then the budget.
 CheckResult checkNetwork(const NodeList &nodes, bool wireless = true);
+
+/// The first number attribute, in node order, that the file held as no whole
+/// number (checkNetwork's first refusal for such a file), with the node and
+/// variable as checkNetwork names them; nullopt when every number was read.
+CheckResult checkNumbersRead(const NodeList &nodes);
 
 /// What the new-node-ID dialog (TFNewIDNode) asks for.
 enum class NewIdKind { Primary, Secondary, Wireless };

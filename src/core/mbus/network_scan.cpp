@@ -88,6 +88,20 @@ void putReadingCut(pugi::xml_node node, const TSlave_MBus &s) {
         put(node, "Read_Incomplete", cut);
 }
 
+/// Whether the device can take the record as a variable, as the network's
+/// check judges it. A manufacturer-specific record has no type code: it is
+/// saved unticked, so the file keeps it and the check accepts the file.
+bool storable(const TVariable_MBus &v, int dim) {
+    TVariabile as;
+    as.Type_Of_Data = v.type_data;
+    as.Function_Field = funField(v.function_fild);
+    as.Dimension = dim;
+    as.Unita = v.device;
+    as.VIFE = v.Type_Data_Vife;
+    as.Length = v.dimension == 13 ? v.nbyte : 0;
+    return !variableFits(as);
+}
+
 /// The "SW_VERSION = ..." comment of a network file's text, or this version's.
 std::string versionComment(std::string_view text) {
     constexpr std::string_view open = "<!--SW_VERSION", close = "-->";
@@ -165,8 +179,9 @@ public:
     void variable(pugi::xml_node node, int position, const TVariable_MBus &v) {
         int code = m_conf.XML_Code_Dev;
         DimRegs d = dimOf(v);
+        const bool enabled = v.Enable && storable(v, d.dim);
         pugi::xml_node x = node.append_child("Variabile");
-        put(x, "Enable", v.Enable);
+        put(x, "Enable", enabled);
         put(x, "Position", int64_t(position));
         put(x, "Desc", v.Desc_Type_Data + " " + ust(v));
         put(x, "Type", int64_t(v.type_data));
@@ -190,7 +205,7 @@ public:
         put(x, "BCDtoINT", v.Is_BCD && m_conf.Check_BCD);
         put(x, "SWAP", std::string("0"));
         // With per-node start addresses an unticked record takes no registers.
-        if (!(perNode() && !v.Enable))
+        if (!(perNode() && !enabled))
             m_reg += d.regs;
     }
 

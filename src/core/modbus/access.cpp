@@ -1,10 +1,11 @@
 #include "core/modbus/access.hpp"
 
-#include "core/common/checks.hpp"
+#include "core/common/field.hpp"
 #include "core/common/grid_binding.hpp"
 #include "core/common/xml.hpp"
 #include "core/shell/capabilities.hpp"
 
+#include <climits>
 #include <functional>
 
 namespace velmoran::modbus {
@@ -62,15 +63,13 @@ Limits limitsOf(const AccessColumns &c) {
 
 /// The type name as the table offers it, matched trimmed and ignoring case; empty when none matches.
 std::string typeOf(const grid::Grid &g, int row, const AccessColumns &c) {
-    std::string cell = text::trim(g.cell(row, c.type));
-    for (const std::string &t : *limitsOf(c).types)
-        if (text::equalsIgnoreCase(cell, t))
-            return t;
-    return {};
+    const FunctionType *t = functionTypeOf(g.cell(row, c.type), isWriteTable(c));
+    return t ? std::string(t->name) : std::string();
 }
 
-bool isStatusType(const std::string &type) {
-    return type == "Coil Status" || type == "Input Status";
+bool isStatusType(const grid::Grid &g, int row, const AccessColumns &c) {
+    const FunctionType *t = functionTypeOf(g.cell(row, c.type), isWriteTable(c));
+    return t && t->bits;
 }
 
 RowRule messageIf(std::function<bool(const grid::Grid &, int)> fails, int textIndex) {
@@ -87,12 +86,8 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
     Limits lim = limitsOf(c);
     std::vector<RowRule> rules;
     if (c.ip >= 0) {
-        rules.push_back(messageIf(
-            [c](const grid::Grid &g, int row) {
-                std::string ip = text::trim(g.cell(row, c.ip));
-                return ip.empty() || !checks::isDottedIPv4(ip);
-            },
-            t.ip));
+        rules.push_back(
+            messageIf([c](const grid::Grid &g, int row) { return !ipAddressOf(g.cell(row, c.ip)); }, t.ip));
         rules.push_back(rangeRule(c.port, 0, 65535, t.port));
     }
     rules.push_back(rangeRule(c.slaveId, 1, 247, t.slaveId));
@@ -100,21 +95,25 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
         messageIf([c](const grid::Grid &g, int row) { return typeOf(g, row, c).empty(); }, t.type));
     rules.push_back(rangeRule(c.address, 0, 65535, t.address));
     rules.push_back([c, t, lim](const grid::Grid &g, int row) {
-        long long max = isStatusType(typeOf(g, row, c)) ? lim.statusPoints : lim.registerPoints;
+        long long max = isStatusType(g, row, c) ? lim.statusPoints : lim.registerPoints;
         return rangeRule(c.nPoint, 1, max, t.nPoint, std::to_string(max))(g, row);
     });
     rules.push_back(rangeRule(c.pollTime, lim.minPollTime, kMaxTime, t.pollTime));
     rules.push_back(rangeRule(c.maxError, 0, kMaxTime, t.maxError));
     rules.push_back(rangeRule(c.position, 0, kBufferSize - 1, t.position, std::to_string(kBufferSize - 1)));
     rules.push_back([c, t](const grid::Grid &g, int row) -> CheckResult {
-        long long position = json::wholeNumber(g.cell(row, c.position));
-        long long points = json::wholeNumber(g.cell(row, c.nPoint));
+        // The rules before have read Position and NPoint.
+        long long position = *grid::integerCell(g, row, c.position, 0, kBufferSize - 1);
+        long long points = *grid::integerCell(g, row, c.nPoint, 1, LLONG_MAX);
         long long last = position + 2 * points - 1;
-        if (isStatusType(typeOf(g, row, c))) {
-            long long bit = json::wholeNumber(g.cell(row, c.bit));
-            if (bit < 0 || bit > 7)
+        if (isStatusType(g, row, c)) {
+            std::optional<long long> bit = grid::integerCell(g, row, c.bit, 0, 7);
+            if (!bit)
                 return Message::text(t.bit);
-            last = position + (points + bit - 1) / 8;
+            last = position + (points + *bit - 1) / 8;
+        } else if (!text::trim(g.cell(row, c.bit)).empty() && !grid::integerCell(g, row, c.bit, 0, 65535)) {
+            // Not used by a register, but the image still keeps it in 16 bits.
+            return Message::text(t.bit);
         }
         if (last >= kBufferSize)
             return Message::text(t.bytes);
@@ -128,9 +127,8 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
     std::string table = isWriteTable(c) ? "!! [Modbus Write] " : "!! [Modbus Read] ";
     if (!(kTopicColumnShown && c.topic >= 0))
         rules.push_back([c, table](const grid::Grid &g, int row) -> CheckResult {
-            const std::string &index = g.cell(row, c.indexTopic);
-            long long v = json::wholeNumber(index);
-            if (index.empty() || (v >= 0 && v <= 65535))
+            if (text::trim(g.cell(row, c.indexTopic)).empty() ||
+                grid::integerCell(g, row, c.indexTopic, 0, 65535))
                 return std::nullopt;
             return Message::lit(table + "Index_Topic must be between 0 and 65535");
         });
@@ -161,8 +159,12 @@ std::vector<RowRule> tableRules(const AccessColumns &c, const TableTexts &t) {
 }
 
 CheckResult checkTable(const grid::Grid &g, const AccessColumns &c, const TableTexts &t, int errorRow) {
-    return grid::checkRows(g, grid::rowsBeforeBlank(g, c.slaveId), errorRow, tableRules(c, t),
-                           [c](const grid::Grid &grid, int row) { return grid.cell(row, c.enable) != "Y"; });
+    if (auto e =
+            grid::checkRows(g, grid::rowsBeforeBlank(g, c.slaveId), errorRow, tableRules(c, t),
+                            [c](const grid::Grid &grid, int row) { return grid.cell(row, c.enable) != "Y"; }))
+        return e;
+    return grid::rowAfterGap(errorRow, g, c.slaveId, isWriteTable(c) ? "Modbus Write" : "Modbus Read",
+                             "Slave ID");
 }
 
 /// The stored attributes of a table, in the file's order.
@@ -327,15 +329,45 @@ int scalingCode(const std::string &cell) {
     return 0;
 }
 
+const FunctionType *functionTypeOf(std::string_view cell, bool write) {
+    const FunctionType *t = field::matchEntry<FunctionType>(kFunctionTypes, cell, field::Match::IgnoreCase);
+    return t && (!write || t->writeOne != 0) ? t : nullptr;
+}
+
+namespace {
+
+std::vector<std::string> typeNames(bool write) {
+    std::vector<std::string> names;
+    for (const FunctionType &t : kFunctionTypes)
+        if (!write || t.writeOne != 0)
+            names.emplace_back(t.name);
+    return names;
+}
+
+} // namespace
+
 const std::vector<std::string> &readTypes() {
-    static const std::vector<std::string> t = {"Coil Status", "Input Status", "Holding Register",
-                                               "Input Register"};
+    static const std::vector<std::string> t = typeNames(false);
     return t;
 }
 
 const std::vector<std::string> &writeTypes() {
-    static const std::vector<std::string> t = {"Coil Status", "Holding Register"};
+    static const std::vector<std::string> t = typeNames(true);
     return t;
+}
+
+std::optional<std::array<std::uint8_t, 4>> ipAddressOf(std::string_view cell) {
+    auto parts = text::split(text::trim(cell), '.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<std::uint8_t, 4> ip{};
+    for (std::size_t i = 0; i < ip.size(); ++i) {
+        std::optional<int> octet = field::parseOctet(parts[i]);
+        if (!octet)
+            return std::nullopt;
+        ip[i] = std::uint8_t(*octet);
+    }
+    return ip;
 }
 
 grid::Grid readGrid(Master m) {

@@ -8,8 +8,12 @@
 #include "core/common/grid_binding.hpp"
 #include "core/common/message.hpp"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmoran::modbus {
@@ -45,9 +49,31 @@ int scalingCode(const std::string &cell);
 /// (column -1: stored, but not a cell of the table).
 std::vector<grid::RowAttribute> storedAttributes(const AccessColumns &c);
 
+/// The Type column's entries, written once: the function code a read row
+/// sends, and those of a write row of one point and of several points (0: the
+/// write table does not offer the type).
+struct FunctionType {
+    std::string_view name; ///< as the drop-downs show it; cells match it trimmed, letter case ignored
+    int readCode, writeOne, writeMany;
+    bool bits; ///< coils and inputs: points are bits (Bit column, bytes rounded up)
+};
+inline constexpr std::array<FunctionType, 4> kFunctionTypes{{
+    {"Coil Status", 1, 5, 15, true},
+    {"Input Status", 2, 0, 0, true},
+    {"Holding Register", 3, 6, 16, false},
+    {"Input Register", 4, 0, 0, false},
+}};
+/// The type a Type cell names among those the table offers; nullptr for other text.
+const FunctionType *functionTypeOf(std::string_view cell, bool write);
+
 /// Type names of each table, as the drop-downs offer them.
 const std::vector<std::string> &readTypes();
 const std::vector<std::string> &writeTypes();
+
+/// A slave's IP address cell: four decimal octets 0..255 without signs or
+/// leading zeros (other programs read "010" as octal), blanks around the
+/// address dropped; nullopt for any other text.
+std::optional<std::array<std::uint8_t, 4>> ipAddressOf(std::string_view cell);
 
 /// Empty tables (Enable "Y" in every row) of the editor's layout.
 grid::Grid readGrid(Master m);

@@ -1,4 +1,6 @@
 #include "core/mqtt/bridges.hpp"
+
+#include "core/common/field.hpp"
 #include "core/common/json.hpp"
 
 #include "core/mqtt/mqtt_xml.hpp"
@@ -120,10 +122,15 @@ void BridgeList::reset() {
     m_bridges.assign(1, TBridge{});
 }
 
+std::optional<std::size_t> bridgeChoice(std::span<const std::string_view> list, std::string_view cell) {
+    return field::matchChoice(list, cell, field::Match::IgnoreCase);
+}
+
 CheckResult BridgeList::Check_Data() const {
     int number = 0;
     for (const TBridge &b : m_bridges) {
         ++number;
+        // A bridge without an address is an unused row: neither written nor sent.
         if (b.fAddress.empty())
             continue;
         if (blank(b.fAddress))
@@ -132,6 +139,11 @@ CheckResult BridgeList::Check_Data() const {
             return bridgeError(1860, number);
         if (blank(b.fVersion))
             return bridgeError(1861, number);
+        if (!bridgeChoice(kBridgeVersions, b.fVersion)) {
+            Message m = Message::lit("Error Bridge %d!! Version \"%s\" must be MQTTV31, MQTTV311 or MQTTV50");
+            m.args = {std::to_string(number), b.fVersion};
+            return m;
+        }
         if (!inRange(b.fKeepAlive, 0, 1000000000))
             return bridgeError(1862, number);
         if (blank(b.fRemoteIDClient))
@@ -162,6 +174,18 @@ CheckResult BridgeList::Check_Data() const {
             for (const auto &[value, index] : required)
                 if (blank(value))
                     return bridgeError(index, number, topic);
+            // The image sends the entry the cell names; another text would go as something else.
+            const std::pair<const std::string &, std::span<const std::string_view>> choices[] = {
+                {t.fDirection, kBridgeDirections}, {t.fQoS, kBridgeQoS}};
+            for (const auto &[value, list] : choices)
+                if (!bridgeChoice(list, value)) {
+                    std::string entries;
+                    for (std::string_view e : list)
+                        entries += (entries.empty() ? "" : ", ") + std::string(e);
+                    Message m = Message::lit("Error Bridge %d Topic %d!! \"%s\" must be one of " + entries);
+                    m.args = {std::to_string(number), std::to_string(topic), value};
+                    return m;
+                }
         }
     }
     return std::nullopt;

@@ -5,11 +5,24 @@
 
 #include "core/common/message.hpp"
 
+#include <array>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmoran::mqtt {
+
+/// The entries of a bridge topic's Direction and QoS and of a bridge's
+/// Version, written once: the editor offers them, the check matches a cell
+/// against them (trimmed, letter case ignored) and the image sends the entry.
+inline constexpr std::array<std::string_view, 3> kBridgeDirections{"IN", "OUT", "BOTH"};
+inline constexpr std::array<std::string_view, 3> kBridgeQoS{"QoS0", "QoS1", "QoS2"};
+inline constexpr std::array<std::string_view, 3> kBridgeVersions{"MQTTV31", "MQTTV311", "MQTTV50"};
+/// The entry of list a cell names; nullopt for any other text.
+std::optional<std::size_t> bridgeChoice(std::span<const std::string_view> list, std::string_view cell);
 
 /// One topic forwarded over a bridge.
 struct TBridgeTopic {

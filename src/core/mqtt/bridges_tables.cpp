@@ -57,7 +57,7 @@ const grid::Binding<TBridgeTopic> &bridgeTopicBinding() {
 
 grid::Grid bridgesGrid() {
     return grid::Grid({Column(Kind::ReadOnly, 40), cyan(Kind::Text, 200), cyan(Kind::Text, 60),
-                       cyan(Kind::List, 80).withItems({"MQTTV31", "MQTTV311", "MQTTV50"}),
+                       cyan(Kind::List, 80).withItems({kBridgeVersions.begin(), kBridgeVersions.end()}),
                        cyan(Kind::CheckBox, 90), cyan(Kind::Text, 64), cyan(Kind::CheckBox, 45),
                        cyan(Kind::Text, 110), Column(Kind::Text, 64).withColour(kLightGreen),
                        Column(Kind::Text, 64).withColour(kLightGreen).asSecret(), yellow(Kind::CheckBox, 40),
@@ -70,8 +70,8 @@ grid::Grid bridgesGrid() {
 grid::Grid bridgeTopicsGrid() {
     grid::Grid g({Column(Kind::ReadOnly, 40), Column(Kind::CheckBox, 45),
                   Column(Kind::Text, 200).withCellHints(), Column(Kind::Text, 200).withCellHints(),
-                  Column(Kind::List, 100).withItems({"IN", "OUT", "BOTH"}),
-                  Column(Kind::List, 100).withItems({"QoS0", "QoS1", "QoS2"}),
+                  Column(Kind::List, 100).withItems({kBridgeDirections.begin(), kBridgeDirections.end()}),
+                  Column(Kind::List, 100).withItems({kBridgeQoS.begin(), kBridgeQoS.end()}),
                   Column(Kind::Text, 430).withCellHints()},
                  kMaxBridgeTopics);
     for (int r = 1; r <= g.rows(); ++r)

@@ -1,5 +1,7 @@
 #include "core/mqtt/broker.hpp"
 
+#include "core/common/field.hpp"
+
 #include "core/mqtt/mqtt_xml.hpp"
 
 #include <algorithm>
@@ -133,9 +135,17 @@ CheckResult BrokerUsers::DeleteUser(int row) {
     return std::nullopt;
 }
 
+std::string accessTypeText(std::string_view cell) {
+    static const std::vector<std::string_view> names(kAccessTypes.begin(), kAccessTypes.end());
+    std::optional<std::size_t> i = field::matchChoice(names, cell, field::Match::IgnoreCase);
+    return i ? text::lower(names[*i]) : std::string();
+}
+
 CheckResult BrokerUsers::Check_data() const {
-    for (const TUser &u : m_users) {
-        if (!u.fEnable)
+    for (std::size_t i = 0; i < m_users.size(); ++i) {
+        const TUser &u = m_users[i];
+        // The anonymous user (first) has no Enable of its own: its rights always reach the device.
+        if (i > 0 && !u.fEnable)
             continue;
         int p = 0;
         for (const TTopic &t : u.TopicList) {
@@ -146,6 +156,12 @@ CheckResult BrokerUsers::Check_data() const {
                 return Message::text(1449, {u.fUserName, std::to_string(p)});
             if (text::trim(t.fAccessType).empty())
                 return Message::text(1450, {u.fUserName, std::to_string(p)});
+            if (accessTypeText(t.fAccessType).empty()) {
+                Message m = Message::lit("User \"%s\", right %s: the access type \"" + t.fAccessType +
+                                         "\" is not Read, Write, ReadWrite or Deny");
+                m.args = {u.fUserName, std::to_string(p)};
+                return m;
+            }
         }
     }
     return std::nullopt;

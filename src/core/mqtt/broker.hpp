@@ -33,6 +33,9 @@ struct TUser {
 };
 
 inline constexpr std::array<const char *, 4> kAccessTypes = {"Read", "Write", "ReadWrite", "Deny"};
+/// The access type a right's cell names (trimmed, letter case ignored) as the
+/// device takes it ("readwrite"); empty for any other text, which the check refuses.
+std::string accessTypeText(std::string_view cell);
 /// Rows of the rights table, so rights per user.
 inline constexpr int kMaxTopicRights = 512;
 inline constexpr const char *kBrokerFileName = "MQTTBroker.xml";

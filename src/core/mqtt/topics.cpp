@@ -1,5 +1,7 @@
 #include "core/mqtt/topics.hpp"
 
+#include "core/common/field.hpp"
+#include "core/common/grid_binding.hpp"
 #include "core/common/json.hpp"
 #include "core/mqtt/broker.hpp"
 #include "core/mqtt/mqtt_xml.hpp"
@@ -95,16 +97,19 @@ std::vector<std::string> channelItems() {
 }
 
 const std::vector<std::string> kQoS = {"0", "1", "2"};
-const std::vector<std::string> kDataTypes = {"Int", "SInt", "Float", "String", "Base64"};
+std::vector<std::string> offeredDataTypes() {
+    std::vector<std::string> names;
+    for (const TopicDataType &t : kTopicDataTypes)
+        if (t.offered)
+            names.emplace_back(t.name);
+    return names;
+}
+
+const std::vector<std::string> kDataTypes = offeredDataTypes();
 const std::vector<std::string> kTemplateItems = {"$VALUE$"};
 
-/// Rows the writer writes and the check checks: those before the first row
-/// whose trimmed Topic is empty.
 int usedRows(const grid::Grid &g, int topicColumn) {
-    int r = 1;
-    while (r <= g.rows() && !text::trim(g.cell(r, topicColumn)).empty())
-        ++r;
-    return r - 1;
+    return topicRows(g, topicColumn);
 }
 
 template <std::size_t N>
@@ -198,9 +203,10 @@ struct ValueTexts {
 
 /// QoS, data type, dimension and position of one row.
 CheckResult checkValue(const grid::Grid &g, int row, int typeColumn, int arraySize, const ValueTexts &t) {
-    std::string type = text::upper(text::trim(g.cell(row, typeColumn)));
-    if (type.empty())
-        return rowError(row, t.dataType);
+    const TopicDataType *dataType = topicDataTypeOf(g.cell(row, typeColumn));
+    if (!dataType)
+        return rowError(row, t.dataType); // the device would take another text as Int
+    std::string type = text::upper(dataType->name);
     long long dimension = json::wholeNumber(g.cell(row, typeColumn + 1));
     if (type == "INT") {
         if (dimension != 1 && dimension != 2 && dimension != 4 && dimension != 8)
@@ -353,12 +359,24 @@ CheckResult Controllo_dati(const grid::Grid &pub, const grid::Grid &sub, int pro
     for (int r = 1, n = usedRows(pub, kPubTopic); r <= n; ++r)
         if (auto e = checkPublishRow(pub, r, productType, byteIn))
             return e;
+    // A row past the rows the table has would be dropped by the next save, or
+    // (from a file) never checked: refused, naming it.
+    if (auto e = grid::rowAfterGap(1551, pub, kPubTopic, "MQTT Publish", "Topic"))
+        return e;
     if (!topicsHaveSubscribe(productType))
         return std::nullopt;
     for (int r = 1, n = usedRows(sub, kSubTopic); r <= n; ++r)
         if (auto e = checkSubscribeRow(sub, r, byteOut))
             return e;
-    return std::nullopt;
+    return grid::rowAfterGap(1551, sub, kSubTopic, "MQTT Subscribe", "Topic");
+}
+
+int topicRows(const grid::Grid &g, int topicColumn) {
+    return grid::rowsBeforeBlank(g, topicColumn);
+}
+
+const TopicDataType *topicDataTypeOf(std::string_view cell) {
+    return field::matchEntry<TopicDataType>(kTopicDataTypes, cell, field::Match::IgnoreCase);
 }
 
 CheckResult Controllo_dati(const TopicTables &t, int productType) {
@@ -381,10 +399,11 @@ BrokerTopicLists readBrokerTopicLists(const fs::path &brokerFile) {
         for (const TTopic &t : u.TopicList) {
             if (!t.fEnable)
                 continue;
-            std::string access = text::upper(t.fAccessType);
-            if (access == "READ" || access == "READWRITE")
+            const std::string access =
+                accessTypeText(t.fAccessType); // as the broker's check and image read it
+            if (access == "read" || access == "readwrite")
                 lists.TopicsListPub.push_back(t.fTopic);
-            if (access == "WRITE" || access == "READWRITE")
+            if (access == "write" || access == "readwrite")
                 lists.TopicsListSub.push_back(t.fTopic);
         }
     }
@@ -408,6 +427,13 @@ TopicFault topicFault(const Message &refusal) {
         {1558, true, kSubDimension},  {1559, true, kSubDimension},    {1560, true, kSubDimension},
         {1561, true, kSubPosition},   {1606, true, kSubTemplateType}, {1580, true, kSubTemplate}};
     if (refusal.index < 0) {
+        if (refusal.literal.find("[MQTT Subscribe]") != std::string::npos ||
+            refusal.literal.find("[MQTT Publish]") != std::string::npos) {
+            // A row past the first empty Topic.
+            f.subscribe = refusal.literal.find("[MQTT Subscribe]") != std::string::npos;
+            f.column = f.subscribe ? int(kSubTopic) : int(kPubTopic);
+            return f;
+        }
         f.subscribe = refusal.literal == kSubQoSText;
         f.column = f.subscribe ? int(kSubQoS) : int(kPubQoS);
         return f;

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmoran::mqtt {
@@ -65,6 +66,24 @@ enum SubColumn {
     kSubMnemonic,
     kSubColumns
 };
+
+/// The Data Type entries, written once: the name, the code the device takes and
+/// whether the drop-downs offer it (files of older versions may hold the others).
+struct TopicDataType {
+    std::string_view name;
+    int code;
+    bool offered;
+};
+inline constexpr TopicDataType kTopicDataTypes[] = {
+    {"Int", 0, true},     {"SInt", 1, true}, {"Float", 2, true},  {"String", 3, true},
+    {"Binary", 4, false}, {"Hex", 5, false}, {"Base64", 6, true},
+};
+/// The entry a Data Type cell names (trimmed, letter case ignored); nullptr for other text.
+const TopicDataType *topicDataTypeOf(std::string_view cell);
+
+/// Rows a topic table has: those before the first whose trimmed Topic is
+/// empty. The editor, the writer, the check and the device image take these.
+int topicRows(const grid::Grid &g, int topicColumn);
 
 /// Product type 11 gives each publish row a Channel.
 bool topicsHaveChannel(int productType);

@@ -155,14 +155,19 @@ std::optional<std::pair<int, Message>> firstFailingRow(int rows,
 std::optional<std::pair<int, Message>> firstFailingRow(const ExchangeTable &table, DocumentModel &probe,
                                                        int rows) {
     grid::Grid &g = table.grid(probe);
+    const grid::Grid all = g;
     return firstFailingRow(rows, [&](int k) -> CheckResult {
         if (k >= g.rows())
             return probe.validate();
-        std::string key = g.cell(k + 1, table.layout.key);
-        g.setCell(k + 1, table.layout.key, {});
-        CheckResult r = probe.validate();
-        g.setCell(k + 1, table.layout.key, std::move(key));
-        return r;
+        // The table ending after row k: the rows below are emptied (check boxes
+        // aside), as the checks refuse a row left after the first empty key.
+        for (int r = k + 1; r <= rows; ++r)
+            for (int c = 1; c < g.columns(); ++c)
+                if (g.column(c).kind != grid::Kind::CheckBox)
+                    g.setCell(r, c, {});
+        CheckResult result = probe.validate();
+        g.assignCells(all);
+        return result;
     });
 }
 

@@ -125,8 +125,34 @@ TEST(BacnetChecks, AnEmptyDataTypeEndsTheList) {
     SlaveTables t;
     fill(t.read, 1, {"Analog Input", "0", "0", "", "4"});
     fill(t.read, 3, {"Analog Input", "-1", "0", "", "4"});
-    EXPECT_EQ(Controllo_dati(t), std::nullopt);
+    // The row after the gap would be neither saved nor sent: refused, naming it.
+    EXPECT_EQ(render(Controllo_dati(t)),
+              "Error row 3!! [BACnet in Read] This row comes after the empty Data Type of row 2: the table "
+              "keeps its rows only up to the first empty Data Type. Fill that row or delete it.");
     EXPECT_EQ(slaveXml(t).find("-1"), std::string::npos);
+    t.read.blankRow(3);
+    EXPECT_EQ(Controllo_dati(t), std::nullopt);
+}
+
+TEST(BacnetChecks, LengthIsReadOnceAsTheImageKeepsIt) {
+    // Every type's Length is one byte in the image: 260 would arrive as 4, -5 as 251.
+    struct Case {
+        bool write;
+        const char *type, *length;
+        bool refused;
+    };
+    const Case cases[] = {
+        {false, "Integer Value", "260", true},   {false, "Integer Value", "-5", true},
+        {false, "Binary Input", "260", true},    {true, "Binary Out", "-5", true},
+        {false, "Integer Value", "5.0", true},   {false, "Integer Value", "0x04", true},
+        {false, "Integer Value", "4", false},    {false, "Binary Input", "", false},
+        {false, " integer value ", "04", false}, {true, "Integer Value", "260", true},
+    };
+    for (const Case &c : cases) {
+        SlaveTables t;
+        fill(c.write ? t.write : t.read, 1, {c.type, "0", "0", "0", c.length});
+        EXPECT_EQ(Controllo_dati(t).has_value(), c.refused) << c.type << " " << c.length;
+    }
 }
 
 TEST(BacnetChecks, NamesThatWouldShiftEdeColumnsAreWarnedAbout) {

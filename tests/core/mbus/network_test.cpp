@@ -159,9 +159,9 @@ TEST(MbusNetworkFile, ReaderDefaultsAndTheLegacyIdAttribute) {
     bareVar.Enable = false;
     bare.Var_List = {bareVar};
     EXPECT_EQ(n[2], bare);
-    // Texts that are no number take the defaults, numbers are kept as written
-    // (even out of range, for the checks); only "0" disables a node and only
-    // "1" enables a variable or sets its flags.
+    // Texts that are no number take the defaults and are kept for the checks,
+    // numbers are kept as written (even out of range, for the checks); only
+    // "0" disables a node and only "1" enables a variable or sets its flags.
     EXPECT_TRUE(n[3].Enable);
     EXPECT_EQ(n[3].Cut_After, 250);
     EXPECT_EQ(n[3].MSD_Length, -1);
@@ -175,7 +175,12 @@ TEST(MbusNetworkFile, ReaderDefaultsAndTheLegacyIdAttribute) {
     EXPECT_EQ(n[3].Var_List[0].Dimension, 255);
     // A scan file's Group element holds nodes too.
     EXPECT_EQ(n[4].Description, "Grouped");
-    const auto e = checkNetwork(n);
+    auto e = checkNetwork(n);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->literal, "ID_Secondary \"abc\" is not a whole number");
+    NodeList fixed = n;
+    fixed[3].unreadable.clear();
+    e = checkNetwork(fixed);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->literal, "Cut_After 250 is not between 0 and 249");
 }
@@ -539,7 +544,7 @@ TEST(MbusNetworkChecks, TheWholeNetworkNamesNodeAndVariable) {
     const char *flow = "Node 2 (ID 2 - Water), variable 2 (VAR - Flow): ";
     const Case cases[] = {
         {"function field 300", [](NodeList &n) { n[1].Var_List[1].Function_Field = 300; },
-         "Function_Field 300 does not fit the device image (0 to 255)"},
+         "Fun_Field 300 is not between 0 and 3"},
         {"length 256", [](NodeList &n) { n[1].Var_List[1].Length = 256; },
          "Length 256 does not fit the device image (0 to 255)"},
         {"length 255", [](NodeList &n) { n[1].Var_List[1].Length = 255; }, nullptr},
@@ -549,7 +554,7 @@ TEST(MbusNetworkChecks, TheWholeNetworkNamesNodeAndVariable) {
         {"a variable of a disabled node",
          [](NodeList &n) { n[1].Var_List[1].Dimension = 256, n[1].Enable = false; }, nullptr},
         {"swap 256", [](NodeList &n) { n[0].Swap_Ident = 256; },
-         "Node 1 (ID 1 - Heat): Swap_Ident 256 does not fit the device image (0 to 255)"},
+         "Node 1 (ID 1 - Heat): Swap_IN 256 is not between 0 and 1"},
         {"swap 256 of a disabled node", [](NodeList &n) { n[0].Swap_Ident = 256, n[0].Enable = false; },
          nullptr},
     };
@@ -634,4 +639,85 @@ TEST(MbusAddressMap, GoldenMapOfWiredAndWirelessNodes) {
     EXPECT_EQ(written(t.dir / "map.csv"), files::readFile(fixture("addmap.csv")));
     EXPECT_EQ(addressMapFileName("Map.CSV"), "Map.CSV");
     EXPECT_EQ(addressMapCsv({}), "ID Node; Node Description; Variable Description; Position; Length;\r\n");
+}
+
+// A number attribute is read once, by the one number rule: a text that is not
+// a whole number is refused by the check naming it (never read as the default
+// the device would then poll), and a save keeps it as the file held it.
+TEST(MbusNetworkFile, TextsThatAreNoNumberAreRefusedAndKept) {
+    struct Case {
+        const char *node, *variable, *expected;
+    };
+    const Case cases[] = {
+        {R"(ID_Primary="5.0")", "", R"(Node 1 (ID 1 - M): ID_Primary "5.0" is not a whole number)"},
+        {R"(ID_Primary="0x05")", "", R"(Node 1 (ID 1 - M): ID_Primary "0x05" is not a whole number)"},
+        {R"(ID_Primary="5" Cut_After="+3")", "",
+         R"(Node 1 (ID 5 - M): Cut_After "+3" is not a whole number)"},
+        {R"(ID_Primary="5")", R"(Fun_Field="7")",
+         "Node 1 (ID 5 - M), variable 1 (VAR - V): Fun_Field 7 is not between 0 and 3"},
+        {R"(ID_Primary="5")", R"(VIFE="200")",
+         "Node 1 (ID 5 - M), variable 1 (VAR - V): VIFE 200 is not between 0 and 151"},
+        {R"(ID_Primary="5")", R"(Dim="2.5")",
+         R"(Node 1 (ID 5 - M), variable 1 (VAR - V): Dim "2.5" is not a whole number)"},
+        {R"(ID_Primary=" 5 ")", R"(Fun_Field="3" VIFE="151")", nullptr},
+    };
+    for (const Case &c : cases) {
+        const std::string xml = std::string("<M-Bus_Network><Nodo Descrizione=\"M\" ") + c.node +
+                                "><Variabile Enable=\"1\" Desc=\"V\" " + c.variable +
+                                "/></Nodo></M-Bus_Network>";
+        NodeList nodes = readNetworkXml(xml, "M_Bus.xml");
+        const CheckResult r = checkNetwork(nodes);
+        if (!c.expected) {
+            EXPECT_EQ(r, std::nullopt) << xml;
+            EXPECT_EQ(nodes[0].Node_ID_Primary, 5);
+            continue;
+        }
+        ASSERT_TRUE(r) << xml;
+        EXPECT_EQ(r->prefix + r->literal, c.expected);
+    }
+    // Saved again, the text is as the file held it, so the check still refuses it.
+    NodeList nodes =
+        readNetworkXml(R"(<M-Bus_Network><Nodo ID_Primary="5.0"/></M-Bus_Network>)", "M_Bus.xml");
+    EXPECT_NE(networkXml(nodes).find(R"(ID_Primary="5.0")"), std::string::npos);
+    EXPECT_TRUE(checkNetwork(readNetworkXml(networkXml(nodes), "M_Bus.xml")));
+    // Once the editor gives the field a value, that value is written.
+    nodes[0].Node_ID_Primary = 9;
+    EXPECT_NE(networkXml(nodes).find(R"(ID_Primary="9")"), std::string::npos);
+}
+
+// What the product writes, it accepts: the editor's file and the files of a
+// wired scan (records the device cannot take, as manufacturer-specific ones,
+// are kept unticked) and of a wireless listening run pass the network's check.
+TEST(MbusScanFiles, WhatTheProductWritesPassesTheCheck) {
+    TempDir t;
+    writeNetwork(editorNetwork(), t.dir / "editor.xml");
+    EXPECT_EQ(checkNetwork(readNetwork(t.dir / "editor.xml")), std::nullopt);
+
+    auto meter =
+        decodeWiredFrame(mbus_test::longFrame("04 13 10270000 04 7F 01020304 02 FF 01 0500 0D FD 0B 02 4142"),
+                         mbus_test::options());
+    ASSERT_TRUE(meter.check.ok) << meter.check.reason;
+    std::vector<TSlave_MBus> slaves = wiredSlaves();
+    slaves.push_back(meter.slave);
+    slaves.back().Primary_Addresss = 9;
+    for (int code : {22, 4, 12}) {
+        for (int perNode : {0, 1}) {
+            TSaveConfXML conf;
+            conf.File_Name = t.dir / ("scan" + std::to_string(code) + std::to_string(perNode) + ".xml");
+            conf.XML_Code_Dev = code;
+            conf.StartModnode = perNode;
+            conf.Check_BCD = true;
+            ASSERT_TRUE(Save_XML_Conf_Wired(slaves, conf));
+            const NodeList nodes = readNetwork(conf.File_Name);
+            EXPECT_EQ(checkNetwork(nodes), std::nullopt) << "device code " << code;
+            // The manufacturer-specific record is kept, unticked; the volume stays ticked.
+            ASSERT_GE(nodes.back().Var_List.size(), 2u);
+            EXPECT_TRUE(nodes.back().Var_List[0].Enable);
+            EXPECT_FALSE(nodes.back().Var_List[1].Enable);
+        }
+    }
+    TSaveConfXML conf;
+    conf.File_Name = t.dir / "wireless.xml";
+    ASSERT_TRUE(Save_XML_Conf_Wireless({wirelessSlave()}, conf));
+    EXPECT_EQ(checkNetwork(readNetwork(conf.File_Name, true), true), std::nullopt);
 }

@@ -335,12 +335,25 @@ TEST(ModbusChecks, ReadRowsFirstAndABlankSlaveIdEndsTheList) {
     fill(t.read, rc, 3, validRow(false, {{"Slave", " "}}));
     fill(t.read, rc, 4, validRow(false, {{"Slave", "999"}}));
     fill(t.write, wc, 1, validRow(true, {{"Slave", "0"}}));
+    // The rows after the first blank Slave ID would not be kept: refused, not dropped unseen.
+    EXPECT_EQ(render(Controllo_dati(t)),
+              "Error row 3!! [Modbus Read] This row has no Slave ID: the table keeps its rows only up to "
+              "the first empty Slave ID. Fill that row or delete it.");
+    t.read.blankRow(3);
+    EXPECT_EQ(render(Controllo_dati(t)),
+              "Error row 4!! [Modbus Read] This row comes after the empty Slave ID of row 3: the table keeps "
+              "its rows only up to the first empty Slave ID. Fill that row or delete it.");
+    fill(t.read, rc, 3, validRow(false, {{"Slave", " "}}));
+    t.read.blankRow(4);
+    t.read.blankRow(3);
+    t.read.setCell(3, rc.enable, "Y");
     EXPECT_EQ(render(Controllo_dati(t)), "Error row 1!! [Modbus Write] Slave ID must be between 1 and 247");
     fill(t.read, rc, 2, validRow(false, {{"Address", "-1"}}));
     EXPECT_EQ(render(Controllo_dati(t)), "Error row 2!! [Modbus Read] Address must be between 0 and 65535");
 
     fill(t.read, rc, 2, validRow(false, {}));
     fill(t.write, wc, 1, validRow(true, {}));
+    fill(t.read, rc, 4, validRow(false, {{"Slave", "999"}}));
     std::string xml = accessXml(t, 4);
     std::size_t rows = 0;
     for (std::size_t at = xml.find("<row"); at != std::string::npos; at = xml.find("<row", at + 1))

@@ -118,6 +118,23 @@ TEST(Bridges, CheckData) {
              b.Topics_List = {{true, "l", "r", "", "QoS0", ""}};
          },
          1870},
+        // Direction, QoS and Version are matched once, for the check and the image: another text is refused.
+        {"QoS written as a number",
+         [](TBridge &b) {
+             b.Topics_List = {{true, "l", "r", "IN", "1", ""}};
+         },
+         -1},
+        {"direction not in the list",
+         [](TBridge &b) {
+             b.Topics_List = {{true, "l", "r", "INOUT", "QoS0", ""}};
+         },
+         -1},
+        {"choices in other letter case, with blanks",
+         [](TBridge &b) {
+             b.fVersion = " mqttv311", b.Topics_List = {{true, "l", "r", "both ", "qos2", ""}};
+         },
+         {}},
+        {"version not in the list", [](TBridge &b) { b.fVersion = "MQTTV5"; }, -1},
         {"no address: not checked at all",
          [](TBridge &b) {
              b.fAddress = "", b.fPort = "x", b.Topics_List = {{true, "", "", "", "", ""}};

@@ -106,6 +106,9 @@ TEST(BrokerUsers, CheckDataReportsTheFirstErrorOfEnabledRights) {
         std::vector<TTopic> named;
         std::optional<Message> expected;
     };
+    Message unknownAccess = Message::lit(
+        "User \"%s\", right %s: the access type \"Publish\" is not Read, Write, ReadWrite or Deny");
+    unknownAccess.args = {"dave", "1"};
     const Case cases[] = {
         {"all fine", {right("a/$X$/b")}, true, {right("c", "Deny")}, std::nullopt},
         {"odd $ in an enabled right",
@@ -121,7 +124,9 @@ TEST(BrokerUsers, CheckDataReportsTheFirstErrorOfEnabledRights) {
          {right("a/$X/b")},
          Message::text(1450, {"", "1"})},
         {"empty access type", {}, true, {right("t", "")}, Message::text(1450, {"dave", "1"})},
-        {"unknown access type is not checked", {}, true, {right("t", "Publish")}, std::nullopt},
+        // The device would be sent "publish": refused, as the image reads only the four entries.
+        {"unknown access type", {}, true, {right("t", "Publish")}, unknownAccess},
+        {"access type in other letter case", {}, true, {right("t", " readwrite ")}, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

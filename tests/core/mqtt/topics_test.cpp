@@ -45,14 +45,21 @@ std::string topicsFile(const std::string &publishRows, const std::string &subscr
 
 } // namespace
 
-TEST(Topics, RowsAfterTheFirstBlankTopicAreNeitherCheckedNorWritten) {
+TEST(Topics, RowsAfterTheFirstBlankTopicAreRefusedAndNotWritten) {
     TempDir dir(kTopicsFileName);
     TopicTables t(23);
     goodPublishRow(t.ACG_Pub, 1, "a");
     goodPublishRow(t.ACG_Pub, 2, "b");
     t.ACG_Pub.setCell(3, kPubTopic, "   "); // blank after trimming: the list ends here
-    t.ACG_Pub.setCell(4, kPubTopic, "d");   // no data type: would fail if checked
-    EXPECT_FALSE(Controllo_dati(t, 23));
+    t.ACG_Pub.setCell(4, kPubTopic, "d");   // would be lost on saving: refused, naming it
+    const CheckResult refused = Controllo_dati(t, 23);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->prefix, "4");
+    EXPECT_NE(refused->literal.find("[MQTT Publish] This row comes after the empty Topic of row 3"),
+              std::string::npos)
+        << refused->literal;
+    EXPECT_EQ(topicFault(*refused).row, 4);
+    EXPECT_EQ(topicFault(*refused).column, int(kPubTopic));
     Save_Configuration(dir.file(), t, 23);
 
     TopicTables back(23);
@@ -62,6 +69,42 @@ TEST(Topics, RowsAfterTheFirstBlankTopicAreNeitherCheckedNorWritten) {
     EXPECT_EQ(back.ACG_Pub.cell(3, kPubTopic), "");
     EXPECT_EQ(back.ACG_Pub.cell(4, kPubTopic), "");
     EXPECT_EQ(back.ACG_Pub.cell(4, kPubN), "4");
+    EXPECT_FALSE(Controllo_dati(back, 23));
+
+    // From a file: a row after an empty one (with a QoS the check would refuse)
+    // is refused naming it, in both tables.
+    for (bool subscribe : {false, true}) {
+        const std::string row = R"(<row Topic="a" Retained="N" QoS="0" DataType="Int" Dimension="4" )"
+                                R"(Position="0" Template="$VALUE$" Mnemonic="" />)";
+        const std::string gap = R"(<row Topic="" Retained="N" QoS="0" Mnemonic="" />)";
+        const std::string late = R"(<row Topic="c" Retained="N" QoS="7" DataType="Int" Dimension="4" )"
+                                 R"(Position="0" Template="$VALUE$" Mnemonic="" />)";
+        files::writeFileAtomic(dir.file(),
+                               subscribe ? topicsFile(row, row + gap + late) : topicsFile(row + gap + late));
+        TopicTables f(23);
+        Load_Configuration(dir.file(), f);
+        const CheckResult e = Controllo_dati(f, 23);
+        ASSERT_TRUE(e) << subscribe;
+        EXPECT_EQ(e->prefix, "2") << "the empty row itself holds a QoS: it is the first not kept";
+        EXPECT_NE(e->literal.find(subscribe ? "[MQTT Subscribe] This row has no Topic"
+                                            : "[MQTT Publish] This row has no Topic"),
+                  std::string::npos)
+            << e->literal;
+        // The image takes the same rows as the check: nothing unchecked is sent.
+        const image::TMQTT_Client client = image::readClient(dir.file(), 23);
+        EXPECT_EQ(subscribe ? client.Subscribe_List.size() : client.Publish_List.size(), 1u);
+    }
+}
+
+TEST(Topics, TheImageTakesTheDataTypeAsTheCheckMatchesIt) {
+    TempDir dir(kTopicsFileName);
+    TopicTables t(23);
+    goodPublishRow(t.ACG_Pub, 1, "a");
+    t.ACG_Pub.setCell(1, kPubDataType, " float ");
+    t.ACG_Pub.setCell(1, kPubDimension, "8");
+    ASSERT_FALSE(Controllo_dati(t, 23));
+    Save_Configuration(dir.file(), t, 23);
+    EXPECT_EQ(image::readClient(dir.file(), 23).Publish_List.at(0).DataType, "2");
 }
 
 TEST(Topics, DataTypeDimensionAndPositionRules) {
@@ -74,7 +117,7 @@ TEST(Topics, DataTypeDimensionAndPositionRules) {
         {"Int", "8", "0", {}},      {"Int", "3", "0", 1553},  {"int", "x", "0", 1553},
         {" float ", "8", "0", {}},  {"Float", "4", "0", {}},  {"Float", "2", "0", 1554},
         {"String", "0", "0", 1555}, {"SInt", "1", "0", {}},   {"Base64", "", "0", 1555},
-        {"Other", "5", "0", {}},    {"Int", "4", "1439", {}}, {"Int", "4", "1440", 1556},
+        {"Other", "5", "0", 1552},  {"Int", "4", "1439", {}}, {"Int", "4", "1440", 1556},
         {"Int", "4", "-1", 1556},   {"Int", "4", "", 1556},   {"Int", "4", "12a", 1556},
     };
     for (const Case &c : cases) {

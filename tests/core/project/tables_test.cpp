@@ -133,6 +133,29 @@ TEST(Tables, EveryTableRoundTripsThroughCsvUnderEverySeparator) {
     }
 }
 
+// What the product writes, it accepts: a table imported from CSV and saved
+// by its editor's writer reads back into a document that passes the check.
+TEST(Tables, WhatAnImportAndTheEditorsWriterWritePassesTheCheck) {
+    const std::string name = "velmoran_tables_check_" + std::to_string(::getpid()) + ".xml";
+    for (const ExchangeTable &t : exchangeTables()) {
+        SCOPED_TRACE(std::string(t.name));
+        // The PROFINET network reads its devices' descriptions beside it.
+        const fs::path file = (t.document == Document::ProfinetMasterNetwork ? ProfinetProject::get().dir
+                                                                              : fs::temp_directory_path()) /
+                              name;
+        const int productType = sources().at(t.document).productType;
+        auto model = load(t);
+        const std::string csv = exportTable(t, *model, english);
+        auto refused = importTable(t, *model, productType, csv, english);
+        ASSERT_FALSE(refused) << refused->text();
+        model->write(file);
+        auto back = documentType(t.document)->load(file, productType);
+        const CheckResult e = back->validate();
+        EXPECT_FALSE(e) << e->render(english);
+        fs::remove(file);
+    }
+}
+
 TEST(Tables, NamesAreUniqueAndEveryTableHasItsDocumentAndKey) {
     std::set<std::string_view> names;
     for (const ExchangeTable &t : exchangeTables()) {
