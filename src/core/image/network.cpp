@@ -2,6 +2,8 @@
 
 #include "core/common/text.hpp"
 #include "core/image/record.hpp"
+#include "core/settings/pargen_rules.hpp"
+#include "core/settings/product_codes.hpp"
 
 namespace velmoran::image {
 
@@ -21,10 +23,12 @@ TEthernet readEthernet(const settings::ParGen &p, int n) {
     e.EnDHCP = p.flag(prefix + "En_DHCP");
     e.IP = dotted(p, prefix + "IP");
     e.SM = dotted(p, prefix + "SM");
-    e.EnDNS = p.flag(prefix + "En_DNS");
+    // With DHCP the editor hides the gateway and DNS rows and the check passes
+    // over them: a value the user cannot see is not sent.
+    e.EnDNS = p.flag(prefix + "En_DNS") && !e.EnDHCP;
     if (e.EnDNS)
         e.DNS = dotted(p, prefix + "DNS");
-    e.EnGAT = p.flag(prefix + "En_GAT");
+    e.EnGAT = p.flag(prefix + "En_GAT") && !e.EnDHCP;
     if (e.EnGAT)
         e.GAT = dotted(p, prefix + "GAT");
     e.HostName = p.text(prefix + "HostName");
@@ -123,11 +127,13 @@ Value cellularInterface(const TNetwork &n) {
 TNetwork readNetwork(const settings::ParGen &p) {
     // A project that was never saved holds the device's factory addresses (the no-file defaults).
     TNetwork n;
-    n.Interface_Conf = p.separateInterfaces() ? 0 : 1;
+    // As the editor shows it: a SIM in use forces the single interface.
+    n.Interface_Conf = settings::editorRules(p).singleInterface ? 1 : 0;
     n.Eth0 = readEthernet(p, 0);
     n.Eth1 = readEthernet(p, 1);
     n.Ntp_Server = p.text("NTP_Server_URL");
-    ProductOptions options = compilerProductOptions(p.text("Select_Product_Code"));
+    // The options the editor shows its SIM, eSIM and VPN panels for.
+    settings::ProductOptions options = settings::productOptions(p.text("Select_Product_Code"));
     n.SimPresent = options.g43;
     n.eSimPresent = options.e;
     n.VPNPresent = options.vpn;

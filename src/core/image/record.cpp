@@ -186,28 +186,6 @@ std::uint32_t ParameterRecord::computeChecksum() const {
     return sum;
 }
 
-ProductOptions compilerProductOptions(std::string_view productCode) {
-    ProductOptions o;
-    std::string rest = text::upper(text::trim(productCode));
-    auto dropThroughDash = [&] {
-        size_t dash = rest.find('-');
-        rest = dash == std::string::npos ? std::string() : text::trim(rest.substr(dash + 1));
-    };
-    if (rest.find('-') == std::string::npos)
-        return o;
-    dropThroughDash();
-    if (!text::startsWith(rest, "G43"))
-        return o;
-    o.g43 = true;
-    dropThroughDash();
-    if (text::startsWith(rest, "E")) {
-        o.e = true;
-        dropThroughDash();
-    }
-    o.vpn = text::startsWith(rest, "VPN");
-    return o;
-}
-
 void fillRecord(ParameterRecord &r, const settings::ParGen &p, int type) {
     if (!p.fromFile())
         return;

@@ -41,14 +41,6 @@ private:
     std::array<std::uint8_t, kSize> m_bytes{};
 };
 
-/// Compiler's reading of the product options in Select_Product_Code.
-struct ProductOptions {
-    bool g43 = false;
-    bool e = false;
-    bool vpn = false;
-};
-ProductOptions compilerProductOptions(std::string_view productCode);
-
 /// Fills the record from the settings' typed values for a product type (after
 /// reset()). Settings not read from a file leave the initial values; missing
 /// elements hold their declared defaults. A number that does not fit its place

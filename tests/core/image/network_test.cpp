@@ -86,12 +86,27 @@ TEST(Network, Cellular) {
     t["GSM_GPRS_ENABLE_E_SIM"] = "1";
     EXPECT_NE(network(t).find(R"("active_sim":1)"), std::string::npos);
 
-    // Separate interfaces with cellular: the separate layout plus usb0.
+    // Separate interfaces in the file with a SIM in use: the editor shows the single
+    // interface it forces, and that is what the device gets, plus usb0.
     t["Ethernet_Interfaces_Configuration"] = "Separate Ethernet Interfaces";
     doc = network(t);
-    EXPECT_NE(doc.find(R"("eth0":{)"), std::string::npos);
-    EXPECT_NE(doc.find(R"("gateway_metric":10,"hostname":"","if_name":"eth0")"), std::string::npos);
+    EXPECT_EQ(doc.find(R"("eth0":{)"), std::string::npos) << doc;
+    EXPECT_NE(doc.find(R"("eth0-eth1":{"cellular":null,"dhcp":false,"gateway_metric":10,)"),
+              std::string::npos);
     EXPECT_NE(doc.find(R"("usb0":{)"), std::string::npos);
+
+    // The SIM options of a code whose G43 does not follow the first dash (BACnet codes
+    // name IP or MS/TP first): the editor shows the SIM panel, the device gets usb0.
+    t["Select_Product_Code"] = "ZR48C09-IP-G43-E-VPN-B2";
+    EXPECT_NE(network(t).find(R"("usb0":{)"), std::string::npos);
+
+    // With DHCP the gateway and DNS rows are hidden: none is sent, whatever the boxes hold.
+    doc = network({{"Ethernet_Interfaces_Configuration", "Single Ethernet Interface"},
+                   {"Ethernet_Interfaces_Eth0_En_DHCP", "1"},
+                   {"Ethernet_Interfaces_Eth0_En_GAT", "1"},
+                   {"Ethernet_Interfaces_Eth0_GAT3", "+1"},
+                   {"Ethernet_Interfaces_Eth0_En_DNS", "1"}});
+    EXPECT_NE(doc.find(R"("dns":"","gateway":"")"), std::string::npos) << doc;
 
     // A SIM enabled in the file but no SIM option in the code: no cellular at all.
     EXPECT_EQ(network({{"Select_Product_Code", "ZR48C23"},

@@ -223,22 +223,3 @@ TEST(Record, OtherProductTypes) {
         }
     }
 }
-
-TEST(Record, CompilerProductOptions) {
-    struct Case {
-        const char *code;
-        bool g43, e, vpn;
-    };
-    const Case cases[] = {
-        {"ZR48C23", false, false, false},           {"ZR48C23-G43", true, false, false},
-        {"zr48c23-g43-e", true, true, false},       {"ZR48C23-G43-E-VPN-B2", true, true, true},
-        {"ZR48C23-G43-VPN", true, false, true},     {"ZR48C23-VPN", false, false, false},
-        {" ZR48C23 - G43 - E ", true, true, false}, {"ZR48C23-B2", false, false, false},
-    };
-    for (const auto &c : cases) {
-        auto o = compilerProductOptions(c.code);
-        EXPECT_EQ(o.g43, c.g43) << c.code;
-        EXPECT_EQ(o.e, c.e) << c.code;
-        EXPECT_EQ(o.vpn, c.vpn) << c.code;
-    }
-}

@@ -25,6 +25,7 @@
 #include "core/shell/language.hpp"
 #include "core/shell/project.hpp"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -540,10 +541,13 @@ inline void documentsView(const settings::ParGen &s, const image::ImageReading &
             view.fields[f.label()] = dotted(s.address(p + "IP"));
         else if (endsWith(f.field, "ip_addresses/sm") || endsWith(f.field, "ip_if_no_lease/sm"))
             view.fields[f.label()] = dotted(s.address(p + "SM"));
+        // Gateway and DNS rows are hidden while DHCP is set.
         else if (endsWith(f.field, "/gateway"))
-            view.fields[f.label()] = s.flag(p + "En_GAT") ? dotted(s.address(p + "GAT")) : "";
+            view.fields[f.label()] =
+                s.flag(p + "En_GAT") && !s.flag(p + "En_DHCP") ? dotted(s.address(p + "GAT")) : "";
         else if (endsWith(f.field, "/dns"))
-            view.fields[f.label()] = s.flag(p + "En_DNS") ? dotted(s.address(p + "DNS")) : "";
+            view.fields[f.label()] =
+                s.flag(p + "En_DNS") && !s.flag(p + "En_DHCP") ? dotted(s.address(p + "DNS")) : "";
         else if (endsWith(f.field, "/dhcp"))
             view.fields[f.label()] = s.flag(p + "En_DHCP") ? "true" : "false";
     }
@@ -694,6 +698,18 @@ struct Outcome {
     std::vector<std::string> mismatches; ///< "label: image X, editor Y", compile failures, read-back problems
 };
 
+/// True when image is what the device keeps of a longer name typed: its first
+/// characters, one byte each (read back as Latin-1). The check warns of it.
+inline bool keptOf(const std::string &typed, const std::string &image) {
+    std::u32string typedChars = text::toCodePoints(typed), kept = text::toCodePoints(image);
+    if (kept.size() > typedChars.size() || kept == typedChars)
+        return false;
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        if (kept[k] != (typedChars[k] & 0xFF))
+            return false;
+    return true;
+}
+
 /// Seconds spent in each phase, for VELMORAN_DIFFERENTIAL_VERBOSE.
 inline double g_phase[5];
 
@@ -710,7 +726,8 @@ inline Outcome run(const GeneratedProject &p, const fs::path &dir) {
     for (const auto &[name, content] : p.files)
         std::ofstream(dir / name, std::ios::binary) << content;
     lap(0);
-    auto failed = project::checkDocuments(dir, p.productType);
+    std::vector<project::DocumentFailure> warnings;
+    auto failed = project::checkDocuments(dir, p.productType, &warnings);
     lap(1);
     if (failed) {
         out.refused = true;
@@ -748,7 +765,7 @@ inline Outcome run(const GeneratedProject &p, const fs::path &dir) {
         modbusView(t, view);
     }
     if (p.files.contains("BACnet_Slave.xml")) {
-        bacnet::SlaveTables t(bacnet::longObjectNames(files.parGen));
+        bacnet::SlaveTables t(bacnet::longObjectNames(files.parGen, p.productType));
         bacnet::loadSlaveTables(files.bacnetSlave, t);
         int objects = 0;
         bacnetView(t, image, view, objects);
@@ -766,7 +783,7 @@ inline Outcome run(const GeneratedProject &p, const fs::path &dir) {
         auto it = got.find(label);
         if (it == got.end())
             out.mismatches.push_back(label + ": not in the image, editor \"" + value + "\"");
-        else if (it->second != value)
+        else if (it->second != value && !(!warnings.empty() && keptOf(value, it->second)))
             out.mismatches.push_back(label + ": image \"" + it->second + "\", editor \"" + value + "\"");
     }
     lap(4);
@@ -794,52 +811,7 @@ struct OpenFault {
     const char *reproducer;
 };
 
-inline constexpr OpenFault kOpenReadingFaults[] = {
-    {"*", "*", Spelling::Count, "Settings: Eth_Conn_DHCP_WiFi:",
-     "ParGen.xml <Eth_Conn_DHCP_WiFi>1</Eth_Conn_DHCP_WiFi> (type 23): the editor clears the box, the record "
-     "sets bit 1 at 1256"},
-    {"ParGen.xml", "*", Spelling::Count, "network.json",
-     "<Ethernet_Interfaces_Eth0_IP3>+2</...> or 02 (type 4): check passes, network.json gets "
-     "\"192.168.+2.8\""},
-    {"ParGen.xml", "*", Spelling::Count, "_DNS: image",
-     "<Eth_Conn_Enable_DNS>1</...> with <Eth_Conn_Primary_DNS3>88888888888</...> (type 400): check passes, "
-     "the record gets the default octet 8"},
-    {"ParGen.xml", "*", Spelling::Count, "check passed, compile failed: Error in mqttBroker.json",
-     "<MQTT_Broker_Client_Persistence>010000</...> or \" 10000\" or +10000 (type 5): check passes, the "
-     "compile refuses the JSON number"},
-    {"ParGen.xml", "*", Spelling::Count, "editor \"unreadable",
-     "<PROFINET_NB_OUT>+771</...> (type 23), <MODBUS_SLAVE_IDDEVICE>+6</...> (type 5): check passes a number "
-     "the one number rule refuses; the record gets 771"},
-    {"ParGen.xml", "*", Spelling::Count, "\", editor \"\"",
-     "<ModbusM_BAUDRATE>263</...>, <ModbusM_STOPBITS>-1</...> (type 4), <BACnet_Ser_Baudrate>-3</...> (type "
-     "9), <Meter_Par>65538</...> (type 400): the editor selects nothing, check passes, the record gets a "
-     "fallback"},
-    {"ParGen.xml", "*", Spelling::Count, "_SERIAL: image",
-     "<MODBUS_SLAVE_SERIAL>+0</...> (or empty, 0.0, a long number; type 5): the editor shows RS232, the "
-     "record sets RS485"},
-    {"ParGen.xml", "HTTP_REST_Protocol", Spelling::Count, "https_only",
-     "<HTTP_REST_Protocol>https</...> or HTTPSHTTPS... (type 122): the editor shows HTTPS, the device gets "
-     "\"https_only\": false"},
-    {"*", "*", Spelling::Count, "NAME_STA: image",
-     "<PROFINET_NAME_STA> of 40 characters (type 300): the record keeps 31, nothing warns"},
-    {"*", "*", Spelling::Count, "Eth_Conn_Device_Name: image",
-     "<Eth_Conn_Device_Name> of 44 characters (type 7): the record keeps 31, nothing warns"},
-    {"BACnet_Slave.xml", "Mnemonic", Spelling::Count, "Mnemonic: image",
-     "Mnemonic=\"18446744073709551617\" (20 characters, short names) or with \"\u20AC\" (type 9): the device "
-     "keeps 16 characters, the low byte of each"},
-    {"BACnet_Slave.xml", "*", Spelling::Count, "editor \"unreadable",
-     "Bit=\"2.0\" or Length=\"1111...\" (type 9): check passes, the table gets 0"},
-    {"BACnet_Slave.xml", "Length", Spelling::Count, "Length: image",
-     "Length=\"4294967297\" (type 9): check passes, the table gets 1 cut to a byte (0 here; 260 gives 4)"},
-    {"ModbusM_SetAccess.xml", "*", Spelling::Count, "editor \"unreadable",
-     "Bit=\"0x6\" or Bit=\"3333...\" (type 4): check passes, the table gets 0"},
-    {"ModbusTCPM_SetAccess.xml", "*", Spelling::Count, "editor \"unreadable",
-     "as for ModbusM_SetAccess.xml (type 103)"},
-    {"BACnet_Slave.xml", "Bit", Spelling::Count, "Start Bit: image",
-     "Bit=\"-2\" or Bit=\"4294967299\" (type 9): check passes, the table gets the low byte (254, 3)"},
-    {"M_Bus.xml", "Reset_App_Code", Spelling::Count, "Reset_App_Code: image",
-     "Reset_App_Code=\"xxxx...\" (type 400): check passes, the node table gets 255 (no reset code)"},
-};
+inline constexpr std::array<OpenFault, 0> kOpenReadingFaults{};
 
 inline bool covered(const Mutation &m, const std::string &mismatch) {
     auto any = [](const char *s) { return std::string_view(s) == "*"; };

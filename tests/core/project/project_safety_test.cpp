@@ -173,7 +173,7 @@ TEST(Actions, TheDeviceAddressIsSentAsTheCheckReadIt) {
     UpdateInputs in;
     in.productType = 23;
     in.projectFolder = "P";
-    in.settings = settings::ParGenTexts{};
+    in.settings = settings::ParGen(23);
     for (const char *typed : {"127.0.0.1 ", " 127.0.0.1", "127. 0 .0.1"}) {
         in.deviceAddress = typed;
         EXPECT_EQ(prepareUpdate(in).deviceAddress, "127.0.0.1") << typed;

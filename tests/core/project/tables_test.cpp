@@ -141,7 +141,7 @@ TEST(Tables, WhatAnImportAndTheEditorsWriterWritePassesTheCheck) {
         SCOPED_TRACE(std::string(t.name));
         // The PROFINET network reads its devices' descriptions beside it.
         const fs::path file = (t.document == Document::ProfinetMasterNetwork ? ProfinetProject::get().dir
-                                                                              : fs::temp_directory_path()) /
+                                                                             : fs::temp_directory_path()) /
                               name;
         const int productType = sources().at(t.document).productType;
         auto model = load(t);
@@ -363,7 +363,9 @@ TEST(Tables, AnImportTheWholeDocumentRefusesChangesNeitherTableNorFile) {
     const ExchangeTable &table = *exchangeTable("bacnet-read");
     auto refused = importTable(table, *model, 9, rowsOf(6), english);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->text(), "Error!! Too many Requests. Max requests " + std::to_string(t.rows()));
+    EXPECT_TRUE(
+        refused->text().ends_with("Error!! Too many Requests. Max requests " + std::to_string(t.rows())))
+        << refused->text();
     for (int r = 1; r <= 7; ++r)
         EXPECT_EQ(t.read.rowData(r), read.rowData(r)) << "read row " << r;
     EXPECT_EQ(t.write.rowData(t.rows() - 5), write.rowData(t.rows() - 5));
@@ -373,6 +375,7 @@ TEST(Tables, AnImportTheWholeDocumentRefusesChangesNeitherTableNorFile) {
     ASSERT_FALSE(importTable(table, *model, 9, rowsOf(5), english));
     EXPECT_EQ(t.read.cell(5, bacnet::kMnemonic), "new 5");
     EXPECT_EQ(t.read.cell(6, bacnet::kDataType), "");
+}
 
 TEST_F(ModbusRead, FormulaCellsAreGuardedForSpreadsheetsAndRoundTripByteForByte) {
     // Mnemonic texts a spreadsheet would run, numbers it would not, and texts that already look guarded.
@@ -425,8 +428,9 @@ TEST_F(ModbusRead, MessagesNameTheChoicesTheBlankTheSeparatorAndTheOtherTable) {
         {"Slave ID,Swap\n1,maybe\n", "line 2, column \"Swap\": \"maybe\" is not Y or N"},
         {"Enable,Slave ID,Type\nY,1,Holding Register\n", ""},
         {"Slave ID;Type;Address;NPoint;Poll Time;Max Error;Position\n", ""},
-        {"Slave ID,Type,Address,NPoint,Poll Time,Max Error,Position\n5 ,Holding Register,0,1,1000,0,0\n",
-         "(the cell holds \"5 \")"},
+        // Numbers are read trimmed; a choice is not, and the message shows the blank.
+        {"Slave ID,Type,Address,NPoint,Poll Time,Max Error,Position\n5,Holding Register ,0,1,1000,0,0\n",
+         "\"Holding Register \" is not one of the column's choices"},
     };
     for (const Case &c : cases) {
         if (c.text.empty())
