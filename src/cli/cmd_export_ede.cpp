@@ -17,10 +17,11 @@ int cmdExportEde(Context &ctx) {
     std::error_code ec;
     if (!fs::is_directory(project, ec))
         return usage("no project folder " + ctx.args[0]);
-    if (int refused = refuseOtherModel(ctx, project))
-        return refused;
+    // Bad usage first: a model without BACnet objects has nothing to export from any project.
     if (!project::presentFor(shell::Document::BacnetSlave, ctx.productType))
         return usage("product type " + std::to_string(ctx.productType) + " has no BACnet objects");
+    if (int refused = refuseOtherModel(ctx, project))
+        return refused;
     bacnet::LocalTime now = bacnet::localNow();
     if (auto given = ctx.option("now")) {
         auto parsed = bacnet::parseLocalTime(*given);

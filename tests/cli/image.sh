@@ -2,7 +2,7 @@
 # velmoran-cli image: the compiled image read back, and what changes between two images.
 source "$(dirname "$0")/common.bash"
 mkdir -p "$dir/P"
-printf '<Par_Gen><Select_Product_Code>ZR48C23</Select_Product_Code><PROFINET_NB_IN>100</PROFINET_NB_IN></Par_Gen>' \
+printf '<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code><PROFINET_NB_IN>100</PROFINET_NB_IN></Par_Gen>' \
     > "$dir/P/ParGen.xml"
 
 "$cli" image "$dir/P" >/dev/null; rc=$?

@@ -1,4 +1,5 @@
 #include "core/common/files.hpp"
+#include "core/image/compiler.hpp"
 #include "core/project/actions.hpp"
 #include "core/update/program.hpp"
 #include "gui/shell/TFVelmoranFirmWare.h"
@@ -74,7 +75,11 @@ class BootTest : public QObject {
         d.pingTiming.total = 20ms;
         return p;
     }
-    static void openProject(test::TempApp &app) { test::openProject(app, "P"); }
+    // The update sends only a whole image: the project is compiled, as the Update step does first.
+    static void openProject(test::TempApp &app) {
+        test::openProject(app, "P");
+        QVERIFY(image::compileDeviceImage(app.ctx->folders.projects / "P", app.ctx->productType).ok);
+    }
 
 private slots:
     void showsTheEthernetFormPrefilledFromAValidLastAddress() {

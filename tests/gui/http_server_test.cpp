@@ -47,8 +47,14 @@ private slots:
         QAbstractItemModelTester tester(w.table->model());
         QCOMPARE(w.table->grid().cell(1, kSrvEnable), std::string("Y"));
 
-        // A first row without an endpoint: nothing is saved, whatever follows.
+        // A first row without an endpoint: a row typed below it would be lost, so OK refuses it.
         w.fill(2, true, "/later", "GET");
+        w.click("Btn_OK");
+        QVERIFY(w.d.isVisible());
+        QVERIFY2(p.prompts.lastText().find("rows after the first empty one are not kept") !=
+                     std::string::npos,
+                 p.prompts.lastText().c_str());
+        w.fill(2, true, "", "GET");
         w.click("Btn_OK");
         QVERIFY(w.d.result() == QDialog::Accepted);
         QCOMPARE(files::readFile(p.ctx->files.httpRestServer),

@@ -339,7 +339,7 @@ private slots:
         };
         auto settings = [](const char *inputBytes) {
             return std::string(
-                       "<Par_Gen><Select_Product_Code>ZR48C23</Select_Product_Code><PROFINET_NB_IN>") +
+                       "<Par_Gen><Select_Product_Code>ZR48C23-B2</Select_Product_Code><PROFINET_NB_IN>") +
                    inputBytes + "</PROFINET_NB_IN></Par_Gen>";
         };
         files::writeFileAtomic(project / "ParGen.xml", settings("1438"));
